@@ -1,0 +1,66 @@
+# Project-wide flags and the two helpers every folder uses.
+#
+# Source layout of each folder under src/ and tests/:
+#   *.cpp         portable, built in every lane
+#   win32/*.cpp   Windows only
+#   posix/*.cpp   host only
+# so portable code that slips into <windows.h> fails the host build.
+
+add_library(trafnix_flags INTERFACE)
+target_compile_options(trafnix_flags INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_include_directories(trafnix_flags INTERFACE ${CMAKE_SOURCE_DIR}/src)
+if(WIN32)
+  target_compile_definitions(trafnix_flags INTERFACE
+    UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX STRICT _WIN32_WINNT=0x0601 WINVER=0x0601)
+  # One self-contained exe: no libstdc++, libgcc or winpthread DLL beside it.
+  target_link_options(trafnix_flags INTERFACE -static -static-libgcc -static-libstdc++)
+elseif(TRAFNIX_SANITIZE)
+  target_compile_options(trafnix_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(trafnix_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+function(_trafnix_sources out dir pattern)
+  file(GLOB _portable CONFIGURE_DEPENDS ${dir}/${pattern})
+  if(WIN32)
+    file(GLOB _own CONFIGURE_DEPENDS ${dir}/win32/${pattern})
+  else()
+    file(GLOB _own CONFIGURE_DEPENDS ${dir}/posix/${pattern})
+  endif()
+  set(${out} ${_portable} ${_own} PARENT_SCOPE)
+endfunction()
+
+# trafnix_library(NAME [DEPS targets...] [WIN32_LIBS libs...])
+# A static library trafnix_NAME of the current folder's sources.
+function(trafnix_library name)
+  cmake_parse_arguments(A "" "" "DEPS;WIN32_LIBS" ${ARGN})
+  _trafnix_sources(_src ${CMAKE_CURRENT_SOURCE_DIR} "*.cpp")
+  set(_t trafnix_${name})
+  if(_src)
+    add_library(${_t} STATIC ${_src})
+    target_link_libraries(${_t} PUBLIC trafnix_flags ${A_DEPS})
+    if(WIN32 AND A_WIN32_LIBS)
+      target_link_libraries(${_t} PUBLIC ${A_WIN32_LIBS})
+    endif()
+  else()
+    add_library(${_t} INTERFACE)
+    target_link_libraries(${_t} INTERFACE trafnix_flags ${A_DEPS})
+  endif()
+endfunction()
+
+# trafnix_test_suite(NAME [DEPS targets...])
+# One test program NAME_tests of the current folder's sources, run by ctest (under Wine in the
+# Windows lanes, through the cross-compiling emulator).
+function(trafnix_test_suite name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  _trafnix_sources(_src ${CMAKE_CURRENT_SOURCE_DIR} "*.cpp")
+  if(NOT _src)
+    return()
+  endif()
+  set(_t ${name}_tests)
+  add_executable(${_t} ${_src})
+  target_link_libraries(${_t} PRIVATE trafnix_flags ${A_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${_t} PRIVATE TRAFNIX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${_t} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,12 @@
+# Shared part of the two mingw-w64 toolchains; TRAFNIX_MINGW_TRIPLE and TRAFNIX_WINE are set first.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_C_COMPILER ${TRAFNIX_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TRAFNIX_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${TRAFNIX_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${TRAFNIX_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Every test runs under Wine through the launcher, which keeps one wineserver for the whole run.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-launch.sh;${TRAFNIX_WINE})

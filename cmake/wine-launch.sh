@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs a Windows executable under Wine for ctest: wine-launch.sh WINE PROGRAM [ARGS...]
+# The prefix lives in the build folder (made once, reused), one persistent wineserver serves the whole
+# run, and a private Xvfb gives windows a display when none is set.
+set -uo pipefail
+wine_cmd=$1; shift
+exe=$1; shift
+
+root=${TRAFNIX_BUILD_ROOT:-}
+if [ -z "$root" ]; then
+  root=$(cd "$(dirname "$exe")" && pwd)
+  while [ "$root" != / ] && [ ! -f "$root/CMakeCache.txt" ]; do root=$(dirname "$root"); done
+fi
+export WINEPREFIX="$root/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+[ "$(basename "$wine_cmd")" = wine ] && export WINEARCH=win32
+
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=:${TRAFNIX_XVFB_DISPLAY:-97}
+fi
+
+(
+  flock 9
+  n=${DISPLAY#:}; n=${n%%.*}
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && command -v Xvfb >/dev/null; then
+    setsid Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  fi
+  if [ ! -f "$WINEPREFIX/.trafnix-ready" ]; then
+    "$wine_cmd" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+    /usr/lib/wine/wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
+    touch "$WINEPREFIX/.trafnix-ready"
+  fi
+  # The daemons started here must not inherit the lock (fd 9), or they hold it for ever.
+  # -p keeps the server alive between tests; it refuses quietly when one already runs.
+  setsid /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
+) 9>"$root/.wine-launch.lock"
+
+# Wine starts its service processes from the first program of a session, and they inherit that
+# program's output; were that ctest's pipe, ctest would wait for them for ever. So the program writes
+# to a file, which is shown when it ends.
+out=$(mktemp "${TMPDIR:-/tmp}/wine-launch.XXXXXX")
+"$wine_cmd" "$exe" "$@" </dev/null >"$out" 2>&1
+rc=$?
+cat "$out"
+rm -f "$out"
+exit $rc

@@ -1,0 +1,17 @@
+#include "engine/WaitableThread.h"
+
+#include "platform/Clock.h"
+
+TWaitableThread::~TWaitableThread() { Stop(); }
+
+void TWaitableThread::Stop() {
+  Event.SetEvent();
+  Terminate();
+  WaitFor();
+}
+
+bool TWaitableThread::WaitForPeriod(uint64_t PassStartTick, int64_t PeriodMs) {
+  const uint64_t Elapsed = SystemClock().TickCount() - PassStartTick;
+  if (Elapsed >= static_cast<uint64_t>(PeriodMs > 0 ? PeriodMs : 0)) return Terminated();
+  return Event.WaitFor(PeriodMs - static_cast<int64_t>(Elapsed)) == TEvent::wrSignaled || Terminated();
+}
