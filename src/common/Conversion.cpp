@@ -78,25 +78,25 @@ std::string FormatVolume(const TUnitFormat& U, uint64_t Bytes, bool IsRate) {
   const TWriter W(U);
   if (IsRate && U.RateUnit != 0) {
     switch (U.RateUnit) {
-      case 1: return W.Scaled(Bytes, B, 1, "KB", true);
-      case 2: return W.Scaled(Bytes, B, 2, "MB", true);
-      case 3: return W.Scaled(Bytes, B, 3, "GB", false);
+      case 1: return W.Scaled(Bytes, B, 1, TranslatableText("KB"), true);
+      case 2: return W.Scaled(Bytes, B, 2, TranslatableText("MB"), true);
+      case 3: return W.Scaled(Bytes, B, 3, TranslatableText("GB"), false);
     }
     Assert(false, "Conversion", 155);
   }
   if (IsRate || U.VolumeUnit == 0) {
-    if (Bytes < UnitStep) return W.Counted(Bytes, "bytes");
-    if (Bytes < Power(UnitStep, 2)) return W.Scaled(Bytes, B, 1, "KB", false);
-    if (Bytes < Power(UnitStep, 3)) return W.Scaled(Bytes, B, 2, "MB", false);
-    if (Bytes < Power(UnitStep, 4)) return W.Scaled(Bytes, B, 3, "GB", false);
-    return W.Scaled(Bytes, B, 4, "TB", false);
+    if (Bytes < UnitStep) return W.Counted(Bytes, TranslatableText("bytes"));
+    if (Bytes < Power(UnitStep, 2)) return W.Scaled(Bytes, B, 1, TranslatableText("KB"), false);
+    if (Bytes < Power(UnitStep, 3)) return W.Scaled(Bytes, B, 2, TranslatableText("MB"), false);
+    if (Bytes < Power(UnitStep, 4)) return W.Scaled(Bytes, B, 3, TranslatableText("GB"), false);
+    return W.Scaled(Bytes, B, 4, TranslatableText("TB"), false);
   }
   switch (U.VolumeUnit) {
-    case 1: return W.Scaled(Bytes, B, 3, "GB", true);
-    case 2: return W.Scaled(Bytes, B, 2, "MB", true);
-    case 3: return W.Scaled(Bytes, B, 1, "KB", true);
-    case 4: return W.Counted(Bytes, "bytes");
-    case 5: return W.Scaled(Bytes, B, 4, "TB", true);
+    case 1: return W.Scaled(Bytes, B, 3, TranslatableText("GB"), true);
+    case 2: return W.Scaled(Bytes, B, 2, TranslatableText("MB"), true);
+    case 3: return W.Scaled(Bytes, B, 1, TranslatableText("KB"), true);
+    case 4: return W.Counted(Bytes, TranslatableText("bytes"));
+    case 5: return W.Scaled(Bytes, B, 4, TranslatableText("TB"), true);
   }
   Assert(false, "Conversion", 179);
   return {};
@@ -107,15 +107,15 @@ std::string FormatBits(const TUnitFormat& U, uint64_t Bits) {
   const TWriter W(U);
   switch (U.RateUnit) {
     case 0: break;
-    case 1: return W.Scaled(Bits, BitDivisor, 1, "kbit", false);
-    case 2: return W.Scaled(Bits, BitDivisor, 2, "Mbit", false);
-    case 3: return W.Scaled(Bits, BitDivisor, 3, "Gbit", false);
+    case 1: return W.Scaled(Bits, BitDivisor, 1, TranslatableText("kbit"), false);
+    case 2: return W.Scaled(Bits, BitDivisor, 2, TranslatableText("Mbit"), false);
+    case 3: return W.Scaled(Bits, BitDivisor, 3, TranslatableText("Gbit"), false);
     default: Assert(false, "Conversion", 206);
   }
-  if (Bits < UnitStep) return W.Counted(Bits, "bit");
-  if (Bits < Power(UnitStep, 2)) return W.Scaled(Bits, BitDivisor, 1, "kbit", false);
-  if (Bits < Power(UnitStep, 3)) return W.Scaled(Bits, BitDivisor, 2, "Mbit", false);
-  return W.Scaled(Bits, BitDivisor, 3, "Gbit", false);
+  if (Bits < UnitStep) return W.Counted(Bits, TranslatableText("bit"));
+  if (Bits < Power(UnitStep, 2)) return W.Scaled(Bits, BitDivisor, 1, TranslatableText("kbit"), false);
+  if (Bits < Power(UnitStep, 3)) return W.Scaled(Bits, BitDivisor, 2, TranslatableText("Mbit"), false);
+  return W.Scaled(Bits, BitDivisor, 3, TranslatableText("Gbit"), false);
 }
 
 std::string FormatRate(const TUnitFormat& U, uint8_t Unit, uint64_t BytesPerSecond) {
