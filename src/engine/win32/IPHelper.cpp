@@ -84,7 +84,8 @@ public:
       return false;
     for (auto* A = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(Buffer.data()); A; A = A->Next) {
       TIPv6AdapterRow Row;
-      Row.Index = A->Ipv6IfIndex;
+      // The IPv4 table's index, which both are on Windows 6.0 and later; Wine leaves Ipv6IfIndex 0.
+      Row.Index = A->IfIndex != 0 ? A->IfIndex : A->Ipv6IfIndex;
       Row.Description = A->Description ? FromWide(A->Description) : std::string();
       Row.HWAddr.assign(A->PhysicalAddress,
                         A->PhysicalAddress + std::min<ULONG>(A->PhysicalAddressLength, MAX_ADAPTER_ADDRESS_LENGTH));
