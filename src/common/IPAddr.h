@@ -101,12 +101,6 @@ struct TEthernetHeader {
 };
 static_assert(sizeof(TEthernetHeader) == 16);
 
-// A text that is not an address in a form the program can read.
-class EConvertError : public Exception {
-public:
-  using Exception::Exception;
-};
-
 uint16_t ByteSwap16(uint16_t V);
 uint32_t ByteSwap32(uint32_t V);
 uint64_t ByteSwap64(uint64_t V);

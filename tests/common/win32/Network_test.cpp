@@ -106,7 +106,6 @@ TEST(ComputerNameWin32, IsTheNetBiosName) {
 }
 
 TEST(IPv4TextWin32, AgreesWithTheSystemsInetAddr) {
-  // Differences are listed, not failed on: Wine's conversion is its own.
   int Differences = 0;
   for (const char* Text : {"1.2.3.4", "1.2.3", "1.2", "1", "0x7f.1", "010.0.0.1", "0", "1.2.3.4 x", "4294967295",
                            "1.2.3.256", "1.2.65535", "1.2.65536", "1.2.3.4.5", "1..2", "1.2.3.4.", "09.1.1.1",
@@ -117,5 +116,5 @@ TEST(IPv4TextWin32, AgreesWithTheSystemsInetAddr) {
       std::printf("inet_addr(\"%s\"): ours %08x, system %08x\n", Text, Ours, static_cast<unsigned>(System));
     }
   }
-  std::printf("%d differences from the system's inet_addr\n", Differences);
+  EXPECT_EQ(Differences, 0);
 }
