@@ -63,8 +63,8 @@ struct TIPAddr {
   bool IsLoopback() const;
   bool IsBroadcast() const;  // IPv4 with a last octet of 255
   std::string ToString() const;
-  // One ICMP echo; never raises. An empty (unresolved) address must not be echoed: some stacks
-  // answer 0.0.0.0 from the loopback address.
+  // One ICMP echo; raises only the assertion on a bad Ver. An empty (unresolved) address must not
+  // be echoed: some stacks answer 0.0.0.0 from the loopback address.
   bool SendEcho(uint32_t Timeout, uint32_t& RTT) const;
   bool InRange(const TIPAddr& Lo, const TIPAddr& Hi) const;
 
