@@ -18,11 +18,6 @@
 #include "common/Exceptions.h"
 #include "platform/Locale.h"
 
-class EConvertError : public Exception {
-public:
-  using Exception::Exception;
-};
-
 class TFormatArg {
 public:
   enum TKind : uint8_t { fkSigned, fkUnsigned, fkFloat, fkText };
