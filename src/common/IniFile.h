@@ -41,7 +41,8 @@ public:
   // date format, so files written before still load.
   TDateTime ReadDate(const std::string& Section, const std::string& Ident, TDateTime Default);
   void WriteDate(const std::string& Section, const std::string& Ident, TDateTime Value);
-  bool ValueExists(const std::string& Section, const std::string& Ident);
+  // Names compared as the store compares them (an INI file without regard to case).
+  virtual bool ValueExists(const std::string& Section, const std::string& Ident);
 };
 
 // The value text rules on their own, for the readers above and for the tests.

@@ -70,6 +70,7 @@ void SaveConfigTo(TCustomIniFile& Store, const std::optional<std::string>& UserL
 void LoadConfig(uint8_t Mode, std::string& UserLanguage) {
   auto Store = OpenConfigStore(Mode);
   LoadConfigFrom(*Store, UserLanguage);
+  Store->UpdateFile();  // keeps a settings table created by this first use
 }
 
 void SaveConfig(uint8_t Mode, const std::string& UserLanguage) {

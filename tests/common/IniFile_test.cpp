@@ -2,32 +2,21 @@
 // both must give the same answers.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "TempFolder.h"
 #include "common/IniFileStore.h"
 
 namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() /
-          ("trafnix-ini-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(Dir);
-    Path = (Dir / "t.ini").string();
-  }
-  void TearDown() override {
-    std::error_code E;
-    std::filesystem::remove_all(Dir, E);
-  }
   void WriteRaw(const std::string& Text) {
     std::ofstream(Path, std::ios::binary) << Text;
   }
-  std::filesystem::path Dir;
-  std::string Path;
+  TTempFolder Dir;
+  std::string Path = Dir.File("t.ini");
 };
 
 TEST_F(IniFileTest, ReadsAsTheSystemDoes) {

@@ -6,6 +6,7 @@
 
 #include "SettingsTestSupport.h"
 #include "common/IniFileStore.h"
+#include "common/SQLIniFile.h"
 #include "engine/ConfigStore.h"
 #include "engine/DataProtection.h"
 #include "engine/Settings.h"
@@ -49,15 +50,18 @@ namespace {
 class ConfigStoreTest : public ::testing::Test {
 protected:
   TSettingsWorld World;
-  TScratchDir Dir;
+  TTempFolder Dir;
 };
 
 // Every key of the table, through both kinds of store: written with a value other than its default
 // and read back into its variable unchanged.
 TEST_F(ConfigStoreTest, EveryKeyRoundTripsThroughTheStores) {
+  TPlainDB DB(Dir.File("usage.db"), true);
+  DB.Open();
   std::vector<std::unique_ptr<TCustomIniFile>> Stores;
   Stores.push_back(std::make_unique<TIniFile>(Dir.File("settings.ini")));
   Stores.push_back(std::make_unique<TMemIniFile>());
+  Stores.push_back(std::make_unique<TSQLIniFile>(DB, "config"));
   for (auto& Store : Stores) {
     for (const auto& K : SettingKeys())
       if (K.Type != ktHandler && K.Type != ktUserLanguage) SetVariable(K, SampleValue(K));
@@ -361,6 +365,77 @@ TEST_F(ConfigStoreTest, DoublesAndDatesReadInTheFormOfAnotherLocale) {
   EXPECT_EQ(UsageAdjustment, 1.25);
   ASSERT_EQ(AutoReportList.size(), 2u);
   EXPECT_EQ(AutoReportList[0].LastRun, EncodeDate(2024, 1, 31));
+}
+
+class TableStoreTest : public ConfigStoreTest {
+protected:
+  void SetUp() override {
+    DB.Open();
+    SetConfigTableStore([this] { return std::make_unique<TSQLIniFile>(DB, "config"); });
+  }
+  void TearDown() override {
+    SetConfigTableStore(nullptr);
+    std::error_code E;
+    std::filesystem::remove(ConfigIniPath(), E);
+  }
+  TPlainDB DB{Dir.File("usage.db"), true};
+};
+
+TEST_F(TableStoreTest, AFailedSaveLeavesThePreviousSettingsWhole) {
+  NotifySound = "old.wav";
+  MaxMeanSamples = 7;
+  SaveConfig(csTable, "English");
+  {
+    TSQLiteLock L(DB);
+    DB.ExecSQL("CREATE TRIGGER fail BEFORE INSERT ON config WHEN NEW.PARAM = 'ExecProg' "
+               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  }
+  NotifySound = "new.wav";
+  MaxMeanSamples = 9;
+  EXPECT_THROW(SaveConfig(csTable, "English"), ESQLiteException);
+  EXPECT_EQ(DB.LockCount(), 0);
+  ResetSettingsToDefaults();
+  std::string L;
+  LoadConfig(csTable, L);
+  EXPECT_EQ(NotifySound, "old.wav");  // written before the failure, and rolled back
+  EXPECT_EQ(MaxMeanSamples, 7);
+}
+
+TEST_F(TableStoreTest, AMigratedClearPasswordLeavesNoTraceInTheFile) {
+  const std::string Clear = "Clear-Text-Password-4711";
+  {
+    TSQLIniFile Ini(DB, "config");
+    Ini.WriteString("Quota", "EmailPassword", Clear);
+    Ini.UpdateFile();
+  }
+  std::string L;
+  LoadConfig(csTable, L);
+  EXPECT_EQ(EmailPassword, Clear);
+  SaveConfig(csTable, L);
+  EXPECT_EQ(ReadWholeFile(DB.FileName()).find(Clear), std::string::npos);
+  EmailPassword.clear();
+  LoadConfig(csTable, L);
+  EXPECT_EQ(EmailPassword, Clear);
+}
+
+// The INI file beside the program takes every setting while it exists; without it they live in the
+// table again.
+TEST_F(TableStoreTest, TheIniBesideTheProgramWinsOverTheTable) {
+  MaxMeanSamples = 11;
+  SaveConfig(csDefault, "English");  // no INI yet: the table
+  WriteWholeFile(ConfigIniPath(), "[Main]\r\nMaxMeanSamples=12\r\nUnit=9\r\n");
+  std::string L;
+  LoadConfig(csDefault, L);
+  EXPECT_EQ(MaxMeanSamples, 12);
+  EXPECT_EQ(Unit, 0);  // a hand edit out of range starts with the default
+  MaxMeanSamples = 13;
+  SaveConfig(csDefault, "English");
+  EXPECT_EQ(TIniFile(ConfigIniPath()).ReadString("Main", "MaxMeanSamples", ""), "13");
+  LoadConfig(csTable, L);
+  EXPECT_EQ(MaxMeanSamples, 11);  // the table was not touched
+  std::filesystem::remove(ConfigIniPath());
+  LoadConfig(csDefault, L);
+  EXPECT_EQ(MaxMeanSamples, 11);
 }
 
 TEST(CustomDateRange, MovesByWholeLengthsToContainToday) {

@@ -1,7 +1,6 @@
 #pragma once
 // Shared pieces of the settings tests: a scratch folder, fixed locale, clock and screen, and a store
 // that records the order of its writes.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,14 +11,16 @@
 #include "platform/Locale.h"
 #include "platform/Screen.h"
 
-class TScratchDir {
-public:
-  TScratchDir();
-  ~TScratchDir();
-  std::string File(const std::string& Name) const { return (FPath / Name).string(); }
+#include "../common/TempFolder.h"
+#include "common/SQLiteDB.h"
 
-private:
-  std::filesystem::path FPath;
+// A database with nothing of its own, for the settings table.
+class TPlainDB : public TSQLiteDB {
+public:
+  using TSQLiteDB::TSQLiteDB;
+
+protected:
+  void AfterOpen() override {}
 };
 
 // Keeps every write in order as "Section.Key".
