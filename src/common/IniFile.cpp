@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/SQLiteDB.h"
 #include "platform/Locale.h"
 
 bool SameTextAscii(const std::string& A, const std::string& B) {
@@ -130,12 +131,7 @@ bool TryStrToDateAnyForm(const std::string& Text, TDateTime& Value) {
   return TryDateFromFields(Fields, DateFieldOrder(Locale().Formats()->ShortDateFormat), Value);
 }
 
-std::string DateToStoreText(TDateTime Value) {
-  const TDateParts P = DecodeDate(static_cast<int>(std::floor(Value)));
-  char Buf[16];
-  std::snprintf(Buf, sizeof Buf, "%04d-%02d-%02d", P.Year, P.Month, P.Day);
-  return Buf;
-}
+std::string DateToStoreText(TDateTime Value) { return DateTimeToText(std::floor(Value), false); }
 
 int64_t TCustomIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int64_t Default) {
   int64_t V;
