@@ -5,6 +5,7 @@
 #include "common/Exceptions.h"
 #include "engine/Settings.h"
 #include "common/IniFileStore.h"
+#include "common/SQLIniFile.h"
 #include "engine/SettingsKeys.h"
 #include "platform/Locale.h"
 #include "platform/Process.h"
@@ -23,6 +24,10 @@ std::string ConfigIniPath() {
 }
 
 void SetConfigTableStore(TTableStoreFactory Factory) { TableStoreFactory = std::move(Factory); }
+void UseSettingsTable(TSQLiteDB& Database) {
+  SetConfigTableStore([&Database] { return std::make_unique<TSQLIniFile>(Database, "config"); });
+}
+
 void SetLanguageToSave(TLanguageToSave Provider) { LanguageToSave = std::move(Provider); }
 
 std::unique_ptr<TCustomIniFile> OpenConfigStore(uint8_t Mode) {

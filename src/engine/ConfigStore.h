@@ -18,6 +18,9 @@ std::string ConfigIniPath();
 // Opens the table store "config"; installed by the program once the usage database is open.
 using TTableStoreFactory = std::function<std::unique_ptr<TCustomIniFile>()>;
 void SetConfigTableStore(TTableStoreFactory Factory);
+// Installs the table "config" of Database (not owned; it must outlive the settings' use of it).
+class TSQLiteDB;
+void UseSettingsTable(TSQLiteDB& Database);
 // The language a mode-0 save writes as [Main] UserLanguage, nothing when it was loaded from a file
 // of the user's (the stored value then stays). Installed by the translation; until then a mode-0
 // save writes the UserLanguage passed to it.

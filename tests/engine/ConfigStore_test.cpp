@@ -371,7 +371,7 @@ class TableStoreTest : public ConfigStoreTest {
 protected:
   void SetUp() override {
     DB.Open();
-    SetConfigTableStore([this] { return std::make_unique<TSQLIniFile>(DB, "config"); });
+    UseSettingsTable(DB);
   }
   void TearDown() override {
     SetConfigTableStore(nullptr);

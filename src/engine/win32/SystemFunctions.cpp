@@ -2,33 +2,42 @@
 
 namespace {
 
+struct TBinding {
+  const char* Name;
+  FARPROC TSystemFunctions::*Slot;
+};
+
+constexpr TBinding RasBindings[] = {
+    {"RasEnumConnectionsW", &TSystemFunctions::RasEnumConnectionsW},
+    {"RasHangUpW", &TSystemFunctions::RasHangUpW},
+    {"RasConnectionNotificationW", &TSystemFunctions::RasConnectionNotificationW},
+    {"RasGetConnectionStatistics", &TSystemFunctions::RasGetConnectionStatistics},
+    {"RasGetProjectionInfoW", &TSystemFunctions::RasGetProjectionInfoW},
+};
+
+constexpr TBinding IpHelperBindings[] = {
+    {"GetExtendedTcpTable", &TSystemFunctions::GetExtendedTcpTable},
+    {"GetExtendedUdpTable", &TSystemFunctions::GetExtendedUdpTable},
+    {"GetOwnerModuleFromTcpEntry", &TSystemFunctions::GetOwnerModuleFromTcpEntry},
+    {"GetOwnerModuleFromUdpEntry", &TSystemFunctions::GetOwnerModuleFromUdpEntry},
+    {"GetOwnerModuleFromTcp6Entry", &TSystemFunctions::GetOwnerModuleFromTcp6Entry},
+    {"GetOwnerModuleFromUdp6Entry", &TSystemFunctions::GetOwnerModuleFromUdp6Entry},
+    {"NotifyAddrChange", &TSystemFunctions::NotifyAddrChange},
+    {"GetIfTable2", &TSystemFunctions::GetIfTable2},
+    {"FreeMibTable", &TSystemFunctions::FreeMibTable},
+    {"ConvertInterfaceGuidToLuid", &TSystemFunctions::ConvertInterfaceGuidToLuid},
+    {"GetIfEntry2", &TSystemFunctions::GetIfEntry2},
+};
+
 class TBinder {
 public:
   TBinder() {
     FRasApi = LoadLibraryW(L"rasapi32.dll");
-    if (FRasApi) {
-      F.RasEnumConnectionsW = GetProcAddress(FRasApi, "RasEnumConnectionsW");
-      F.RasHangUpW = GetProcAddress(FRasApi, "RasHangUpW");
-      F.RasConnectionNotificationW = GetProcAddress(FRasApi, "RasConnectionNotificationW");
-      F.RasGetConnectionStatistics = GetProcAddress(FRasApi, "RasGetConnectionStatistics");
-      F.RasGetProjectionInfoW = GetProcAddress(FRasApi, "RasGetProjectionInfoW");
-    }
+    Bind(FRasApi, RasBindings);
     // Usually loaded already through the program's imports; only the newer names may be missing.
     HMODULE Ip = GetModuleHandleW(L"iphlpapi.dll");
     if (!Ip) Ip = FIpHlpApi = LoadLibraryW(L"iphlpapi.dll");
-    if (Ip) {
-      F.GetExtendedTcpTable = GetProcAddress(Ip, "GetExtendedTcpTable");
-      F.GetExtendedUdpTable = GetProcAddress(Ip, "GetExtendedUdpTable");
-      F.GetOwnerModuleFromTcpEntry = GetProcAddress(Ip, "GetOwnerModuleFromTcpEntry");
-      F.GetOwnerModuleFromUdpEntry = GetProcAddress(Ip, "GetOwnerModuleFromUdpEntry");
-      F.GetOwnerModuleFromTcp6Entry = GetProcAddress(Ip, "GetOwnerModuleFromTcp6Entry");
-      F.GetOwnerModuleFromUdp6Entry = GetProcAddress(Ip, "GetOwnerModuleFromUdp6Entry");
-      F.NotifyAddrChange = GetProcAddress(Ip, "NotifyAddrChange");
-      F.GetIfTable2 = GetProcAddress(Ip, "GetIfTable2");
-      F.FreeMibTable = GetProcAddress(Ip, "FreeMibTable");
-      F.ConvertInterfaceGuidToLuid = GetProcAddress(Ip, "ConvertInterfaceGuidToLuid");
-      F.GetIfEntry2 = GetProcAddress(Ip, "GetIfEntry2");
-    }
+    Bind(Ip, IpHelperBindings);
   }
   ~TBinder() {
     F = {};
@@ -38,6 +47,12 @@ public:
   TSystemFunctions F;
 
 private:
+  // Each name by its own lookup, so any subset may be missing.
+  template <size_t N>
+  void Bind(HMODULE Module, const TBinding (&Bindings)[N]) {
+    if (!Module) return;
+    for (const auto& B : Bindings) F.*B.Slot = GetProcAddress(Module, B.Name);
+  }
   HMODULE FRasApi = nullptr;
   HMODULE FIpHlpApi = nullptr;
 };
