@@ -111,3 +111,21 @@ TEST(SharedRoutines, TheUserNameIsKnown) {
 }
 
 }  // namespace
+
+#include "engine/PasswordHash.h"
+
+TEST(PasswordHash, OnlyTheSaltedHashIsKept) {
+  const std::string A = HashSettingsPassword("s3cret", 1000);
+  const std::string B = HashSettingsPassword("s3cret", 1000);
+  EXPECT_NE(A, B);  // salted
+  EXPECT_TRUE(IsPasswordHash(A));
+  EXPECT_EQ(A.find("s3cret"), std::string::npos);
+  EXPECT_TRUE(CheckSettingsPassword(A, "s3cret"));
+  EXPECT_FALSE(CheckSettingsPassword(A, "s3cret "));
+  EXPECT_FALSE(CheckSettingsPassword(A, ""));
+  // An old clear value is no hash and is compared as it stands.
+  EXPECT_FALSE(IsPasswordHash("s3cret"));
+  EXPECT_TRUE(CheckSettingsPassword("s3cret", "s3cret"));
+  EXPECT_FALSE(CheckSettingsPassword("s3cret", "s3cre"));
+  EXPECT_FALSE(IsPasswordHash("$pbkdf2-sha256$0$AAAA$AAAA"));
+}
