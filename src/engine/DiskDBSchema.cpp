@@ -132,7 +132,11 @@ void TDiskDB::UpgradeSchema(int Version) {
     SetVersion(Version = 5);
   }
   // The views of older versions reach here too; a file of a later version is left as it is.
-  if (Version == DiskDBVersion) CreateViews();
+  if (Version == DiskDBVersion) {
+    CreateViews();
+    // Peer rows are summed by day as often as the own ones.
+    ExecSQL("CREATE INDEX IF NOT EXISTS IDX_PEER_USAGE_DAY ON peer_usage (DAY)");
+  }
 }
 
 void TDiskDB::AfterOpen() {

@@ -130,7 +130,7 @@ TEST_F(DiskDBSchemaTest, NewFileHasTheWholeSchemaAndTheDefaultPeakHours) {
   EXPECT_EQ(P.Scalar("PRAGMA user_version"), "5");
   EXPECT_EQ(P.Scalar("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(Objects(P, "table"), "appname appusage dialup event hour peer_usage usage");
-  EXPECT_EQ(Objects(P, "index"), "IDX_USAGE_DAY IDX_USAGE_HOUR IDX_USAGE_NAME_DAY_HOUR uniqueappname");
+  EXPECT_EQ(Objects(P, "index"), "IDX_PEER_USAGE_DAY IDX_USAGE_DAY IDX_USAGE_HOUR IDX_USAGE_NAME_DAY_HOUR uniqueappname");
   EXPECT_EQ(Objects(P, "view"), "appusage_with_status total_usage total_usage_with_status usage_with_status");
   EXPECT_EQ(P.Scalar("SELECT COUNT(*) FROM hour"), "168");
   // The settings hold their defaults from process start: 9 to 23 on-peak.
@@ -270,7 +270,9 @@ TEST_F(DiskDBSchemaTest, UnusableFilesFallBackToMemoryAndStayUnchanged) {
 }
 
 TEST_F(DiskDBSchemaTest, ReadOnlyFolderFallsBackToMemory) {
-#ifndef _WIN32
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only folder attribute does not stop new files on Windows";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
 #endif
   namespace fs = std::filesystem;

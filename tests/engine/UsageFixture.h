@@ -62,6 +62,9 @@ struct TPlainSum {
   int64_t In = 0, Out = 0, Dialup = 0;
 };
 
+// No range line at all: every row.
+constexpr uint8_t rkEverything = 255;
+
 // The statement built line by line in the plain form (range test on DAY * 24 + HOUR, no day bound).
 inline std::string PlainSQL(bool Total, uint8_t RangeKind, int32_t From, int32_t To, uint8_t StatusFilter,
                             const std::string& User) {
@@ -71,9 +74,9 @@ inline std::string PlainSQL(bool Total, uint8_t RangeKind, int32_t From, int32_t
   SQL += "\nWHERE STATUS <> 'I'";
   if (RangeKind == rkHours)
     SQL += "\nAND (DAY * 24 + HOUR) BETWEEN " + std::to_string(From) + " AND " + std::to_string(To);
-  else if (From == To)
+  else if (RangeKind == rkDays && From == To)
     SQL += "\nAND DAY = " + std::to_string(From);
-  else
+  else if (RangeKind == rkDays)
     SQL += "\nAND DAY BETWEEN " + std::to_string(From) + " AND " + std::to_string(To);
   if (StatusFilter == sfOnPeak) SQL += "\nAND STATUS = 'P'";
   if (StatusFilter == sfOffPeak) SQL += "\nAND STATUS = 'N'";
