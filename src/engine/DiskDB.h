@@ -119,6 +119,8 @@ private:
   static std::string UserFilter(const std::string& UserName);
   TUsageSum Sum(uint8_t RangeKind, int32_t From, int32_t To, uint8_t StatusFilter, const std::string& UserName,
                 bool WithStatus, int32_t* FirstDay = nullptr);
+  TUsageSum PeriodSum(uint8_t PeriodType, int32_t Day, bool WithStatus, uint8_t StatusFilter,
+                      const std::string& UserName);
   void AddPending(TUsageSum& S, uint8_t RangeKind, int32_t From, int32_t To, uint8_t StatusFilter,
                   const std::string& User);
   std::string RowUser() const;

@@ -140,48 +140,26 @@ TUsageSum TDiskDB::GetSessionUsage(int64_t& Seconds) {
   return S;
 }
 
-namespace {
-
-struct TBounds {
+TUsageSum TDiskDB::PeriodSum(uint8_t PeriodType, int32_t Day, bool WithStatus, uint8_t StatusFilter,
+                             const std::string& UserName) {
   int32_t Start, End;
-};
-
-TBounds Period(uint8_t Type, int32_t Day = 0) {
-  TBounds B;
-  GetPeriodBounds(Type, B.Start, B.End, Day);
-  return B;
+  GetPeriodBounds(PeriodType, Start, End, Day);
+  return Sum(rkDays, Start, End, StatusFilter, UserName, WithStatus);
 }
 
-}  // namespace
-
-TUsageSum TDiskDB::GetDailyUsage(const std::string& UserName) {
-  const TBounds B = Period(ptDay);
-  return GetUsage(rkDays, B.Start, B.End, UserName);
-}
-
+TUsageSum TDiskDB::GetDailyUsage(const std::string& UserName) { return PeriodSum(ptDay, 0, false, sfAll, UserName); }
 TUsageSum TDiskDB::GetDailyUsageByStatus(uint8_t StatusFilter, const std::string& UserName) {
-  const TBounds B = Period(ptDay);
-  return GetUsageByStatus(rkDays, B.Start, B.End, StatusFilter, UserName);
+  return PeriodSum(ptDay, 0, true, StatusFilter, UserName);
 }
-
-TUsageSum TDiskDB::GetWeeklyUsage(const std::string& UserName) {
-  const TBounds B = Period(ptWeek);
-  return GetUsage(rkDays, B.Start, B.End, UserName);
-}
-
+TUsageSum TDiskDB::GetWeeklyUsage(const std::string& UserName) { return PeriodSum(ptWeek, 0, false, sfAll, UserName); }
 TUsageSum TDiskDB::GetWeeklyUsageByStatus(uint8_t StatusFilter, const std::string& UserName) {
-  const TBounds B = Period(ptWeek);
-  return GetUsageByStatus(rkDays, B.Start, B.End, StatusFilter, UserName);
+  return PeriodSum(ptWeek, 0, true, StatusFilter, UserName);
 }
-
 TUsageSum TDiskDB::GetMonthlyUsage(int32_t Day, const std::string& UserName) {
-  const TBounds B = Period(ptMonth, Day);
-  return GetUsage(rkDays, B.Start, B.End, UserName);
+  return PeriodSum(ptMonth, Day, false, sfAll, UserName);
 }
-
 TUsageSum TDiskDB::GetMonthlyUsageByStatus(uint8_t StatusFilter, int32_t Day, const std::string& UserName) {
-  const TBounds B = Period(ptMonth, Day);
-  return GetUsageByStatus(rkDays, B.Start, B.End, StatusFilter, UserName);
+  return PeriodSum(ptMonth, Day, true, StatusFilter, UserName);
 }
 
 TUsageSum TDiskDB::GetYearlyUsage(const std::string& UserName) {

@@ -8,29 +8,15 @@
 #include <unistd.h>
 #endif
 
+#include "../common/SQLiteTestDB.h"
 #include "../common/TempFolder.h"
 #include "engine/DiskDB.h"
 #include "engine/Settings.h"
 
 namespace {
 
-// A connection of its own to look at a file as it is, without the usage database's set-up.
-class TPlainDB : public TSQLiteDB {
-public:
-  explicit TPlainDB(const std::string& FileName) : TSQLiteDB(FileName, false) { Open(); }
-  std::string Scalar(const std::string& SQL) {
-    FetchTable(SQL);
-    std::string V = GetResultSet(1);
-    CloseTable();
-    return V;
-  }
-
-protected:
-  void AfterOpen() override {}
-};
-
 std::string Objects(TPlainDB& DB, const std::string& Type) {
-  return DB.Scalar("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = '" + Type +
+  return Scalar(DB, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = '" + Type +
                    "' AND name NOT LIKE 'sqlite_%' ORDER BY name)");
 }
 
@@ -127,16 +113,16 @@ TEST_F(DiskDBSchemaTest, NewFileHasTheWholeSchemaAndTheDefaultPeakHours) {
   EXPECT_EQ(DB->FileName(), Name);
   DB.reset();
   TPlainDB P(Name);
-  EXPECT_EQ(P.Scalar("PRAGMA user_version"), "5");
-  EXPECT_EQ(P.Scalar("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(Scalar(P, "PRAGMA user_version"), "5");
+  EXPECT_EQ(Scalar(P, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(Objects(P, "table"), "appname appusage dialup event hour peer_usage usage");
   EXPECT_EQ(Objects(P, "index"), "IDX_PEER_USAGE_DAY IDX_USAGE_DAY IDX_USAGE_HOUR IDX_USAGE_NAME_DAY_HOUR uniqueappname");
   EXPECT_EQ(Objects(P, "view"), "appusage_with_status total_usage total_usage_with_status usage_with_status");
-  EXPECT_EQ(P.Scalar("SELECT COUNT(*) FROM hour"), "168");
+  EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM hour"), "168");
   // The settings hold their defaults from process start: 9 to 23 on-peak.
-  EXPECT_EQ(P.Scalar("SELECT COUNT(*) FROM hour WHERE STATUS = 'P'"), "105");
-  EXPECT_EQ(P.Scalar("SELECT group_concat(DISTINCT STATUS) FROM hour WHERE HOUR_DAY < 9"), "N");
-  EXPECT_EQ(P.Scalar("SELECT group_concat(DISTINCT STATUS) FROM hour WHERE HOUR_DAY >= 9"), "P");
+  EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM hour WHERE STATUS = 'P'"), "105");
+  EXPECT_EQ(Scalar(P, "SELECT group_concat(DISTINCT STATUS) FROM hour WHERE HOUR_DAY < 9"), "N");
+  EXPECT_EQ(Scalar(P, "SELECT group_concat(DISTINCT STATUS) FROM hour WHERE HOUR_DAY >= 9"), "P");
 }
 
 TEST_F(DiskDBSchemaTest, PeakMaskWrapsPastMidnight) {
@@ -152,7 +138,7 @@ TEST_F(DiskDBSchemaTest, PeakMaskWrapsPastMidnight) {
   MakeOldFile(Name, 1);
   TDiskDB::OpenDatabase(Name).reset();
   TPlainDB P(Name);
-  EXPECT_EQ(P.Scalar("SELECT group_concat(HOUR_DAY) FROM (SELECT HOUR_DAY FROM hour WHERE WEEK_DAY = 4 AND "
+  EXPECT_EQ(Scalar(P, "SELECT group_concat(HOUR_DAY) FROM (SELECT HOUR_DAY FROM hour WHERE WEEK_DAY = 4 AND "
                      "STATUS = 'P' ORDER BY HOUR_DAY)"),
             "0,1,2,3,4,5,6,22,23");
 }
@@ -166,22 +152,22 @@ TEST_F(DiskDBSchemaTest, EveryOlderVersionClimbsToTheCurrentOne) {
     ASSERT_TRUE(Warnings.empty()) << Warnings.front();
     DB.reset();
     TPlainDB P(Name);
-    EXPECT_EQ(P.Scalar("PRAGMA user_version"), "5");
+    EXPECT_EQ(Scalar(P, "PRAGMA user_version"), "5");
     EXPECT_EQ(Objects(P, "table"), "appname appusage dialup event hour peer_usage usage");
     EXPECT_EQ(Objects(P, "view"), "appusage_with_status total_usage total_usage_with_status usage_with_status");
-    EXPECT_EQ(P.Scalar("SELECT COUNT(*) FROM dialup"), "1");
+    EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM dialup"), "1");
     // Rows keep their values; a daily row becomes the hour-0 row of its day; every row gets an id.
     if (Version == 0) {
-      EXPECT_EQ(P.Scalar("SELECT group_concat(DAY || ':' || HOUR || ':' || DATA_IN) FROM usage"),
+      EXPECT_EQ(Scalar(P, "SELECT group_concat(DAY || ':' || HOUR || ':' || DATA_IN) FROM usage"),
                 "45000:0:100,45001:0:200");
     } else {
-      EXPECT_EQ(P.Scalar("SELECT group_concat(ID || ':' || DAY || ':' || HOUR || ':' || DATA_IN) FROM "
+      EXPECT_EQ(Scalar(P, "SELECT group_concat(ID || ':' || DAY || ':' || HOUR || ':' || DATA_IN) FROM "
                          "(SELECT * FROM usage ORDER BY ID)"),
                 "1:45000:0:100,2:45000:5:150,3:45001:23:200");
-      EXPECT_EQ(P.Scalar("SELECT SUM(DATA_IN) FROM total_usage WHERE USER_NAME = 'PC\\eve'"), "7");
+      EXPECT_EQ(Scalar(P, "SELECT SUM(DATA_IN) FROM total_usage WHERE USER_NAME = 'PC\\eve'"), "7");
     }
     // The views give every row its weekday's status: 45000 is a Wednesday, 45001 a Thursday.
-    const std::string Status = P.Scalar("SELECT group_concat(STATUS) FROM (SELECT STATUS FROM usage_with_status "
+    const std::string Status = Scalar(P, "SELECT group_concat(STATUS) FROM (SELECT STATUS FROM usage_with_status "
                                         "ORDER BY DAY, HOUR)");
     EXPECT_EQ(Status, Version == 0 ? "N,N" : Version == 1 ? "N,N,P" : "P,N,N");
   }
@@ -211,7 +197,7 @@ TEST_F(DiskDBSchemaTest, PerApplicationRowsFollowTheirUsageRows) {
   MakeOldFile(Name3, 3);
   TDiskDB::OpenDatabase(Name3).reset();
   TPlainDB P(Name3);
-  EXPECT_EQ(P.Scalar("SELECT COUNT(*) FROM appname"), "1");
+  EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM appname"), "1");
 }
 
 TEST_F(DiskDBSchemaTest, NewerFileIsLeftAlone) {
@@ -224,7 +210,7 @@ TEST_F(DiskDBSchemaTest, NewerFileIsLeftAlone) {
   EXPECT_TRUE(Warnings.empty());
   DB.reset();
   TPlainDB P(Name);
-  EXPECT_EQ(P.Scalar("PRAGMA user_version"), "6");
+  EXPECT_EQ(Scalar(P, "PRAGMA user_version"), "6");
   EXPECT_EQ(Objects(P, "table"), "usage");
   EXPECT_EQ(Objects(P, "view"), "usage_with_status");
 }
@@ -258,9 +244,9 @@ TEST_F(DiskDBSchemaTest, UnusableFilesFallBackToMemoryAndStayUnchanged) {
   EXPECT_EQ(DB->FileName(), ":memory:");
   DB.reset();
   TPlainDB P(Broken);
-  EXPECT_EQ(P.Scalar("PRAGMA user_version"), "4");
+  EXPECT_EQ(Scalar(P, "PRAGMA user_version"), "4");
   EXPECT_EQ(Objects(P, "table"), "application appname dialup event hour peer_usage usage");
-  EXPECT_EQ(P.Scalar("SELECT COUNT(*) FROM usage"), "3");
+  EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM usage"), "3");
 
   // A folder that cannot be made: a file stands where it would be.
   std::ofstream(Temp.File("file")) << "x";

@@ -1,30 +1,11 @@
 // The collations and case functions through the real Windows calls.
 #include <gtest/gtest.h>
 
-#include "common/SQLiteDB.h"
+#include "../SQLiteTestDB.h"
 
-namespace {
-
-class TPlainDB : public TSQLiteDB {
-public:
-  TPlainDB() : TSQLiteDB(":memory:", false) {}
-
-protected:
-  void AfterOpen() override {}
-};
-
-std::string Scalar(TSQLiteDB& DB, const std::string& SQL) {
-  DB.FetchTable(SQL);
-  std::string V = DB.GetResultSet(1);
-  DB.CloseTable();
-  return V;
-}
-
-}  // namespace
 
 TEST(SQLiteCollationWin32, LocaleCollationsAndCaseFunctions) {
-  TPlainDB DB;
-  DB.Open();
+  TPlainDB DB(":memory:");
   EXPECT_EQ(Scalar(DB, "SELECT uupper('abc äöü ж')"), "ABC ÄÖÜ Ж");
   EXPECT_EQ(Scalar(DB, "SELECT ulower('ÀÉÎ ΣΑΣ')"), "àéî σασ");
   EXPECT_EQ(Scalar(DB, "SELECT 'C:\\Apps\\Tool.EXE' = 'c:\\apps\\tool.exe' COLLATE USERNOCASE"), "1");
