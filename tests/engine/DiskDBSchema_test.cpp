@@ -20,6 +20,15 @@ std::string Objects(TPlainDB& DB, const std::string& Type) {
                    "' AND name NOT LIKE 'sqlite_%' ORDER BY name)");
 }
 
+void ExpectCurrentSchema(TPlainDB& P) {
+  EXPECT_EQ(Scalar(P, "PRAGMA user_version"), "5");
+  EXPECT_EQ(Scalar(P, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(Objects(P, "table"), "appname appusage dialup event hour peer_usage usage");
+  EXPECT_EQ(Objects(P, "index"), "IDX_PEER_USAGE_DAY IDX_USAGE_DAY IDX_USAGE_HOUR IDX_USAGE_NAME_DAY_HOUR uniqueappname");
+  EXPECT_EQ(Objects(P, "view"), "appusage_with_status total_usage total_usage_with_status usage_with_status");
+  EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM hour"), "168");
+}
+
 std::string ReadFile(const std::string& Name) {
   std::ifstream F(Name, std::ios::binary);
   std::stringstream S;
@@ -113,12 +122,7 @@ TEST_F(DiskDBSchemaTest, NewFileHasTheWholeSchemaAndTheDefaultPeakHours) {
   EXPECT_EQ(DB->FileName(), Name);
   DB.reset();
   TPlainDB P(Name);
-  EXPECT_EQ(Scalar(P, "PRAGMA user_version"), "5");
-  EXPECT_EQ(Scalar(P, "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(Objects(P, "table"), "appname appusage dialup event hour peer_usage usage");
-  EXPECT_EQ(Objects(P, "index"), "IDX_PEER_USAGE_DAY IDX_USAGE_DAY IDX_USAGE_HOUR IDX_USAGE_NAME_DAY_HOUR uniqueappname");
-  EXPECT_EQ(Objects(P, "view"), "appusage_with_status total_usage total_usage_with_status usage_with_status");
-  EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM hour"), "168");
+  ExpectCurrentSchema(P);
   // The settings hold their defaults from process start: 9 to 23 on-peak.
   EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM hour WHERE STATUS = 'P'"), "105");
   EXPECT_EQ(Scalar(P, "SELECT group_concat(DISTINCT STATUS) FROM hour WHERE HOUR_DAY < 9"), "N");
@@ -152,9 +156,7 @@ TEST_F(DiskDBSchemaTest, EveryOlderVersionClimbsToTheCurrentOne) {
     ASSERT_TRUE(Warnings.empty()) << Warnings.front();
     DB.reset();
     TPlainDB P(Name);
-    EXPECT_EQ(Scalar(P, "PRAGMA user_version"), "5");
-    EXPECT_EQ(Objects(P, "table"), "appname appusage dialup event hour peer_usage usage");
-    EXPECT_EQ(Objects(P, "view"), "appusage_with_status total_usage total_usage_with_status usage_with_status");
+    ExpectCurrentSchema(P);
     EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM dialup"), "1");
     // Rows keep their values; a daily row becomes the hour-0 row of its day; every row gets an id.
     if (Version == 0) {
