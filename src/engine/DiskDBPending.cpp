@@ -7,6 +7,7 @@ std::string TDiskDB::RowUser() const { return FRowUser.empty() ? GetCurrentUserN
 void TDiskDB::SetRowUser(std::string UserName) { FRowUser = std::move(UserName); }
 
 void TDiskDB::AddTraffic(uint64_t In, uint64_t Out, uint32_t DialupSeconds, bool Pending) {
+  CheckLocked();
   SessionIn += In;
   SessionOut += Out;
   SessionDialupSeconds += static_cast<int32_t>(DialupSeconds);
@@ -18,9 +19,13 @@ void TDiskDB::AddTraffic(uint64_t In, uint64_t Out, uint32_t DialupSeconds, bool
   P.DialupSeconds += DialupSeconds;
 }
 
-void TDiskDB::ClearPending() { FPending.clear(); }
+void TDiskDB::ClearPending() {
+  CheckLocked();
+  FPending.clear();
+}
 
 void TDiskDB::ResetSession() {
+  CheckLocked();
   SessionIn = SessionOut = 0;
   SessionDialupSeconds = 0;
   SessionStart = Now();

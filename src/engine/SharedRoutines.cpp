@@ -53,16 +53,22 @@ void Scale(uint64_t& In, uint64_t& Out, bool Swap, bool Divide) {
 
 std::mutex UserNameLock;
 std::string CachedUserName = "Error";
+bool UserNameKnown = false;
 
 }  // namespace
 
 void ApplyUsageAdjustment(uint64_t& In, uint64_t& Out, bool Swap) { Scale(In, Out, Swap, false); }
 void RemoveUsageAdjustment(uint64_t& In, uint64_t& Out, bool Swap) { Scale(In, Out, Swap, true); }
 
+// The name of a process does not change: asked until the system answers once, then kept.
 std::string GetCurrentUserName() {
-  std::string Name;
-  const bool Ok = SystemUserName(Name);
   std::lock_guard<std::mutex> L(UserNameLock);
-  if (Ok) CachedUserName = Name;
+  if (!UserNameKnown) {
+    std::string Name;
+    if (SystemUserName(Name)) {
+      CachedUserName = Name;
+      UserNameKnown = true;
+    }
+  }
   return CachedUserName;
 }
