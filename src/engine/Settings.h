@@ -97,7 +97,7 @@ extern bool DescendingOrderInReports;
 extern int32_t StackedChart;
 extern bool EnableChart;
 extern uint8_t HoursShown;
-extern uint8_t WeekStartsOn;  // 1 Monday ... 7 Sunday
+extern uint8_t WeekStartsOn;  // 1 Monday ... 7 Sunday; 0 until the settings load (the locale's day)
 extern uint8_t MonthStartsOn;
 extern bool ShowTotalOnTop;
 extern int32_t HourlyReportOutputLimit;

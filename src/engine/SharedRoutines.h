@@ -8,21 +8,19 @@
 #include "common/DateTime.h"
 #include "common/SQLiteDB.h"
 
-// The local time now plus TZOffSetMins minutes.
+// The local time now plus TZOffSetMins minutes; the day and hour of every usage row come from it.
 TDateTime GetAdjustedNow();
+// The hour index (day * 24 + hour) of a moment.
+int32_t HourIndexOf(TDateTime Moment);
 
-// Display side of the usage adjustment: each value times UsageAdjustment (rounded half to even,
-// saturated at the ends of the 64-bit range), then In and Out exchanged when SwapInOut and Swap.
+// Display side of UsageAdjustment: each value times the factor (halves to even, saturated), then
+// exchanged when SwapInOut is on and Swap is true.
 void ApplyUsageAdjustment(uint64_t& In, uint64_t& Out, bool Swap);
-// Storage side, the inverse: each value divided by the factor (0 and 0 for a factor of 0).
+// Storage side, the inverse: divided by the factor (0 for a zero factor), then the same exchange.
 void RemoveUsageAdjustment(uint64_t& In, uint64_t& Out, bool Swap);
-// One value scaled as above; Factor 1 (within 1e-12) returns Value untouched.
-uint64_t ScaleUsage(uint64_t Value, double Factor, bool Divide);
 
-// The Windows user name of the process, "Error" until it was first obtained; safe on any thread.
+// The Windows user name of the process; "Error" until the system has answered once.
 std::string GetCurrentUserName();
-// The platform's part: the user name now, false when it cannot be had.
-bool SystemUserName(std::string& Name);
 
 // Splits at the first space outside double quotes; quotes stay in both parts.
 void SplitCommandLine(const std::string& CommandLine, std::string& Program, std::string& Params);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "SQLiteTestDB.h"
 #include "TempFolder.h"
 
 namespace {
@@ -32,13 +33,6 @@ int64_t Count(TSQLiteDB& DB, const std::string& Table) {
   const int64_t N = DB.GetFieldAsInt64(0);
   DB.FreeQuery();
   return N;
-}
-
-std::string Scalar(TSQLiteDB& DB, const std::string& SQL) {
-  DB.FetchTable(SQL);
-  std::string V = DB.GetResultSet(1);
-  DB.CloseTable();
-  return V;
 }
 
 class SQLiteDBTest : public ::testing::Test {

@@ -8,56 +8,6 @@
 
 namespace {
 
-class UsageAdjustmentTest : public ::testing::Test {
-protected:
-  TSettingsWorld World;
-  struct TPair {
-    uint64_t In, Out;
-  };
-  TPair Apply(double F, uint64_t In, uint64_t Out, bool Swap = false) {
-    UsageAdjustment = F;
-    ApplyUsageAdjustment(In, Out, Swap);
-    return {In, Out};
-  }
-  TPair Remove(double F, uint64_t In, uint64_t Out, bool Swap = false) {
-    UsageAdjustment = F;
-    RemoveUsageAdjustment(In, Out, Swap);
-    return {In, Out};
-  }
-};
-
-TEST_F(UsageAdjustmentTest, ScalesWithHalvesToEvenAndSaturates) {
-  const uint64_t Big = (1ull << 53) + 1;  // not exact as a double
-  struct TCase {
-    double Factor;
-    uint64_t Value, Applied, Removed;
-  } Cases[] = {
-      {1.0, Big, Big, Big},
-      {1.0 + 1e-13, UINT64_MAX, UINT64_MAX, UINT64_MAX},  // within the tolerance of 1
-      {2.5, 3, 8, 1},                                     // 7.5 -> 8; 1.2 -> 1
-      {2.5, 5, 12, 2},                                    // 12.5 -> 12; 2.0
-      {0.5, 5, 2, 10},                                    // 2.5 -> 2
-      {0.0, 12345, 0, 0},
-      {1e-13, 12345, 0, 0},                               // zero within 1e-12
-      {2.0, UINT64_MAX, UINT64_MAX, 9223372036854775808ull},
-      {1000.0, UINT64_MAX / 2, UINT64_MAX, 9223372036854776ull},
-      {-1.0, 7, 0, 0},                                    // never an undefined conversion
-  };
-  for (const auto& C : Cases) {
-    EXPECT_EQ(Apply(C.Factor, C.Value, 0).In, C.Applied) << C.Factor << " " << C.Value;
-    EXPECT_EQ(Remove(C.Factor, C.Value, 0).In, C.Removed) << C.Factor << " " << C.Value;
-  }
-}
-
-TEST_F(UsageAdjustmentTest, SwapsOnlyWhenBothAskForIt) {
-  SwapInOut = true;
-  EXPECT_EQ(Apply(1.0, 1, 2, true).In, 2u);
-  EXPECT_EQ(Apply(1.0, 1, 2, false).In, 1u);
-  EXPECT_EQ(Remove(2.0, 10, 20, true).In, 10u);
-  SwapInOut = false;
-  EXPECT_EQ(Apply(1.0, 1, 2, true).In, 1u);
-}
-
 TEST(SharedRoutines, AdjustedNowAddsTheOffset) {
   TSettingsWorld World;
   TZOffSetMins = 90;

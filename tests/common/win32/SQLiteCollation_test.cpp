@@ -1,36 +1,13 @@
-// The collations and case functions through the real Windows calls.
+// The portable collation tests run here too, through CompareStringW and CharUpperBuffW; this adds
+// what only the Windows locale does.
 #include <gtest/gtest.h>
 
-#include "common/SQLiteDB.h"
+#include "../SQLiteTestDB.h"
 
-namespace {
-
-class TPlainDB : public TSQLiteDB {
-public:
-  TPlainDB() : TSQLiteDB(":memory:", false) {}
-
-protected:
-  void AfterOpen() override {}
-};
-
-std::string Scalar(TSQLiteDB& DB, const std::string& SQL) {
-  DB.FetchTable(SQL);
-  std::string V = DB.GetResultSet(1);
-  DB.CloseTable();
-  return V;
-}
-
-}  // namespace
-
-TEST(SQLiteCollationWin32, LocaleCollationsAndCaseFunctions) {
-  TPlainDB DB;
-  DB.Open();
-  EXPECT_EQ(Scalar(DB, "SELECT uupper('abc äöü ж')"), "ABC ÄÖÜ Ж");
-  EXPECT_EQ(Scalar(DB, "SELECT ulower('ÀÉÎ ΣΑΣ')"), "àéî σασ");
-  EXPECT_EQ(Scalar(DB, "SELECT 'C:\\Apps\\Tool.EXE' = 'c:\\apps\\tool.exe' COLLATE USERNOCASE"), "1");
-  EXPECT_EQ(Scalar(DB, "SELECT 'École' = 'ÉCOLE' COLLATE SYSTEMNOCASE"), "1");
-  EXPECT_EQ(Scalar(DB, "SELECT 'Tool' = 'tool' COLLATE USER"), "0");
-  // The locale orders letters alphabetically across case, unlike code units ('a' > 'B').
-  EXPECT_EQ(Scalar(DB, "SELECT 'a' < 'B' COLLATE USER"), "1");
-  EXPECT_EQ(Scalar(DB, "SELECT 'a' < 'B' COLLATE SYSTEM"), "1");
+TEST(SQLiteCollationWin32, LocaleOrdersLettersAcrossCase) {
+  TPlainDB DB(":memory:");
+  // Code units put 'B' before 'a'; the locale does not.
+  for (const char* Collation : {"USER", "SYSTEM"})
+    EXPECT_EQ(Scalar(DB, std::string("SELECT 'a' < 'B' COLLATE ") + Collation), "1") << Collation;
+  EXPECT_EQ(Scalar(DB, "SELECT uupper('ǆ ﬀ')").size(), std::string("ǆ ﬀ").size());  // one unit for one unit
 }

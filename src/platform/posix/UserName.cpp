@@ -1,7 +1,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "engine/SharedRoutines.h"
+#include "platform/UserName.h"
 
 bool SystemUserName(std::string& Name) {
   const passwd* P = getpwuid(geteuid());
