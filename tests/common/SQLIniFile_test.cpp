@@ -2,25 +2,17 @@
 
 #include <memory>
 
+#include "SQLiteTestDB.h"
 #include "TempFolder.h"
 #include "common/SQLIniFile.h"
 #include "common/SQLiteDB.h"
 
 namespace {
 
-class TPlainDB : public TSQLiteDB {
-public:
-  using TSQLiteDB::TSQLiteDB;
-
-protected:
-  void AfterOpen() override {}
-};
-
 class SQLIniFileTest : public ::testing::Test {
 protected:
-  void SetUp() override { DB.Open(); }
   TTempFolder Dir;
-  TPlainDB DB{Dir.File("usage.db"), true};
+  TPlainDB DB{Dir.File("usage.db")};
 };
 
 TEST_F(SQLIniFileTest, AFreshDatabaseGetsTheTableAndGivesDefaults) {

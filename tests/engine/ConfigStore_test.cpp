@@ -56,8 +56,7 @@ protected:
 // Every key of the table, through both kinds of store: written with a value other than its default
 // and read back into its variable unchanged.
 TEST_F(ConfigStoreTest, EveryKeyRoundTripsThroughTheStores) {
-  TPlainDB DB(Dir.File("usage.db"), true);
-  DB.Open();
+  TPlainDB DB(Dir.File("usage.db"));
   std::vector<std::unique_ptr<TCustomIniFile>> Stores;
   Stores.push_back(std::make_unique<TIniFile>(Dir.File("settings.ini")));
   Stores.push_back(std::make_unique<TMemIniFile>());
@@ -370,7 +369,6 @@ TEST_F(ConfigStoreTest, DoublesAndDatesReadInTheFormOfAnotherLocale) {
 class TableStoreTest : public ConfigStoreTest {
 protected:
   void SetUp() override {
-    DB.Open();
     UseSettingsTable(DB);
   }
   void TearDown() override {
@@ -378,7 +376,7 @@ protected:
     std::error_code E;
     std::filesystem::remove(ConfigIniPath(), E);
   }
-  TPlainDB DB{Dir.File("usage.db"), true};
+  TPlainDB DB{Dir.File("usage.db")};
 };
 
 TEST_F(TableStoreTest, AFailedSaveLeavesThePreviousSettingsWhole) {
@@ -436,6 +434,28 @@ TEST_F(TableStoreTest, TheIniBesideTheProgramWinsOverTheTable) {
   std::filesystem::remove(ConfigIniPath());
   LoadConfig(csDefault, L);
   EXPECT_EQ(MaxMeanSamples, 11);
+}
+
+TEST_F(TableStoreTest, ADefaultSaveWritesTheCurrentLanguageUnlessItCameFromAFile) {
+  std::optional<std::string> Current = "Deutsch";
+  SetLanguageToSave([&] { return Current; });
+  SaveConfig(csDefault, "ignored");
+  std::string L;
+  LoadConfig(csTable, L);
+  EXPECT_EQ(L, "Deutsch");
+  Current.reset();  // loaded from the user's file: the stored name stays
+  SaveConfig(csDefault, "ignored");
+  LoadConfig(csTable, L);
+  EXPECT_EQ(L, "Deutsch");
+  SaveConfig(csTable, "Italiano");  // other modes write what they are given
+  LoadConfig(csTable, L);
+  EXPECT_EQ(L, "Italiano");
+  SetLanguageToSave(nullptr);
+}
+
+TEST_F(TableStoreTest, OnlyTheTwoStoresOfThisBuildOpen) {
+  EXPECT_THROW(OpenConfigStore(csSecondStore), EAssertionFailed);
+  EXPECT_THROW(OpenConfigStore(5), EAssertionFailed);
 }
 
 TEST(CustomDateRange, MovesByWholeLengthsToContainToday) {

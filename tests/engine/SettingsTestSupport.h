@@ -12,16 +12,7 @@
 #include "platform/Screen.h"
 
 #include "../common/TempFolder.h"
-#include "common/SQLiteDB.h"
-
-// A database with nothing of its own, for the settings table.
-class TPlainDB : public TSQLiteDB {
-public:
-  using TSQLiteDB::TSQLiteDB;
-
-protected:
-  void AfterOpen() override {}
-};
+#include "../common/SQLiteTestDB.h"
 
 // Keeps every write in order as "Section.Key".
 class TRecordingIniFile : public TMemIniFile {
