@@ -505,3 +505,23 @@ TEST(CommaText, QuotesItemsThatNeedItAndSplitsAtBlanks) {
 }
 
 }  // namespace
+
+#include "engine/DiskDB.h"
+
+// The program's own database: its lock and its other tables live beside the settings table.
+TEST(SettingsOnUsageDatabase, LoadAndSaveGoThroughTheUsageDatabase) {
+  TSettingsWorld World;
+  TTempFolder Dir;
+  auto DB = TDiskDB::OpenDatabase(Dir.File("usage.db"));
+  UseSettingsTable(*DB);
+  MaxMeanSamples = 8;
+  EmailServer = "";
+  SaveConfig(csTable, "English");
+  ResetSettingsToDefaults();
+  std::string L;
+  LoadConfig(csTable, L);
+  EXPECT_EQ(MaxMeanSamples, 8);
+  EXPECT_EQ(L, "English");
+  EXPECT_EQ(DB->LockCount(), 0);
+  SetConfigTableStore(nullptr);
+}
