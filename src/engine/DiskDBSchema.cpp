@@ -1,4 +1,6 @@
 // The schema of the usage database and its upgrades from every older version.
+#include <utility>
+
 #include "engine/DiskDB.h"
 #include "engine/Settings.h"
 
@@ -32,16 +34,29 @@ uint32_t TDiskDB::BuildPeakHourMask() {
   return Mask;
 }
 
-// The views are derived objects: they are dropped and made again at every open of a current file,
-// and around the table swaps of an upgrade, which fail while a view names the table.
+// The views are derived objects: made again whenever their text is not the current one (at the
+// first open of an older file, and around the table swaps of an upgrade, which fail while a view
+// names the table), and otherwise left alone, so an open of a current file writes nothing.
 void TDiskDB::CreateViews() {
-  ExecSQL(
-      "DROP VIEW IF EXISTS total_usage_with_status; DROP VIEW IF EXISTS usage_with_status;"
-      "DROP VIEW IF EXISTS total_usage;"
-      "CREATE VIEW total_usage AS SELECT USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION FROM usage "
-      "UNION ALL SELECT COMP_NAME || '\\' || USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION "
-      "FROM peer_usage;" +
-      StatusView("usage_with_status", "usage") + ";" + StatusView("total_usage_with_status", "total_usage") + ";");
+  const std::pair<const char*, std::string> Views[] = {
+      {"total_usage",
+       "CREATE VIEW total_usage AS SELECT USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION FROM usage "
+       "UNION ALL SELECT COMP_NAME || '\\' || USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION "
+       "FROM peer_usage"},
+      {"usage_with_status", StatusView("usage_with_status", "usage")},
+      {"total_usage_with_status", StatusView("total_usage_with_status", "total_usage")},
+  };
+  bool Current = true;
+  for (const auto& [Name, SQL] : Views) {
+    OpenQuery("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?");
+    SetParamAsString(1, Name);
+    Current = Current && Next() && GetFieldAsString(0) == SQL;
+    FreeQuery();
+  }
+  if (Current) return;
+  ExecSQL("DROP VIEW IF EXISTS total_usage_with_status; DROP VIEW IF EXISTS usage_with_status;"
+          "DROP VIEW IF EXISTS total_usage");
+  for (const auto& [Name, SQL] : Views) ExecSQL(SQL);
 }
 
 void TDiskDB::CreateHourMap() {

@@ -123,6 +123,10 @@ TEST_F(DiskDBSchemaTest, NewFileHasTheWholeSchemaAndTheDefaultPeakHours) {
   DB.reset();
   TPlainDB P(Name);
   ExpectCurrentSchema(P);
+  // A second open of a current file changes nothing in its schema.
+  const std::string Cookie = Scalar(P, "PRAGMA schema_version");
+  TDiskDB::OpenDatabase(Name).reset();
+  EXPECT_EQ(Scalar(P, "PRAGMA schema_version"), Cookie);
   // The settings hold their defaults from process start: 9 to 23 on-peak.
   EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM hour WHERE STATUS = 'P'"), "105");
   EXPECT_EQ(Scalar(P, "SELECT group_concat(DISTINCT STATUS) FROM hour WHERE HOUR_DAY < 9"), "N");
