@@ -11,6 +11,7 @@
 #include "common/Exceptions.h"
 #include "engine/ConfigStore.h"
 #include "engine/DataProtection.h"
+#include "engine/Networks.h"
 #include "engine/Settings.h"
 #include "engine/SettingsLists.h"
 #include "platform/Screen.h"
@@ -345,7 +346,9 @@ TSectionHandler Preserving(const std::string& Section) {
 std::map<std::string, TSectionHandler>& Handlers() {
   static std::map<std::string, TSectionHandler> H = [] {
     std::map<std::string, TSectionHandler> R;
-    for (const char* S : {"ConnMon", "IgnoreRange", "IgnoreRangeV6", "GWCache", "AutoUpdate"}) R[S] = Preserving(S);
+    for (const char* S : {"ConnMon", "IgnoreRange", "IgnoreRangeV6", "AutoUpdate"}) R[S] = Preserving(S);
+    R["GWCache"] = {[](TCustomIniFile& S) { KnownNetworks.Load(S); },
+                    [](TCustomIniFile& S) { KnownNetworks.Save(S); }};
     R["QuotaObject"] = Preserving("Quota");
     R["Columns"] = {LoadColumns, SaveColumns};
     R["SyncWith"] = {LoadSyncWith, SaveSyncWith};

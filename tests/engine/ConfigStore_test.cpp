@@ -11,7 +11,9 @@
 #include "engine/DataProtection.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
+#include "engine/Networks.h"
 #include "engine/SettingsLists.h"
+#include "platform/FakeClock.h"
 
 namespace {
 
@@ -286,14 +288,13 @@ TEST_F(ConfigStoreTest, SyncWithAddressesAreSignedNetworkOrderIntegers) {
 }
 
 // Sections whose objects load their own keys keep every key they had until those objects exist,
-// also when the settings move from one store to the other.
+// also when the settings move from one store to the other. (Known networks have their object now.)
 TEST_F(ConfigStoreTest, KeysOfObjectSectionsArePreservedAcrossStores) {
   TMemIniFile From;
   From.WriteString("ConnMon", "Count", "1");
   From.WriteString("ConnMon", "HostName-0", "router.lan");
   From.WriteString("Quota", "QuotaType", "2");  // a key of the quota object
   From.WriteString("Quota", "EmailServer", "mail.lan");
-  From.WriteString("GWCache", "LastUse-0", "2024-06-01");
   From.WriteString("Columns", "Form.List.Column-0", "120");
   std::string L;
   LoadConfigFrom(From, L);
@@ -302,7 +303,6 @@ TEST_F(ConfigStoreTest, KeysOfObjectSectionsArePreservedAcrossStores) {
   EXPECT_EQ(To.ReadString("ConnMon", "HostName-0", ""), "router.lan");
   EXPECT_EQ(To.ReadString("Quota", "QuotaType", ""), "2");
   EXPECT_EQ(To.ReadString("Quota", "EmailServer", ""), "mail.lan");
-  EXPECT_EQ(To.ReadString("GWCache", "LastUse-0", ""), "2024-06-01");
   EXPECT_EQ(To.ReadString("Columns", "Form.List.Column-0", ""), "120");
 }
 
@@ -524,4 +524,24 @@ TEST(SettingsOnUsageDatabase, LoadAndSaveGoThroughTheUsageDatabase) {
   EXPECT_EQ(L, "English");
   EXPECT_EQ(DB->LockCount(), 0);
   SetConfigTableStore(nullptr);
+}
+
+TEST_F(ConfigStoreTest, KnownNetworksLoadAndSaveWithTheSettings) {
+  TFakeClock Clock({2026, 3, 31, 12, 0, 0, 0});
+  TScopedClock Scoped(Clock);
+  TMemIniFile From;
+  From.WriteString("GWCache", "Count", "2");
+  From.WriteString("GWCache", "Name-0", "Home");
+  From.WriteString("GWCache", "MAC-0", "00-1A-2B-3C-4D-5E");
+  From.WriteString("GWCache", "LastUse-0", "2026-03-30");
+  From.WriteString("GWCache", "Name-1", "Old");
+  From.WriteString("GWCache", "LastUse-1", "2024-06-01");  // unused for 30 days: forgotten
+  std::string L;
+  LoadConfigFrom(From, L);
+  ASSERT_EQ(KnownNetworks.Count(), 1u);
+  EXPECT_EQ(KnownNetworks.Items(0).Name, "Home");
+  TMemIniFile To;
+  SaveConfigTo(To, L);
+  EXPECT_EQ(To.ReadString("GWCache", "Count", ""), "1");
+  EXPECT_EQ(To.ReadString("GWCache", "MAC-0", ""), "00-1A-2B-3C-4D-5E");
 }
