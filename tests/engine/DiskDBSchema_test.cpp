@@ -23,7 +23,9 @@ std::string Objects(TPlainDB& DB, const std::string& Type) {
 void ExpectCurrentSchema(TPlainDB& P) {
   EXPECT_EQ(Scalar(P, "PRAGMA user_version"), "5");
   EXPECT_EQ(Scalar(P, "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(Objects(P, "table"), "appname appusage dialup event hour peer_usage usage");
+  EXPECT_EQ(Objects(P, "table"),
+            "appname appusage dialup event hour peer_usage usage usage_block_sum usage_day_sum usage_sum_state");
+  EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), "9");
   EXPECT_EQ(Objects(P, "index"), "IDX_PEER_USAGE_DAY IDX_USAGE_DAY IDX_USAGE_HOUR IDX_USAGE_NAME_DAY_HOUR uniqueappname");
   EXPECT_EQ(Objects(P, "view"), "appusage_with_status total_usage total_usage_with_status usage_with_status");
   EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM hour"), "168");
