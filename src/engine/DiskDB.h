@@ -122,6 +122,7 @@ private:
   void SumDays(int64_t From, int64_t To, const char* const Status[2], const std::string& User, TUsageSum& S);
   void SumUnits(const char* Table, int64_t From, int64_t To, const char* const Status[2], const std::string& User,
                 TUsageSum& S);
+  void AddQueryRow(TUsageSum& S);
   void SumHours(int64_t From, int64_t To, const char* const Status[2], const std::string& User, TUsageSum& S);
   void CreateViews();
   void CreateHourMap();

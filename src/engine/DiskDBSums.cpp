@@ -68,6 +68,16 @@ void TDiskDB::AddPending(TUsageSum& S, uint8_t RangeKind, int32_t From, int32_t 
   }
 }
 
+// Adds the three sums of the open query's one row, then frees the query.
+void TDiskDB::AddQueryRow(TUsageSum& S) {
+  if (Next()) {
+    S.In += static_cast<uint64_t>(GetFieldAsInt64(0));
+    S.Out += static_cast<uint64_t>(GetFieldAsInt64(1));
+    S.DialupSeconds += static_cast<int32_t>(GetFieldAsInt64(2));
+  }
+  FreeQuery();
+}
+
 // Adds the sums of one summary table over the units (days or 32-day blocks) From to To.
 void TDiskDB::SumUnits(const char* Table, int64_t From, int64_t To, const char* const Status[2],
                        const std::string& User, TUsageSum& S) {
@@ -83,12 +93,7 @@ void TDiskDB::SumUnits(const char* Table, int64_t From, int64_t To, const char* 
   SetParamAsString(3, Status[0]);
   SetParamAsString(4, Status[1]);
   if (!User.empty()) SetParamAsString(5, User);
-  if (Next()) {
-    S.In += static_cast<uint64_t>(GetFieldAsInt64(0));
-    S.Out += static_cast<uint64_t>(GetFieldAsInt64(1));
-    S.DialupSeconds += static_cast<int32_t>(GetFieldAsInt64(2));
-  }
-  FreeQuery();
+  AddQueryRow(S);
 }
 
 // Whole 32-day blocks from the block sums, the days around them from the day sums.
@@ -120,12 +125,7 @@ void TDiskDB::SumHours(int64_t From, int64_t To, const char* const Status[2], co
   SetParamAsInt64(5, From);
   SetParamAsInt64(6, To);
   if (!User.empty()) SetParamAsString(7, User);
-  if (Next()) {
-    S.In += static_cast<uint64_t>(GetFieldAsInt64(0));
-    S.Out += static_cast<uint64_t>(GetFieldAsInt64(1));
-    S.DialupSeconds += static_cast<int32_t>(GetFieldAsInt64(2));
-  }
-  FreeQuery();
+  AddQueryRow(S);
 }
 
 // The rows the status views give for the range, status filter and user, added up from the summary
