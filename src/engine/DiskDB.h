@@ -138,6 +138,7 @@ private:
 
   std::map<std::pair<int32_t, std::string>, TPendingTotals> FPending;
   std::string FRowUser;
+  bool FSummary = false;  // the summed tables exist (not in a file of a later version)
 };
 
 // Shown when the database cannot be opened; a message box in the program, replaceable by tests.

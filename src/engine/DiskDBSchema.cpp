@@ -161,6 +161,7 @@ void TDiskDB::AfterOpen() {
   ExecSQL("PRAGMA temp_store = 2; PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
           // the summary triggers must also see the rows that REPLACE deletes
           "PRAGMA recursive_triggers = ON");
+  FSummary = false;
   const int Version = GetVersion();
   if (Version > DiskDBVersion) return;
   BeginTrans();

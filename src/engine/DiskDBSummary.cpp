@@ -59,6 +59,7 @@ void TDiskDB::CreateSummary() {
   for (const char* Op : {"INSERT", "UPDATE", "DELETE"})
     ExecSQL(std::string("CREATE TRIGGER IF NOT EXISTS hour_sum_") + Op + " AFTER " + Op +
             " ON hour BEGIN UPDATE usage_sum_state SET STALE = 1; END");
+  FSummary = true;
   if (!SummaryStale() && SummaryMatchesRows()) return;
   RebuildSummary();
 }

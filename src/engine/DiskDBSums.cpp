@@ -11,7 +11,6 @@
 namespace {
 
 int64_t FloorDiv(int64_t A, int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) / B); }
-int32_t FloorDiv24(int32_t HourIndex) { return static_cast<int32_t>(FloorDiv(HourIndex, 24)); }
 
 THourStatus StatusOfText(const std::string& S) {
   if (S.empty()) return hsIgnoreHour;  // an hour missing from the map never counts, as in the views
@@ -37,7 +36,7 @@ bool Admits(uint8_t StatusFilter, THourStatus S) {
 }  // namespace
 
 THourStatus TDiskDB::GetHourStatus(int32_t HourIndex) {
-  const int32_t Day = FloorDiv24(HourIndex);
+  const int32_t Day = DayOfHourIndex(HourIndex);
   OpenQuery("SELECT STATUS FROM hour WHERE WEEK_DAY = ? AND HOUR_DAY = ?");
   SetParamAsInt(1, DayOfWeek(Day) - 1);
   SetParamAsInt(2, HourIndex - Day * 24);
@@ -58,7 +57,7 @@ std::string TDiskDB::UserFilter(const std::string& UserName) {
 void TDiskDB::AddPending(TUsageSum& S, uint8_t RangeKind, int32_t From, int32_t To, uint8_t StatusFilter,
                          const std::string& User) {
   for (const auto& [Key, P] : FPending) {
-    const int32_t Unit = RangeKind == rkHours ? Key.first : FloorDiv24(Key.first);
+    const int32_t Unit = RangeKind == rkHours ? Key.first : DayOfHourIndex(Key.first);
     if (Unit < From || Unit > To) continue;
     if (!User.empty() && User != Key.second) continue;
     if (!Admits(StatusFilter, GetHourStatus(Key.first))) continue;
@@ -136,7 +135,7 @@ TUsageSum TDiskDB::Sum(uint8_t RangeKind, int32_t From, int32_t To, uint8_t Stat
   const std::string User = UserFilter(UserName);
   const uint8_t Filter = WithStatus ? StatusFilter : uint8_t{sfAll};
   const char* const Status[2] = {Filter == sfOffPeak ? "N" : "P", Filter == sfOnPeak ? "P" : "N"};
-  if (SummaryStale()) {
+  if (FSummary && SummaryStale()) {
     const bool Own = !InTransaction();
     if (Own) BeginTrans();
     try {
@@ -148,7 +147,12 @@ TUsageSum TDiskDB::Sum(uint8_t RangeKind, int32_t From, int32_t To, uint8_t Stat
     }
   }
   TUsageSum S;
-  if (RangeKind == rkDays) {
+  if (!FSummary) {  // a file of a later version: the rows alone
+    if (RangeKind == rkDays)
+      SumHours(int64_t{From} * 24, int64_t{To} * 24 + 23, Status, User, S);
+    else
+      SumHours(From, To, Status, User, S);
+  } else if (RangeKind == rkDays) {
     SumDays(From, To, Status, User, S);
   } else {
     // Whole days inside the hour range, and the hours before and after them.
@@ -175,8 +179,8 @@ TUsageSum TDiskDB::Sum(uint8_t RangeKind, int32_t From, int32_t To, uint8_t Stat
     S.StartDay = From;
     S.EndDay = To;
   } else {
-    S.StartDay = FloorDiv24(From);
-    S.EndDay = FloorDiv24(To);
+    S.StartDay = DayOfHourIndex(From);
+    S.EndDay = DayOfHourIndex(To);
   }
   return S;
 }

@@ -309,3 +309,25 @@ TEST_F(DiskDBSchemaTest, RestoreRefusesFilesWithoutUsageOrFromANewerVersion) {
   EXPECT_EQ(DB->GetResultSet(1), "3");
   DB->CloseTable();
 }
+
+TEST_F(DiskDBSchemaTest, SumsWorkOnAFileOfALaterVersion) {
+  const std::string Name = Temp.File("later.db");
+  TDiskDB::OpenDatabase(Name).reset();
+  {
+    TPlainDB P(Name);
+    P.ExecSQL("DROP TABLE usage_day_sum; DROP TABLE usage_block_sum; DROP TABLE usage_sum_state;"
+              "DROP TRIGGER hour_sum_INSERT; DROP TRIGGER hour_sum_UPDATE; DROP TRIGGER hour_sum_DELETE;"
+              "DROP TRIGGER usage_sum_insert; DROP TRIGGER usage_sum_delete; DROP TRIGGER usage_sum_update;"
+              "DROP TRIGGER peer_usage_sum_insert; DROP TRIGGER peer_usage_sum_delete; DROP TRIGGER peer_usage_sum_update;"
+              "INSERT INTO usage (USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) VALUES ('bob', 45366, 12, 5, 6, 0);"
+              "PRAGMA user_version = 6");
+  }
+  auto DB = TDiskDB::OpenDatabase(Name);
+  TSQLiteLock L(*DB);
+  EXPECT_EQ(DB->GetVersion(), 6);
+  EXPECT_EQ(DB->GetUsage(rkDays, 45366, 45366).In, 5u);
+  EXPECT_EQ(DB->GetUsage(rkHours, 45366 * 24 + 12, 45366 * 24 + 12).Out, 6u);
+  DB->FetchTable("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%sum%'");
+  EXPECT_EQ(DB->GetResultSet(1), "0");  // nothing was added to it
+  DB->CloseTable();
+}
