@@ -70,7 +70,7 @@ void TSamplingTick::RestartTickCount() {
 }
 
 void TSamplingTick::Body() {
-  if (static_cast<int64_t>(TickCount) == DialUpAutoConnectDelay) FParts.Host.PostMessage(TM_AUTODIAL);
+  if (static_cast<int64_t>(TickCount) == DialUpAutoConnectDelay) FParts.Host.PostToMainWindow(TM_AUTODIAL);
   if (TickCount % 60 == 0) FParts.Consumers.RunScheduledReports();
   ++TickCount;
 
@@ -182,7 +182,7 @@ void TSamplingTick::TakeSample() {
   // Once, on the first sample from tick 600 on, so a tick without a sample does not lose it.
   if (!FUpdateCheckPosted && TickCount >= UpdateCheckTick) {
     FUpdateCheckPosted = true;
-    FParts.Host.PostMessage(TM_CHECKUPDATESAUTO);
+    FParts.Host.PostToMainWindow(TM_CHECKUPDATESAUTO);
   }
 }
 

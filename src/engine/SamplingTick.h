@@ -68,7 +68,7 @@ public:
 class ITickHost {
 public:
   virtual ~ITickHost() = default;
-  virtual void PostMessage(uint32_t Msg) = 0;
+  virtual void PostToMainWindow(uint32_t Msg) = 0;
   // Attaches or detaches the tick as the timer's handler; the timer itself keeps running.
   virtual void SetSamplingEnabled(bool Enabled) = 0;
   // Shows the tray failure box and ends the program; the tick object stays alive until the call

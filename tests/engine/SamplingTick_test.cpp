@@ -88,7 +88,7 @@ struct TFakeParts : ITickAdapters, IPendingTotals, ITickTray, ITickConsumers, IT
   std::vector<bool> SamplingSwitches;
   int FailedExits = 0;
   uint32_t* TickCountOf = nullptr;
-  void PostMessage(uint32_t Msg) override { Posted.push_back({Msg, TickCountOf ? *TickCountOf : 0}); }
+  void PostToMainWindow(uint32_t Msg) override { Posted.push_back({Msg, TickCountOf ? *TickCountOf : 0}); }
   void SetSamplingEnabled(bool E) override { SamplingSwitches.push_back(E); }
   void TrayIconFailedExit() override { ++FailedExits; }
   bool IsDialupConnected() override { return false; }
@@ -283,8 +283,11 @@ TEST_F(SamplingTickTest, SampleLogAppendsLinesAndALockedOneStillCountsTheUsage) 
   WriteGraphDataCSVFile = Log.string();
   P.Readings = {{100, 100}, {150, 170}, {160, 190}};
   Ticks(3);
-  std::ifstream In(Log, std::ios::binary);
-  const std::string Text((std::istreambuf_iterator<char>(In)), {});
+  std::string Text;
+  {
+    std::ifstream In(Log, std::ios::binary);
+    Text.assign(std::istreambuf_iterator<char>(In), {});
+  }
   EXPECT_EQ(Text, "21.12.2026;12:30:10;50;70\r\n21.12.2026;12:30:10;10;20\r\n");
 
   // A file that cannot be opened (here: a folder of that name) is reported once.

@@ -43,9 +43,11 @@ void TForm::Create() {
   TCreateParams P;
   CreateParams(P);
   const HINSTANCE Instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW Existing{sizeof Existing};
+  WNDCLASSEXW Existing{};
+  Existing.cbSize = sizeof Existing;
   if (!GetClassInfoExW(Instance, P.ClassName.c_str(), &Existing)) {
-    WNDCLASSEXW C{sizeof C};
+    WNDCLASSEXW C{};
+    C.cbSize = sizeof C;
     C.style = P.ClassStyle;
     C.lpfnWndProc = StdWndProc;
     C.hInstance = Instance;

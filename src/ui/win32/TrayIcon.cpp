@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr UINT WM_TRAYCALLBACK = WM_APP + 10;
+constexpr UINT WM_TRAYCALLBACK = TTrayIcon::CallbackMessage;
 constexpr UINT TrayIconId = 1;
 
 UINT TaskbarCreated() {
@@ -172,8 +172,11 @@ LRESULT CALLBACK TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LP
     return 0;
   }
   if (Self && Msg == TaskbarCreated()) {
-    // The shell forgot the icon; a refused re-add leaves it hidden for the caller's retry.
-    if (Self->FVisible) Self->FVisible = Self->Notify(NIM_ADD, NIF_ICON | NIF_TIP | NIF_MESSAGE);
+    // The shell forgot the icon (or, when it still knows it, takes a change); a refusal leaves it
+    // hidden for the caller's retry.
+    if (Self->FVisible)
+      Self->FVisible = Self->Notify(NIM_ADD, NIF_ICON | NIF_TIP | NIF_MESSAGE) ||
+                       Self->Notify(NIM_MODIFY, NIF_ICON | NIF_TIP | NIF_MESSAGE);
     return 0;
   }
   return DefWindowProcW(Wnd, Msg, WParam, LParam);

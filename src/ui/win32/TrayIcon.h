@@ -2,6 +2,7 @@
 // The notification-area icon: added, changed and deleted through Shell_NotifyIconW, with its own
 // hidden window for the shell's callbacks. It re-adds itself when the taskbar is re-created.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 class TTrayIcon {
 public:
+  // The shell's notices reach the icon's window as this message, the mouse message in lParam.
+  static constexpr UINT CallbackMessage = WM_APP + 10;
   TTrayIcon();
   ~TTrayIcon();
   TTrayIcon(const TTrayIcon&) = delete;
