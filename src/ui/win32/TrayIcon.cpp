@@ -141,7 +141,7 @@ void TTrayIcon::ShowBalloonHint() {
   NOTIFYICONDATAW D = Record(NIF_INFO);
   CopyBounded(D.szInfoTitle, BalloonTitle);
   CopyBounded(D.szInfo, BalloonHint);
-  D.dwInfoFlags = NIIF_INFO;
+  D.dwInfoFlags = BalloonFlags;
   Shell_NotifyIconW(NIM_MODIFY, &D);
 }
 

@@ -39,6 +39,7 @@ public:
   void SetGuid(const std::array<uint8_t, 16>& Guid);
 
   std::string BalloonTitle, BalloonHint;
+  DWORD BalloonFlags = NIIF_INFO;  // the balloon's icon
   void ShowBalloonHint();
 
   std::function<void()> OnClick, OnDblClick;

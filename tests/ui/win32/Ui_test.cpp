@@ -11,6 +11,7 @@
 #include "common/Thread.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Forms.h"
+#include "ui/win32/MessageBox.h"
 #include "ui/win32/Timer.h"
 #include "ui/win32/TrayIcon.h"
 
@@ -165,8 +166,9 @@ TEST_F(UiTest, TrayIconTellsClicksFromDoubleClicks) {
   EXPECT_EQ(Clicks, 1);
   EXPECT_EQ(Doubles, 1);
   EXPECT_EQ(Popups, 1);
-  // A long hint is cut to the record's field instead of failing.
+  // A long hint is cut to the record's field instead of failing; the identity rides along.
   Tray.SetHint(std::string(300, 'x'));
+  Tray.SetGuid({0x3a, 0x1f, 0x77, 0x01, 0x5c, 0x42, 0x9d, 0x4e, 0x80, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77});
   try {
     Tray.SetVisible(true);
   } catch (const EOSError&) {
@@ -174,7 +176,52 @@ TEST_F(UiTest, TrayIconTellsClicksFromDoubleClicks) {
   }
   SendMessageW(Tray.Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   EXPECT_TRUE(Tray.Visible());
+  Tray.BalloonTitle = "Title";
+  Tray.BalloonHint = std::string(400, 'y');
+  Tray.ShowBalloonHint();
   Tray.SetVisible(false);
+}
+
+}  // namespace
+
+namespace {
+
+BOOL CALLBACK FindOwnDialog(HWND W, LPARAM P) {
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(W, &Pid);
+  wchar_t Class[16] = {};
+  GetClassNameW(W, Class, 16);
+  if (Pid == GetCurrentProcessId() && wcscmp(Class, L"#32770") == 0 && IsWindowVisible(W)) {
+    *reinterpret_cast<HWND*>(P) = W;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST_F(UiTest, MessageBoxCaptionsFollowTheKind) {
+  const struct {
+    TMsgDlgType Type;
+    const wchar_t* Caption;  // null: whatever the system shows for a box without caption
+  } Cases[] = {{mtInformation, L"Trafnix"}, {mtConfirmation, L"Trafnix"}, {mtError, nullptr}, {mtWarning, nullptr}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Type);
+    std::wstring Seen;
+    TTimer Closer;  // timers run inside the box's own loop
+    Closer.SetInterval(50);
+    Closer.OnTimer = [&] {
+      HWND Box = nullptr;
+      EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&Box));
+      if (!Box) return;
+      wchar_t Text[64] = {};
+      GetWindowTextW(Box, Text, 64);
+      Seen = Text;
+      Closer.OnTimer = nullptr;
+      PostMessageW(Box, WM_COMMAND, IDOK, 0);
+    };
+    ShowMessageBox(nullptr, "Text", C.Type);
+    if (C.Caption) EXPECT_EQ(Seen, C.Caption);
+    else EXPECT_NE(Seen, L"Trafnix");
+  }
 }
 
 }  // namespace
