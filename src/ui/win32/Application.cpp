@@ -15,8 +15,6 @@ TApplication& Application() {
   return A;
 }
 
-TApplication::~TApplication() { Finalize(); }
-
 void TApplication::Finalize() {
   // Forms still owned go newest first, each running its FormDestroy.
   while (!FOwned.empty()) {

@@ -13,11 +13,10 @@
 
 class TApplication {
 public:
-  ~TApplication();
-
   // Common controls, the GUI thread's call queue and the exception barrier's handler.
   void Initialize();
-  // Frees the forms it owns (each running FormDestroy) and the icon.
+  // Frees the forms it owns (each running FormDestroy) and the icon. Called by the entry when the
+  // loop has ended; the object itself lives to the end of the process.
   void Finalize();
   std::string Title = "Trafnix";
   // The main form has the taskbar button; the other forms are owned by it.

@@ -83,12 +83,11 @@ std::wstring ClassOf(HWND W) {
   return Class;
 }
 
-void PressKey(WORD Key) {
-  INPUT In[2] = {};
-  In[0].type = In[1].type = INPUT_KEYBOARD;
-  In[0].ki.wVk = In[1].ki.wVk = Key;
-  In[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, In, sizeof(INPUT));
+// Posted to the menu, whose loop reads its thread's queue: no other window of the desktop can take
+// the key, as it could with simulated input.
+void PressKey(HWND Menu, WORD Key) {
+  PostMessageW(Menu, WM_KEYDOWN, Key, 1);
+  PostMessageW(Menu, WM_KEYUP, Key, 0xC0000001);
 }
 
 TEST(ProgramEntryWin32, SwitchesEndTheProcessAtOnce) {
@@ -140,9 +139,10 @@ TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
   RemoveDirectoryW(Dir.c_str());
 
   // Exit from the tray menu ends the first copy cleanly.
-  SetForegroundWindow(WaitForWindow(First.Pid(), L"#32768", true));
-  PressKey(VK_DOWN);
-  PressKey(VK_RETURN);
+  const HWND Menu = WaitForWindow(First.Pid(), L"#32768", true);
+  ASSERT_NE(Menu, nullptr);
+  PressKey(Menu, VK_DOWN);
+  PressKey(Menu, VK_RETURN);
   DWORD Code = 99;
   EXPECT_TRUE(First.Ends(10000, Code));
   EXPECT_EQ(Code, 0u);
