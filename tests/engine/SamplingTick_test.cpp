@@ -80,8 +80,10 @@ struct TFakeParts : ITickAdapters, IPendingTotals, ITickTray, ITickConsumers, IT
   }
   void UpdateTrayGraphIcon() override { ++TrayGraphUpdates; }
   void NotifySample(uint32_t In, uint32_t Out) override { Notified.push_back({In, Out}); }
-  bool IsGraphShown() override { return false; }
-  void SetInfoPanelText(const std::string&) override {}
+  bool IsGraphShown() override { return GraphShown; }
+  std::vector<std::string> Panels;
+  bool GraphShown = false;
+  void SetInfoPanelText(const std::string& T) override { Panels.push_back(T); }
   void RunScheduledReports() override { ++Reports; }
   // host
   std::vector<std::pair<uint32_t, uint32_t>> Posted;  // (message, tick count when posted)
@@ -107,7 +109,7 @@ class SamplingTickTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Saved = {UsageAdjustment, SwapInOut, DialUpAutoConnectDelay, WriteGraphDataCSVFile, TrayIconHoverMode,
-             HideNotificationAreaIcon};
+             HideNotificationAreaIcon, GraphSummaryEnabled, GraphInfoMode};
     P.TickCountOf = &T.TickCount;
     Clock.Set({2026, 12, 21, 12, 30, 10});
   }
@@ -118,6 +120,8 @@ protected:
     WriteGraphDataCSVFile = Saved.Log;
     TrayIconHoverMode = Saved.Hover;
     HideNotificationAreaIcon = Saved.Hide;
+    GraphSummaryEnabled = Saved.Summary;
+    GraphInfoMode = Saved.InfoMode;
   }
   void Ticks(int N) {
     for (int I = 0; I < N; ++I) T.TimerTimer();
@@ -129,6 +133,8 @@ protected:
     std::string Log;
     uint8_t Hover;
     bool Hide;
+    bool Summary;
+    uint8_t InfoMode;
   } Saved;
   TFakeClock Clock;
   TScopedClock ClockScope{Clock};
@@ -325,6 +331,30 @@ TEST_F(SamplingTickTest, FailuresAreContainedAndReported) {
   TrayIconHoverMode = 9;
   Ticks(1);
   EXPECT_EQ(P.Hints.back(), "T0\r\nx");
+}
+
+TEST_F(SamplingTickTest, DatabaseTextsAreRebuiltOnlyNowAndThen) {
+  for (uint64_t I = 1; I <= 130; ++I) P.Readings.push_back({I * 10, I * 10});
+  TrayIconHoverMode = 0;  // the current rate: every tick
+  Ticks(3);
+  EXPECT_EQ(P.Hints.size(), 3u);
+
+  P.Hints.clear();
+  TrayIconHoverMode = 1;  // daily traffic, from the database
+  GraphSummaryEnabled = true;
+  GraphInfoMode = 1;      // weekly traffic, from the database
+  P.GraphShown = true;
+  T.ForceHintUpdate = T.ForceInfoUpdate = true;
+  Ticks(1);  // sample 4: forced once
+  EXPECT_EQ(P.Hints, std::vector<std::string>{"T1\r\nx"});
+  EXPECT_EQ(P.Panels, std::vector<std::string>{"x"});
+  Ticks(56);  // samples 5 to 60: the panel at 30 and 60, the hint at 60
+  EXPECT_EQ(P.Hints.size(), 2u);
+  EXPECT_EQ(P.Panels.size(), 3u);
+  // Not shown and not forced: the panel stays.
+  P.GraphShown = false;
+  Ticks(30);
+  EXPECT_EQ(P.Panels.size(), 3u);
 }
 
 TEST_F(SamplingTickTest, ATickInsideATickDoesNothing) {

@@ -68,6 +68,17 @@ TEST_F(UiTest, SynchronizeRunsOnTheGuiThreadWhetherItWaitsOrPumps) {
   T.WaitFor();
 }
 
+TEST_F(UiTest, IdleHandlersRunWhenTheQueueRunsEmpty) {
+  int Runs = 0;
+  const int Id = Application().AddIdleHandler([&] { ++Runs; });
+  PostMessageW(nullptr, WM_NULL, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return Runs > 0; }));
+  Application().RemoveIdleHandler(Id);
+  const int After = Runs;
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(Runs, After);
+}
+
 TEST_F(UiTest, ExceptionsInTimersAndWindowProceduresReachTheBarrier) {
   TTimer Timer;
   Timer.SetInterval(10);
