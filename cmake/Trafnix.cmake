@@ -48,14 +48,28 @@ function(trafnix_library name)
   endif()
 endfunction()
 
-# trafnix_test_suite(NAME [DEPS targets...])
+# trafnix_resource_depends(files.rc...)
+# The resource compiler's dependency scan sees only #include, not the data files a script names
+# (manifest, icons, the translation file): make the scripts depend on everything in resources/.
+function(trafnix_resource_depends)
+  file(GLOB _data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+  list(FILTER _data EXCLUDE REGEX "\\.rc$")
+  set_source_files_properties(${ARGN} PROPERTIES OBJECT_DEPENDS "${_data}")
+endfunction()
+
+# trafnix_test_suite(NAME [DEPS targets...] [RESOURCES files.rc...])
 # One test program NAME_tests of the current folder's sources, run by ctest (under Wine in the
-# Windows lanes, through the cross-compiling emulator).
+# Windows lanes, through the cross-compiling emulator). RESOURCES are linked into the Windows
+# builds of the test program, for code that reads the program's own resources.
 function(trafnix_test_suite name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;RESOURCES" ${ARGN})
   _trafnix_sources(_src ${CMAKE_CURRENT_SOURCE_DIR} "*.cpp")
   if(NOT _src)
     return()
+  endif()
+  if(WIN32 AND A_RESOURCES)
+    trafnix_resource_depends(${A_RESOURCES})
+    list(APPEND _src ${A_RESOURCES})
   endif()
   set(_t ${name}_tests)
   add_executable(${_t} ${_src})

@@ -43,6 +43,12 @@ private:
   uint32_t FErrorCode;
 };
 
+// A text that cannot be read as the value asked for (an address, a number).
+class EConvertError : public Exception {
+public:
+  using Exception::Exception;
+};
+
 // Throws EAssertionFailed naming Unit and Line when Condition is false.
 inline void Assert(bool Condition, const char* Unit, int Line) {
   if (!Condition) throw EAssertionFailed(Unit, Line);

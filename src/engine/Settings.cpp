@@ -3,6 +3,12 @@
 int32_t MaxMeanSamples = 5;
 uint8_t VolumeMult = 0;
 
+// unit formatting
+uint8_t VolumeUnit = 0;
+uint8_t RateUnit = 0;
+bool UseThousandSeparator = true;
+int32_t NumberOfDecimals = 0;
+
 // sampling tick
 int32_t DialUpAutoConnectDelay = 0;
 bool HideNotificationAreaIcon = false;

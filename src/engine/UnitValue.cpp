@@ -1,5 +1,6 @@
 #include "engine/UnitValue.h"
 
+#include "common/Conversion.h"
 #include "common/Exceptions.h"
 #include "engine/Settings.h"
 
@@ -14,8 +15,7 @@ uint32_t TUnitValue::ToSeconds() const {
 }
 
 uint64_t TUnitValue::ToBytes() const {
-  Assert(VolumeMult <= 1, "Conversion", 56);
-  const uint64_t B = VolumeMult == 0 ? 1024 : 1000;
+  const uint64_t B = GetKiloBase(VolumeMult);
   switch (UnitIndex) {
     case 0: return Value * B;
     case 1: return Value * B * B;

@@ -2,6 +2,7 @@
 // The locale seam: the user's number, list, date and time formats, from Windows or from a test.
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct TLocaleFormats {
   std::string DecimalSeparator = ".";
@@ -29,6 +30,9 @@ public:
 
 const ILocale& Locale();
 ILocale& SystemLocale();
+// For WM_SETTINGCHANGE: Windows names the area "intl" when the regional settings change (and names
+// none for some changes); the system locale then reads its formats again. True when it did.
+bool RefreshLocaleOnSettingChange(std::string_view Area);
 // Installs Override (not owned) as the process's locale; nullptr restores the system's.
 void SetLocale(const ILocale* Override);
 

@@ -8,6 +8,7 @@
 
 #include "common/CallQueue.h"
 #include "common/Exceptions.h"
+#include "common/Language.h"
 #include "common/win32/Wide.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Shared.h"
@@ -88,7 +89,14 @@ public:
   void Sleep(uint32_t Milliseconds) override { ::Sleep(Milliseconds); }
   std::string LoadConfig() override { return {}; }  // the settings load plugs in here
   void StartConnectionMonitor() override {}
-  bool SetLanguage(const std::string& Name) override { return Name == "English"; }
+  bool SetLanguage(const std::string& Name) override {
+    try {
+      Language().SetLanguage(Name);
+      return true;
+    } catch (const Exception&) {
+      return false;
+    }
+  }
   void WaitForNPFService(uint32_t) override {}
 
   void InitializeApplication() override {

@@ -1,0 +1,26 @@
+#pragma once
+// Single ICMP echo requests and the texts of ICMP status codes. Every call opens and closes its own
+// handle, so the echo runs on several threads at once; it never raises.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/IPAddr.h"
+
+// The payload every echo of the program carries (ping and trace route send the same).
+inline constexpr std::array<char, 32> EchoRequestData{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k',
+                                                      'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v',
+                                                      'w', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i'};
+
+// Addr in network order, Timeout and RTT in milliseconds. True only for a reply with status 0;
+// RTT is set whenever a reply arrived and left alone otherwise.
+bool SendEchoV4(uint32_t Addr, uint32_t Timeout, uint32_t& RTT);
+bool SendEchoV4(uint32_t Addr, uint32_t Timeout);
+bool SendEchoV6(const TIn6_addr& Addr, uint32_t Timeout, uint32_t& RTT);
+
+// The system's text for a status code, or the built-in English one; never raises.
+std::string IcmpStatusToStr(uint32_t Code);
+// The built-in English text, shown in every language.
+std::string DefaultIcmpStatusText(uint32_t Code);
+// The system's text; false when it has none (an empty text counts as none).
+bool SystemIcmpStatusText(uint32_t Code, std::string& Text);

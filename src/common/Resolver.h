@@ -1,0 +1,17 @@
+#pragma once
+// Host names to addresses, and the computer's own name.
+#include <string>
+
+#include "common/IPAddr.h"
+
+// Starts Winsock and binds the ICMP functions. The program entry calls it early; the echo and the
+// resolver also do it themselves on first use.
+void StartNetwork();
+
+// Fills List with the addresses of Host in Family, in the resolver's order (an address can repeat,
+// once per socket type); false with an empty List when nothing is found.
+bool ResolveHostName(const std::string& Host, TAddrType Family, TIPAddrList& List);
+// Whether the address-info resolver handles IPv6; asked once per process.
+bool IsIPv6Available();
+// The NetBIOS name of the computer; empty when the system does not give it.
+std::string GetLocalComputerName();
