@@ -35,7 +35,7 @@ public:
 class IPendingTotals {
 public:
   virtual ~IPendingTotals() = default;
-  virtual void AddTraffic(uint64_t In, uint64_t Out, int32_t DialupSeconds, bool Pending) = 0;
+  virtual void AddTraffic(uint64_t In, uint64_t Out, uint32_t DialupSeconds, bool Pending) = 0;
   virtual void FlushUsage() = 0;
   virtual THourStatus GetCurrentHourStatus() = 0;
 };

@@ -14,7 +14,7 @@ public:
 
 class TNoPendingTotals : public IPendingTotals {
 public:
-  void AddTraffic(uint64_t, uint64_t, int32_t, bool) override {}
+  void AddTraffic(uint64_t, uint64_t, uint32_t, bool) override {}
   void FlushUsage() override {}
   THourStatus GetCurrentHourStatus() override { return hsOnPeakHour; }
 };

@@ -41,10 +41,10 @@ struct TFakeParts : ITickAdapters, IPendingTotals, ITickTray, ITickConsumers, IT
   }
   // totals
   std::vector<TPair> Stored;
-  std::vector<int32_t> DialupSeconds;
+  std::vector<uint32_t> DialupSeconds;
   int Flushes = 0;
   bool FlushFails = false;
-  void AddTraffic(uint64_t In, uint64_t Out, int32_t Dialup, bool Pending) override {
+  void AddTraffic(uint64_t In, uint64_t Out, uint32_t Dialup, bool Pending) override {
     EXPECT_TRUE(Pending);
     Stored.push_back({In, Out});
     DialupSeconds.push_back(Dialup);
@@ -93,7 +93,8 @@ struct TFakeParts : ITickAdapters, IPendingTotals, ITickTray, ITickConsumers, IT
   void PostToMainWindow(uint32_t Msg) override { Posted.push_back({Msg, TickCountOf ? *TickCountOf : 0}); }
   void SetSamplingEnabled(bool E) override { SamplingSwitches.push_back(E); }
   void TrayIconFailedExit() override { ++FailedExits; }
-  bool IsDialupConnected() override { return false; }
+  bool Dialup = false;
+  bool IsDialupConnected() override { return Dialup; }
   void GetInfoText(int Kind, std::string& Title, std::string& Text) override {
     Title = "T" + std::to_string(Kind);
     Text = "x";
@@ -355,6 +356,14 @@ TEST_F(SamplingTickTest, DatabaseTextsAreRebuiltOnlyNowAndThen) {
   P.GraphShown = false;
   Ticks(30);
   EXPECT_EQ(P.Panels.size(), 3u);
+}
+
+TEST_F(SamplingTickTest, DialupSecondsCountWhileAConnectionIsUp) {
+  P.Readings = {{100, 100}, {200, 200}, {300, 300}};
+  Ticks(2);
+  P.Dialup = true;
+  Ticks(1);
+  EXPECT_EQ(P.DialupSeconds, (std::vector<uint32_t>{0, 1}));
 }
 
 TEST_F(SamplingTickTest, ATickInsideATickDoesNothing) {

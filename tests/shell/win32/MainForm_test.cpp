@@ -27,7 +27,7 @@ struct TCountingAdapters : ITickAdapters {
 struct TCountingTotals : IPendingTotals {
   int Added = 0, Flushes = 0;
   uint64_t In = 0;
-  void AddTraffic(uint64_t I, uint64_t, int32_t, bool) override { ++Added, In += I; }
+  void AddTraffic(uint64_t I, uint64_t, uint32_t, bool) override { ++Added, In += I; }
   void FlushUsage() override { ++Flushes; }
   THourStatus GetCurrentHourStatus() override { return hsOnPeakHour; }
 };
