@@ -9,10 +9,7 @@ void TCallQueue::SetWake(std::function<void()> Wake) {
   FWake = std::move(Wake);
 }
 
-void TCallQueue::SetGuiThread(std::thread::id Id) {
-  std::lock_guard Lock(FMutex);
-  FGuiThread = Id;
-}
+void TCallQueue::SetGuiThread(std::thread::id Id) { FGuiThread = Id; }
 
 bool TCallQueue::OnGuiThread() const { return std::this_thread::get_id() == FGuiThread; }
 

@@ -3,6 +3,7 @@
 // the call (its exception is raised again in the worker); Queue returns at once. The GUI side runs
 // the calls from its message loop (woken through Wake) and while it waits for a thread, so a worker
 // blocked in Synchronize never deadlocks a shutdown that waits for it.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -51,7 +52,8 @@ private:
   std::condition_variable FDone;  // worker side: a synchronised call ran
   std::deque<TCall> FCalls;
   std::function<void()> FWake;
-  std::thread::id FGuiThread = std::this_thread::get_id();
+  // None until set: a call made before the GUI thread exists waits for it, never runs on the caller.
+  std::atomic<std::thread::id> FGuiThread{};
   bool FClosed = false;
 };
 
