@@ -53,7 +53,11 @@ TEST(MainFormWin32, TicksEverySecondUntilExit) {
   // Closing the window only hides it; Exit ends the loop.
   TTimer Stop;
   Stop.SetInterval(3500);
+  uint32_t Before = 0, After = 0;
   Stop.OnTimer = [&] {
+    Before = Main->Tick().TickCount;
+    SendMessageW(Main->Handle(), TM_TICKNOW, 0, 0);  // a tick at once, outside the timer
+    After = Main->Tick().TickCount;
     PostMessageW(Main->Handle(), WM_CLOSE, 0, 0);
     Stop.OnTimer = [&] { Main->ShutdownAndExit(); };
   };
@@ -61,10 +65,11 @@ TEST(MainFormWin32, TicksEverySecondUntilExit) {
   App.Run();
   const ULONGLONG Elapsed = GetTickCount64() - Start;
   EXPECT_GE(Elapsed, 6000u);  // the close at 3.5 s did not end it
+  EXPECT_EQ(After, Before + 1);
   // 1432 ticks at once, then the timer once a second.
   const uint32_t Ticks = Main->Tick().TickCount;
   EXPECT_GE(Ticks, 5u);
-  EXPECT_LE(Ticks, Elapsed / 1000 + 2);
+  EXPECT_LE(Ticks, Elapsed / 1000 + 3);
   EXPECT_EQ(A.Reads, static_cast<int>(Ticks));
   EXPECT_EQ(T.Added, A.Reads - 1);
   EXPECT_EQ(T.In, 1000u * T.Added);
