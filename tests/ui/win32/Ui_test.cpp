@@ -148,6 +148,22 @@ TEST_F(UiTest, ShowModalDisablesTheOthersAndReturnsItsResult) {
   EXPECT_EQ(Modal.ShowModal(), mrCancel);
 }
 
+TEST_F(UiTest, DialogKeysMoveTheFocusInTheActiveForm) {
+  TForm Form;
+  Form.DialogKeys = true;
+  Form.Create();
+  auto Button = [&](int Y) {
+    return CreateWindowExW(0, L"BUTTON", L"b", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, Y, 80, 24, Form.Handle(),
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+  };
+  const HWND First = Button(10), Second = Button(40);
+  Form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return Screen().ActiveForm() == &Form; }));
+  SetFocus(First);
+  PostMessageW(First, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_TRUE(PumpUntil([&] { return GetFocus() == Second; }, 2000));
+}
+
 struct TFreeingForm : TForm {
   explicit TFreeingForm(bool& Freed) : FFreed(Freed) {}
   ~TFreeingForm() override { FFreed = true; }
