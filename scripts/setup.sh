@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache tcl dpkg-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  googletest libgcrypt20-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
+  googletest libbenchmark-dev libgcrypt20-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
   wine64 wine32:i386 xvfb xauth x11-apps imagemagick sqlite3 util-linux python3
 )
 

@@ -10,14 +10,6 @@ TGatewayInfoList KnownNetworks;
 namespace {
 const char* const Section = "GWCache";
 
-char AsciiLower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
-
-bool SameTextAscii(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I)
-    if (AsciiLower(A[I]) != AsciiLower(B[I])) return false;
-  return true;
-}
 
 std::string Key(const char* Prefix, size_t Index) { return Prefix + std::to_string(Index); }
 }  // namespace
@@ -40,7 +32,7 @@ void TGatewayInfoList::Delete(size_t Index) {
   FItems.erase(FItems.begin() + static_cast<ptrdiff_t>(Index));
 }
 
-void TGatewayInfoList::Load(const ISettingsStore& Store) {
+void TGatewayInfoList::Load(TCustomIniFile& Store) {
   FItems.clear();
   const int TodayNumber = Today();
   const int64_t Count = Store.ReadInteger(Section, "Count", 0);
@@ -49,12 +41,12 @@ void TGatewayInfoList::Load(const ISettingsStore& Store) {
     const TDateTime LastUse = Store.ReadDate(Section, Key("LastUse-", Index), TodayNumber);
     if (std::abs(TodayNumber - DayNumberOf(LastUse)) >= ForgetAfterDays) continue;
     Add(std::make_unique<TGatewayInfo>(Store.ReadBool(Section, Key("Enabled-", Index), true),
-                                       Store.ReadText(Section, Key("Name-", Index), ""),
-                                       Store.ReadText(Section, Key("MAC-", Index), ""), LastUse));
+                                       Store.ReadString(Section, Key("Name-", Index), ""),
+                                       Store.ReadString(Section, Key("MAC-", Index), ""), LastUse));
   }
 }
 
-void TGatewayInfoList::Save(ISettingsStore& Store) const {
+void TGatewayInfoList::Save(TCustomIniFile& Store) const {
   Store.WriteInteger(Section, "Count", static_cast<int64_t>(FItems.size()));
   for (size_t I = 0; I < FItems.size(); ++I) {
     const TGatewayInfo& G = *FItems[I];

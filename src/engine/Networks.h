@@ -9,7 +9,7 @@
 
 #include "common/DateTime.h"
 #include "engine/IPHelper.h"
-#include "engine/SettingsStore.h"
+#include "common/IniFile.h"
 
 class TGatewayInfo {
 public:
@@ -42,8 +42,8 @@ public:
 
   // The "GWCache" section. Load drops entries last used ForgetAfterDays or more days from today;
   // a missing or unreadable date counts as today.
-  void Load(const ISettingsStore& Store);
-  void Save(ISettingsStore& Store) const;
+  void Load(TCustomIniFile& Store);
+  void Save(TCustomIniFile& Store) const;
 
 private:
   std::vector<std::unique_ptr<TGatewayInfo>> FItems;

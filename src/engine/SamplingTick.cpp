@@ -6,7 +6,7 @@
 #include "engine/SampleLog.h"
 #include "engine/Settings.h"
 #include "engine/Shared.h"
-#include "engine/UsageAdjustment.h"
+#include "engine/SharedRoutines.h"
 #include "platform/Clock.h"
 
 bool IsDatabaseInfoKind(int Kind) { return Kind >= 1 && Kind <= 4; }

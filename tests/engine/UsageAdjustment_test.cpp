@@ -1,39 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "engine/Settings.h"
-#include "engine/UsageAdjustment.h"
+#include "engine/SharedRoutines.h"
 
-TEST(UsageAdjustment, RoundsHalvesToEvenAndSaturates) {
-  const double SavedFactor = UsageAdjustment;
-  const bool SavedSwap = SwapInOut;
-  const uint64_t Big = (uint64_t(1) << 53) + 1;  // not a double: factor 1 must not touch it
+TEST(UsageAdjustment, ScalesRoundsToEvenSaturatesAndSwaps) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
   const struct {
     double Factor;
-    uint64_t In, Out, ShownIn, ShownOut, StoredIn, StoredOut;  // Stored: RemoveUsageAdjustment of In/Out
+    bool Remove;
+    uint64_t In, ExpectedIn;
   } Cases[] = {
-      {1.0, Big, 7, Big, 7, Big, 7},
-      {0.5, 3, 5, 2, 2, 6, 10},
-      {2.0, 3, 5, 6, 10, 2, 2},  // 1.5 and 2.5 both round to 2
-      {0.0, 3, 5, 0, 0, 0, 0},
-      {-1.0, 3, 5, 0, 0, 0, 0},
-      {std::numeric_limits<double>::quiet_NaN(), 3, 5, 3, 5, 3, 5},
-      {std::numeric_limits<double>::infinity(), UINT64_MAX / 2, 1, UINT64_MAX, 1000000, 9223372036855, 0},
+      {1.0, false, (uint64_t{1} << 60) + 1, (uint64_t{1} << 60) + 1},  // untouched, no trip through a double
+      {1.0 + 1e-13, false, (uint64_t{1} << 60) + 1, (uint64_t{1} << 60) + 1},
+      {2.5, false, 3, 8},  // 7.5 to the even neighbour
+      {2.5, false, 1, 2},  // 2.5 likewise
+      {2.5, true, 5, 2},
+      {0.0, false, 123, 0},
+      {0.0, true, 123, 0},
+      {-2.0, false, 10, 0},  // a negative factor cannot make a negative count
+      {1e30, false, 10, UINT64_MAX},
+      {NaN, false, 10, 10},
   };
   for (const auto& C : Cases) {
-    SCOPED_TRACE(C.Factor);
     UsageAdjustment = C.Factor;
-    uint64_t In = C.In, Out = C.Out;
-    ApplyUsageAdjustment(In, Out, true);
-    EXPECT_EQ(In, C.ShownIn);
-    EXPECT_EQ(Out, C.ShownOut);
-    In = C.In, Out = C.Out;
-    RemoveUsageAdjustment(In, Out, true);
-    EXPECT_EQ(In, C.StoredIn);
-    EXPECT_EQ(Out, C.StoredOut);
+    uint64_t In = C.In, Out = 0;
+    (C.Remove ? RemoveUsageAdjustment : ApplyUsageAdjustment)(In, Out, true);
+    EXPECT_EQ(In, C.ExpectedIn) << C.Factor;
   }
-  // The swap follows the setting only where the caller allows it.
   UsageAdjustment = 1.0;
   SwapInOut = true;
   uint64_t In = 1, Out = 2;
@@ -41,6 +37,7 @@ TEST(UsageAdjustment, RoundsHalvesToEvenAndSaturates) {
   EXPECT_EQ(In, 1u);
   ApplyUsageAdjustment(In, Out, true);
   EXPECT_EQ(In, 2u);
-  UsageAdjustment = SavedFactor;
-  SwapInOut = SavedSwap;
+  RemoveUsageAdjustment(In, Out, true);
+  EXPECT_EQ(In, 1u);
+  SwapInOut = false;
 }

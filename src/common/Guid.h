@@ -1,0 +1,15 @@
+#pragma once
+// A GUID and its text form with braces, {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct TGuid {
+  uint32_t D1 = 0;
+  uint16_t D2 = 0, D3 = 0;
+  std::array<uint8_t, 8> D4{};
+  friend bool operator==(const TGuid&, const TGuid&) = default;
+};
+
+bool TryStringToGUID(const std::string& Text, TGuid& Guid);
+std::string GUIDToString(const TGuid& Guid);  // upper-case hexadecimal digits

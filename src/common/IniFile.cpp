@@ -1,0 +1,223 @@
+#include "common/IniFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/SQLiteDB.h"
+#include "platform/Locale.h"
+
+bool SameTextAscii(const std::string& A, const std::string& B) {
+  return A.size() == B.size() &&
+         std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+           return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
+         });
+}
+
+namespace {
+
+std::string Trimmed(const std::string& S) {
+  size_t B = 0, E = S.size();
+  while (B < E && static_cast<unsigned char>(S[B]) <= ' ') ++B;
+  while (E > B && static_cast<unsigned char>(S[E - 1]) <= ' ') --E;
+  return S.substr(B, E - B);
+}
+
+// The locale's date picture reduced to the order of its day, month and year fields.
+std::string DateFieldOrder(const std::string& Picture) {
+  std::string Order;
+  for (char C : Picture) {
+    const char L = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    if ((L == 'd' || L == 'm' || L == 'y') && Order.find(L) == std::string::npos) Order += L;
+  }
+  return Order.size() == 3 ? Order : "mdy";
+}
+
+bool TryDateFromFields(const std::vector<int>& Fields, const std::string& Order, TDateTime& Value) {
+  if (Fields.size() != 3) return false;
+  int Y = 0, M = 0, D = 0;
+  for (size_t I = 0; I < 3; ++I) {
+    (Order[I] == 'y' ? Y : Order[I] == 'm' ? M : D) = Fields[I];
+  }
+  if (Y < 100) Y += Y < 50 ? 2000 : 1900;  // two-digit years of short date formats
+  int N;
+  if (!TryEncodeDate(Y, M, D, N)) return false;
+  Value = N;
+  return true;
+}
+
+// Splits a date text into its runs of digits; any other characters separate them.
+bool DigitFields(const std::string& Text, std::vector<int>& Fields) {
+  Fields.clear();
+  size_t I = 0;
+  while (I < Text.size()) {
+    if (!std::isdigit(static_cast<unsigned char>(Text[I]))) {
+      ++I;
+      continue;
+    }
+    size_t J = I;
+    while (J < Text.size() && std::isdigit(static_cast<unsigned char>(Text[J]))) ++J;
+    if (J - I > 4) return false;
+    Fields.push_back(std::atoi(Text.substr(I, J - I).c_str()));
+    I = J;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToInt64(const std::string& Text, int64_t& Value) {
+  const std::string T = Trimmed(Text);
+  if (T.empty()) return false;
+  const char* B = T.data();
+  const char* E = B + T.size();
+  if (T.size() > 2 && T[0] == '0' && (T[1] == 'x' || T[1] == 'X')) {
+    uint64_t U;
+    auto R = std::from_chars(B + 2, E, U, 16);
+    if (R.ec != std::errc() || R.ptr != E) return false;
+    Value = static_cast<int64_t>(U);
+    return true;
+  }
+  if (*B == '+') ++B;
+  auto R = std::from_chars(B, E, Value, 10);
+  return R.ec == std::errc() && R.ptr == E && B != E;
+}
+
+bool TryStrToFloatAnyForm(const std::string& Text, double& Value) {
+  const std::string T = Trimmed(Text);
+  if (T.empty()) return false;
+  auto Parse = [&](const std::string& S) {
+    double V;
+    auto R = std::from_chars(S.data(), S.data() + S.size(), V);
+    if (R.ec != std::errc() || R.ptr != S.data() + S.size() || !std::isfinite(V)) return false;
+    Value = V;
+    return true;
+  };
+  if (Parse(T)) return true;
+  // The locale's form: its decimal separator in place of ".", its thousands separator dropped.
+  const auto F = Locale().Formats();
+  std::string S;
+  for (size_t I = 0; I < T.size();) {
+    if (!F->ThousandSeparator.empty() && T.compare(I, F->ThousandSeparator.size(), F->ThousandSeparator) == 0 &&
+        F->ThousandSeparator != F->DecimalSeparator) {
+      I += F->ThousandSeparator.size();
+    } else if (!F->DecimalSeparator.empty() && T.compare(I, F->DecimalSeparator.size(), F->DecimalSeparator) == 0) {
+      S += '.';
+      I += F->DecimalSeparator.size();
+    } else {
+      S += T[I++];
+    }
+  }
+  return Parse(S);
+}
+
+std::string FloatToStoreText(double Value) {
+  char Buf[64];
+  auto R = std::to_chars(Buf, Buf + sizeof Buf, Value);
+  return std::string(Buf, R.ptr);
+}
+
+bool TryStrToDateAnyForm(const std::string& Text, TDateTime& Value) {
+  const std::string T = Trimmed(Text);
+  std::vector<int> Fields;
+  if (T.empty() || !DigitFields(T, Fields)) return false;
+  // yyyy-mm-dd is recognised by its four-digit first field.
+  if (T.size() >= 8 && std::isdigit(static_cast<unsigned char>(T[3])) && T[4] == '-' &&
+      TryDateFromFields(Fields, "ymd", Value))
+    return true;
+  return TryDateFromFields(Fields, DateFieldOrder(Locale().Formats()->ShortDateFormat), Value);
+}
+
+std::string DateToStoreText(TDateTime Value) { return DateTimeToText(std::floor(Value), false); }
+
+int64_t TCustomIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int64_t Default) {
+  int64_t V;
+  return TryStrToInt64(ReadString(Section, Ident, ""), V) ? V : Default;
+}
+
+void TCustomIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int64_t Value) {
+  WriteString(Section, Ident, std::to_string(Value));
+}
+
+bool TCustomIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) {
+  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
+  WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+double TCustomIniFile::ReadFloat(const std::string& Section, const std::string& Ident, double Default) {
+  double V;
+  return TryStrToFloatAnyForm(ReadString(Section, Ident, ""), V) ? V : Default;
+}
+
+void TCustomIniFile::WriteFloat(const std::string& Section, const std::string& Ident, double Value) {
+  WriteString(Section, Ident, FloatToStoreText(Value));
+}
+
+TDateTime TCustomIniFile::ReadDate(const std::string& Section, const std::string& Ident, TDateTime Default) {
+  TDateTime V;
+  return TryStrToDateAnyForm(ReadString(Section, Ident, ""), V) ? V : Default;
+}
+
+void TCustomIniFile::WriteDate(const std::string& Section, const std::string& Ident, TDateTime Value) {
+  WriteString(Section, Ident, DateToStoreText(Value));
+}
+
+bool TCustomIniFile::ValueExists(const std::string& Section, const std::string& Ident) {
+  TStrings Keys;
+  ReadSection(Section, Keys);
+  return std::any_of(Keys.begin(), Keys.end(), [&](const std::string& K) { return SameTextAscii(K, Ident); });
+}
+
+TMemIniFile::TSection* TMemIniFile::FindSection(const std::string& Name) {
+  for (auto& S : FSections)
+    if (SameTextAscii(S.Name, Name)) return &S;
+  return nullptr;
+}
+
+std::string TMemIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                    const std::string& Default) {
+  if (TSection* S = FindSection(Section))
+    for (const auto& E : S->Entries)
+      if (SameTextAscii(E.Key, Ident)) return E.Value;
+  return Default;
+}
+
+void TMemIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  TSection* S = FindSection(Section);
+  if (!S) S = &FSections.emplace_back(TSection{Section, {}});
+  for (auto& E : S->Entries)
+    if (SameTextAscii(E.Key, Ident)) {
+      E.Value = Value;
+      return;
+    }
+  S->Entries.push_back({Ident, Value});
+}
+
+void TMemIniFile::ReadSection(const std::string& Section, TStrings& Strings) {
+  if (TSection* S = FindSection(Section))
+    for (const auto& E : S->Entries) Strings.push_back(E.Key);
+}
+
+void TMemIniFile::ReadSections(TStrings& Strings) {
+  for (const auto& S : FSections) Strings.push_back(S.Name);
+}
+
+void TMemIniFile::ReadSectionValues(const std::string& Section, TStrings& Strings) {
+  if (TSection* S = FindSection(Section))
+    for (const auto& E : S->Entries) Strings.push_back(E.Key + "=" + E.Value);
+}
+
+void TMemIniFile::EraseSection(const std::string& Section) {
+  std::erase_if(FSections, [&](const TSection& S) { return SameTextAscii(S.Name, Section); });
+}
+
+void TMemIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  if (TSection* S = FindSection(Section))
+    std::erase_if(S->Entries, [&](const TEntry& E) { return SameTextAscii(E.Key, Ident); });
+}

@@ -1,0 +1,107 @@
+// Whole-database backup to a file and restore from one, through SQLite's online backup.
+#include <sqlite3.h>
+
+#include "common/SQLiteDB.h"
+#include "common/SQLiteFunctions.h"
+
+// A backup file opened to be checked and read: read-only, defensive, never upgraded.
+class TBackupSource : public TSQLiteDB {
+public:
+  explicit TBackupSource(std::string FileName) : TSQLiteDB(std::move(FileName), false) { OpenUntrusted(); }
+  using TSQLiteDB::Handle;
+
+protected:
+  void AfterOpen() override {}
+  const char* ClassName() const override { return "TSQLiteDB"; }
+};
+
+namespace {
+
+// A second connection that is always closed.
+struct TConnection {
+  sqlite3* H = nullptr;
+  ~TConnection() { sqlite3_close_v2(H); }
+};
+
+// Copies "main" of Source over "main" of Dest in one step; the copy is one transaction of Dest.
+int CopyDatabase(sqlite3* Dest, sqlite3* Source, std::string& Message) {
+  sqlite3_backup* B = sqlite3_backup_init(Dest, "main", Source, "main");
+  if (!B) {
+    Message = sqlite3_errmsg(Dest);
+    return sqlite3_errcode(Dest);
+  }
+  const int Step = sqlite3_backup_step(B, -1);
+  const int Finish = sqlite3_backup_finish(B);
+  if (Step != SQLITE_DONE) {
+    Message = sqlite3_errmsg(Dest);
+    return Step == SQLITE_OK ? SQLITE_ERROR : Step;
+  }
+  if (Finish != SQLITE_OK) Message = sqlite3_errmsg(Dest);
+  return Finish;
+}
+
+}  // namespace
+
+void TSQLiteDB::CreateBackup(const std::string& FileName, bool Vacuum) {
+  TConnection Target;
+  int R = sqlite3_open_v2(FileName.c_str(), &Target.H, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (R != SQLITE_OK) RaiseError(R, Target.H ? sqlite3_errmsg(Target.H) : "");
+  R = RegisterCollations(Target.H);
+  if (R != SQLITE_OK) RaiseError(R, sqlite3_errmsg(Target.H));
+  std::string Message;
+  R = CopyDatabase(Target.H, FDBHandle, Message);
+  if (R != SQLITE_OK) RaiseError(R, Message);
+  // The copy stands alone: compacted on request, and without a write-ahead log beside it.
+  const char* const Steps[] = {"VACUUM", "PRAGMA journal_mode = DELETE"};
+  for (const char* SQL : Steps) {
+    if (SQL == Steps[0] && !Vacuum) continue;
+    char* Error = nullptr;
+    R = sqlite3_exec(Target.H, SQL, nullptr, nullptr, &Error);
+    if (R != SQLITE_OK) {
+      Message = Error ? Error : sqlite3_errmsg(Target.H);
+      sqlite3_free(Error);
+      RaiseError(R, Message);
+    }
+  }
+}
+
+void TSQLiteDB::CopyFrom(sqlite3* Source) {
+  std::string Message;
+  const int R = CopyDatabase(FDBHandle, Source, Message);
+  if (R != SQLITE_OK) RaiseError(R, Message);
+}
+
+void TSQLiteDB::RestoreBackup(const std::string& FileName) {
+  TSQLiteLock Guard(*this);
+  // Check the file before anything of ours is touched.
+  TBackupSource Source(FileName);
+  Source.FetchTable("PRAGMA quick_check");
+  const std::string Check = Source.GetResultSet(1);
+  Source.CloseTable();
+  if (Check != "ok") RaiseError(SQLITE_CORRUPT, Check);
+  CheckBackup(Source);
+
+  if (FPrepStmt) FreeQuery();
+  if (FResultSet) CloseTable();
+  // A copy of the current data: kept beside the file, and used to put it back if the restored
+  // database cannot be set up.
+  const bool InMemory = FFileName == ":memory:" || FFileName.empty();
+  const std::string KeptName = InMemory ? ":memory:" : FFileName + ".before-restore";
+  TConnection Kept;
+  int R = sqlite3_open_v2(KeptName.c_str(), &Kept.H, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (R != SQLITE_OK) RaiseError(R, Kept.H ? sqlite3_errmsg(Kept.H) : "");
+  RegisterCollations(Kept.H);
+  std::string Message;
+  R = CopyDatabase(Kept.H, FDBHandle, Message);
+  if (R != SQLITE_OK) RaiseError(R, Message);
+
+  CopyFrom(Source.Handle());
+  try {
+    AfterOpen();
+  } catch (...) {
+    if (FInTransaction) RollbackTrans();
+    CopyFrom(Kept.H);
+    AfterOpen();
+    throw;
+  }
+}

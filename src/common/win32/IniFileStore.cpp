@@ -1,0 +1,108 @@
+// The settings INI file through the private-profile functions.
+#include "common/IniFileStore.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "common/Exceptions.h"
+#include "common/win32/Wide.h"
+
+namespace {
+
+// The functions store UTF-16 only in a file that starts with its byte-order mark; without one they
+// write the ANSI code page and lose every character outside it.
+void EnsureUnicodeFile(const std::wstring& FileName) {
+  WIN32_FILE_ATTRIBUTE_DATA A;
+  if (GetFileAttributesExW(FileName.c_str(), GetFileExInfoStandard, &A) &&
+      (A.nFileSizeLow != 0 || A.nFileSizeHigh != 0))
+    return;
+  HANDLE H = CreateFileW(FileName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (H == INVALID_HANDLE_VALUE) return;  // the write that follows reports the failure
+  LARGE_INTEGER Size{};
+  if (GetFileSizeEx(H, &Size) && Size.QuadPart == 0) {
+    static const unsigned char Bom[] = {0xFF, 0xFE};
+    DWORD Written;
+    WriteFile(H, Bom, sizeof Bom, &Written, nullptr);
+  }
+  CloseHandle(H);
+}
+
+// A double-null-terminated list from a private-profile call that fills Buffer; grows until it fits.
+template <class F>
+TStrings ReadNullList(F Call) {
+  std::vector<wchar_t> Buf(4096);
+  for (;;) {
+    const DWORD N = Call(Buf.data(), static_cast<DWORD>(Buf.size()));
+    if (N + 2 < Buf.size() || Buf.size() > (1u << 24)) {
+      TStrings R;
+      for (const wchar_t* P = Buf.data(); P < Buf.data() + N && *P; P += wcslen(P) + 1) R.push_back(FromWide(P));
+      return R;
+    }
+    Buf.resize(Buf.size() * 4);
+  }
+}
+
+}  // namespace
+
+bool FileExists(const std::string& Path) {
+  const DWORD A = GetFileAttributesW(ToWide(Path).c_str());
+  return A != INVALID_FILE_ATTRIBUTES && !(A & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
+
+TIniFile::~TIniFile() {
+  // Flush the system's cache of the file; nothing to report from a destructor.
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, ToWide(FFileName).c_str());
+}
+
+std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) {
+  wchar_t Buf[MaxIniValueLength + 1];
+  const DWORD N = GetPrivateProfileStringW(ToWide(Section).c_str(), ToWide(Ident).c_str(),
+                                           ToWide(Default).c_str(), Buf, MaxIniValueLength + 1,
+                                           ToWide(FFileName).c_str());
+  return FromWide(std::wstring_view(Buf, N));
+}
+
+void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  const std::wstring File = ToWide(FFileName);
+  EnsureUnicodeFile(File);
+  if (!WritePrivateProfileStringW(ToWide(Section).c_str(), ToWide(Ident).c_str(),
+                                  ToWide(ProtectIniValue(Value)).c_str(), File.c_str()))
+    throw Exception("Unable to write to " + FFileName);
+}
+
+void TIniFile::ReadSection(const std::string& Section, TStrings& Strings) {
+  const std::wstring S = ToWide(Section), File = ToWide(FFileName);
+  for (auto& K : ReadNullList([&](wchar_t* B, DWORD N) {
+         return GetPrivateProfileStringW(S.c_str(), nullptr, L"", B, N, File.c_str());
+       }))
+    Strings.push_back(std::move(K));
+}
+
+void TIniFile::ReadSections(TStrings& Strings) {
+  const std::wstring File = ToWide(FFileName);
+  for (auto& K : ReadNullList([&](wchar_t* B, DWORD N) { return GetPrivateProfileSectionNamesW(B, N, File.c_str()); }))
+    Strings.push_back(std::move(K));
+}
+
+void TIniFile::ReadSectionValues(const std::string& Section, TStrings& Strings) {
+  TStrings Keys;
+  ReadSection(Section, Keys);
+  for (const auto& K : Keys) Strings.push_back(K + "=" + ReadString(Section, K, ""));
+}
+
+void TIniFile::EraseSection(const std::string& Section) {
+  if (!WritePrivateProfileStringW(ToWide(Section).c_str(), nullptr, nullptr, ToWide(FFileName).c_str()))
+    throw Exception("Unable to write to " + FFileName);
+}
+
+void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  WritePrivateProfileStringW(ToWide(Section).c_str(), ToWide(Ident).c_str(), nullptr, ToWide(FFileName).c_str());
+}
+
+void TIniFile::UpdateFile() {
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, ToWide(FFileName).c_str());
+}

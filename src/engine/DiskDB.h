@@ -1,0 +1,140 @@
+#pragma once
+// The usage database: hourly usage rows of this computer and its LAN peers, dial-up sessions, the
+// peak-hour map and the per-application tables, in one SQLite file brought to the current schema at
+// every open; the pending totals of the sampling tick and the period sums read from it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "common/SQLiteDB.h"
+#include "engine/HourStatus.h"
+
+constexpr int DiskDBVersion = 5;
+
+// Range kinds of the sums: a day range or an hour-index range, both inclusive.
+enum TRangeKind : uint8_t { rkDays = 0, rkHours = 1 };
+// Status filters of the sums: every counted hour, on-peak hours only, off-peak hours only.
+enum TStatusFilter : uint8_t { sfAll = 0, sfOnPeak = 1, sfOffPeak = 2 };
+
+// A period sum in display form (adjusted and swapped), with the period it covers.
+struct TUsageSum {
+  uint64_t In = 0, Out = 0;
+  int32_t DialupSeconds = 0;
+  int32_t StartDay = 0, EndDay = 0;
+};
+
+// Bytes and seconds counted but not yet written, for one hour and one user.
+struct TPendingTotals {
+  uint64_t In = 0, Out = 0;
+  uint32_t DialupSeconds = 0;
+};
+
+// One finished dial-up session.
+struct TDialupSession {
+  std::string EntryName;
+  TDateTime Since = 0;
+  uint32_t DurationSeconds = 0;
+  uint64_t In = 0, Out = 0;
+};
+
+class TDiskDB : public TSQLiteDB {
+public:
+  explicit TDiskDB(std::string FileName);
+
+  // Opens FileName, or, when that fails, shows Warning's text and opens an in-memory database.
+  static std::unique_ptr<TDiskDB> OpenDatabase(const std::string& FileName);
+  // The program's path with the extension ".db".
+  static std::unique_ptr<TDiskDB> Create();
+  // "Trafnix.db" in Folder, which is created with its parents when missing.
+  static std::unique_ptr<TDiskDB> CreateInFolder(const std::string& Folder);
+
+  // The peak mask of PeakHourFrom to PeakHourTo, both inclusive, wrapping past midnight; bit n is hour n.
+  static uint32_t BuildPeakHourMask();
+
+  // --- pending and session totals (all under the lock)
+  // Session totals grow always; with Pending the bytes also wait for the next flush, dated by the
+  // adjusted hour in which they were added and owned by the row user of that moment.
+  void AddTraffic(uint64_t In, uint64_t Out, uint32_t DialupSeconds, bool Pending);
+  // The user whose rows receive the traffic from now on: the Windows user, or the translated
+  // "Router" while a router is monitored. Empty: the Windows user.
+  void SetRowUser(std::string UserName);
+  void ClearPending();
+  void ResetSession();
+  // Writes every pending total into its own hour row in one transaction; a failure keeps them.
+  void FlushUsage();
+  // Adds to (Update) or replaces the row of a user, day and hour; inside a transaction.
+  void FlushData(const std::string& UserName, int32_t Day, int32_t Hour, uint64_t In, uint64_t Out,
+                 uint32_t DialupSeconds, bool Update);
+  void WipeDay(int32_t Day);
+  void LogDialupSession(const TDialupSession& Session);
+
+  uint64_t PendingIn() const;
+  uint64_t PendingOut() const;
+  uint32_t PendingDialupSeconds() const;
+  // The pending totals by (hour index, user).
+  const std::map<std::pair<int32_t, std::string>, TPendingTotals>& Pending() const { return FPending; }
+  uint64_t SessionIn = 0, SessionOut = 0;
+  int32_t SessionDialupSeconds = 0;
+  TDateTime SessionStart = 0;
+
+  // --- reads (all under the lock)
+  // The status of the current local hour in the peak-hour map; a missing row counts as ignored.
+  THourStatus GetCurrentHourStatus();
+  // The status of one hour index in the peak-hour map.
+  THourStatus GetHourStatus(int32_t HourIndex);
+  // The core period sums, with the pending totals whose hour, user and status the query admits.
+  TUsageSum GetUsageByStatus(uint8_t RangeKind, int32_t From, int32_t To, uint8_t StatusFilter,
+                             const std::string& UserName = "");
+  TUsageSum GetUsage(uint8_t RangeKind, int32_t From, int32_t To, const std::string& UserName = "");
+  // Every row; FirstDay is the first day with a row, or today.
+  TUsageSum GetAllTimeUsage(int32_t& FirstDay, const std::string& UserName = "");
+  // The session totals in display form; Seconds since the session start.
+  TUsageSum GetSessionUsage(int64_t& Seconds);
+
+  TUsageSum GetDailyUsage(const std::string& UserName = "");
+  TUsageSum GetDailyUsageByStatus(uint8_t StatusFilter, const std::string& UserName = "");
+  TUsageSum GetWeeklyUsage(const std::string& UserName = "");
+  TUsageSum GetWeeklyUsageByStatus(uint8_t StatusFilter, const std::string& UserName = "");
+  TUsageSum GetMonthlyUsage(int32_t Day = 0, const std::string& UserName = "");
+  TUsageSum GetMonthlyUsageByStatus(uint8_t StatusFilter, int32_t Day = 0, const std::string& UserName = "");
+  TUsageSum GetYearlyUsage(const std::string& UserName = "");
+  // A sliding window of hour indexes, both included.
+  TUsageSum GetSlidingWindowUsage(int32_t FromHour, int32_t ToHour, const std::string& UserName = "");
+  TUsageSum GetSlidingWindowUsageByStatus(int32_t FromHour, int32_t ToHour, uint8_t StatusFilter,
+                                          const std::string& UserName = "");
+
+protected:
+  void AfterOpen() override;
+  const char* ClassName() const override { return "TDiskDB"; }
+  void CheckBackup(TSQLiteDB& Source) override;
+
+private:
+  void UpgradeSchema(int Version);
+  void CreateViews();
+  void CreateHourMap();
+  // The user a sum is filtered by: the named one, or the Windows user with LoggedUserUsageOnly.
+  static std::string UserFilter(const std::string& UserName);
+  TUsageSum Sum(uint8_t RangeKind, int32_t From, int32_t To, uint8_t StatusFilter, const std::string& UserName,
+                bool WithStatus, int32_t* FirstDay = nullptr);
+  TUsageSum PeriodSum(uint8_t PeriodType, int32_t Day, bool WithStatus, uint8_t StatusFilter,
+                      const std::string& UserName);
+  void AddPending(TUsageSum& S, uint8_t RangeKind, int32_t From, int32_t To, uint8_t StatusFilter,
+                  const std::string& User);
+  std::string RowUser() const;
+
+  std::map<std::pair<int32_t, std::string>, TPendingTotals> FPending;
+  std::string FRowUser;
+};
+
+// Shown when the database cannot be opened; a message box in the program, replaceable by tests.
+using TDiskDBWarning = std::function<void(const std::string& Text)>;
+void SetDiskDBWarning(TDiskDBWarning Handler);
+
+// The one usage database of the process, from the main unit's start to its end.
+extern std::unique_ptr<TDiskDB> DiskDB;
+// DBLocation: the [DB] Location value of the INI file beside the program (empty when none).
+void OpenDiskDB(const std::string& DBLocation);
+void CloseDiskDB();

@@ -1,0 +1,66 @@
+// Opening the usage database, with the in-memory fallback, and the process-wide instance.
+#include <filesystem>
+#include <system_error>
+
+#include "common/Utf.h"
+#include "engine/DiskDB.h"
+#include "engine/SharedRoutines.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+
+std::unique_ptr<TDiskDB> DiskDB;
+
+namespace {
+
+TDiskDBWarning Warning = ShowWarningBox;
+
+std::filesystem::path PathOf(const std::string& Utf8) { return std::filesystem::path(Utf8ToUtf16(Utf8)); }
+std::string Utf8Of(const std::filesystem::path& P) { return Utf16ToUtf8(P.u16string()); }
+
+#ifdef _WIN32
+constexpr char PathDelim = '\\';
+#else
+constexpr char PathDelim = '/';
+#endif
+
+}  // namespace
+
+void SetDiskDBWarning(TDiskDBWarning Handler) { Warning = Handler ? std::move(Handler) : TDiskDBWarning(ShowWarningBox); }
+
+TDiskDB::TDiskDB(std::string FileName) : TSQLiteDB(std::move(FileName), true), SessionStart(Now()) {}
+
+std::unique_ptr<TDiskDB> TDiskDB::OpenDatabase(const std::string& FileName) {
+  try {
+    auto DB = std::make_unique<TDiskDB>(FileName);
+    DB->Open();
+    return DB;
+  } catch (const std::exception& E) {
+    // The message is appended after formatting, so a percent sign in it stays as it is.
+    Warning("The database location '" + FileName +
+            "' is not writable or does not exist. Trafnix will use a temporary in-memory database whose "
+            "contents will disappear upon exiting the application!\r\n\r\n" +
+            E.what());
+  }
+  auto DB = std::make_unique<TDiskDB>(":memory:");
+  DB->Open();
+  return DB;
+}
+
+std::unique_ptr<TDiskDB> TDiskDB::Create() {
+  return OpenDatabase(Utf8Of(PathOf(ProgramPath()).replace_extension(".db")));
+}
+
+std::unique_ptr<TDiskDB> TDiskDB::CreateInFolder(const std::string& Folder) {
+  std::string F = Folder;
+  while (!F.empty() && (F.back() == '\\' || F.back() == '/')) F.pop_back();
+  std::error_code Ignored;  // a folder that cannot be made fails the open, which warns
+  std::filesystem::create_directories(PathOf(F), Ignored);
+  return OpenDatabase(F + PathDelim + "Trafnix.db");
+}
+
+void OpenDiskDB(const std::string& DBLocation) {
+  const bool Blank = DBLocation.find_first_not_of(" \t\r\n") == std::string::npos;
+  DiskDB = Blank ? TDiskDB::Create() : TDiskDB::CreateInFolder(DBLocation);
+}
+
+void CloseDiskDB() { DiskDB.reset(); }

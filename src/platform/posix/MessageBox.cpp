@@ -1,0 +1,5 @@
+#include <cstdio>
+
+#include "platform/MessageBox.h"
+
+void ShowWarningBox(const std::string& Text) { std::fprintf(stderr, "Warning: %s\n", Text.c_str()); }

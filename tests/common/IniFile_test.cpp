@@ -1,0 +1,103 @@
+// Runs against the host's emulation and, in the Windows lanes, the real private-profile functions:
+// both must give the same answers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "TempFolder.h"
+#include "common/IniFileStore.h"
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+  void WriteRaw(const std::string& Text) {
+    std::ofstream(Path, std::ios::binary) << Text;
+  }
+  TTempFolder Dir;
+  std::string Path = Dir.File("t.ini");
+};
+
+TEST_F(IniFileTest, ReadsAsTheSystemDoes) {
+  WriteRaw("[Main]\r\nPlain=  spaced out  \r\nDouble=\"quoted\"\r\nSingle='single'\r\n"
+           "Inner=a \"b\" c\r\nHalf=\"open\r\n[other]\r\nKey=1\r\n");
+  TIniFile Ini(Path);
+  EXPECT_EQ(Ini.ReadString("Main", "Plain", "d"), "spaced out");
+  EXPECT_EQ(Ini.ReadString("Main", "Double", "d"), "quoted");
+  EXPECT_EQ(Ini.ReadString("Main", "Single", "d"), "single");
+  EXPECT_EQ(Ini.ReadString("Main", "Inner", "d"), "a \"b\" c");
+  EXPECT_EQ(Ini.ReadString("Main", "Half", "d"), "\"open");
+  EXPECT_EQ(Ini.ReadString("MAIN", "plain", "d"), "spaced out");
+  EXPECT_EQ(Ini.ReadString("Main", "Missing", "d"), "d");
+  EXPECT_EQ(Ini.ReadString("Other", "key", "d"), "1");
+  TStrings Keys;
+  Ini.ReadSection("Main", Keys);
+  EXPECT_EQ(Keys, (TStrings{"Plain", "Double", "Single", "Inner", "Half"}));
+  TStrings Sections;
+  Ini.ReadSections(Sections);
+  EXPECT_EQ(Sections, (TStrings{"Main", "other"}));
+}
+
+TEST_F(IniFileTest, WrittenValuesComeBackUnchanged) {
+  TIniFile Ini(Path);
+  const TStrings Values = {"\"C:\\Program Files\\App\\app.exe\"", "'x'", "  lead", "trail ", "\"", "plain",
+                           "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", ""};
+  for (size_t I = 0; I < Values.size(); ++I) Ini.WriteString("S", "K" + std::to_string(I), Values[I]);
+  TIniFile Again(Path);
+  for (size_t I = 0; I < Values.size(); ++I)
+    EXPECT_EQ(Again.ReadString("S", "K" + std::to_string(I), "default"), Values[I]) << I;
+}
+
+TEST_F(IniFileTest, AValueIsCutAt2047Units) {
+  TIniFile Ini(Path);
+  Ini.WriteString("S", "Long", std::string(3000, 'x'));
+  EXPECT_EQ(Ini.ReadString("S", "Long", ""), std::string(2047, 'x'));
+}
+
+TEST_F(IniFileTest, KeysAndSectionsAreReplacedAndRemoved) {
+  TIniFile Ini(Path);
+  Ini.WriteString("A", "One", "1");
+  Ini.WriteString("A", "Two", "2");
+  Ini.WriteString("B", "One", "b");
+  Ini.WriteString("a", "ONE", "uno");
+  EXPECT_EQ(Ini.ReadString("A", "One", ""), "uno");
+  TStrings Values;
+  Ini.ReadSectionValues("A", Values);
+  ASSERT_EQ(Values.size(), 2u);
+  EXPECT_EQ(Values[1], "Two=2");
+  Ini.DeleteKey("A", "Two");
+  EXPECT_FALSE(Ini.ValueExists("A", "Two"));
+  Ini.EraseSection("A");
+  EXPECT_EQ(Ini.ReadString("A", "One", "gone"), "gone");
+  EXPECT_EQ(Ini.ReadString("B", "One", ""), "b");
+}
+
+TEST(IniValues, IntegersBooleansAndHex) {
+  TMemIniFile Ini;
+  struct TCase {
+    const char* Stored;
+    int64_t Expected;
+  } Cases[] = {{"12", 12}, {"-7", -7}, {"0x1F", 31}, {"0XfF", 255}, {"0x", -1}, {"1.5", -1}, {" 9 ", 9},
+               {"", -1}, {"99999999999999999999", -1}};
+  for (const auto& C : Cases) {
+    Ini.WriteString("S", "K", C.Stored);
+    EXPECT_EQ(Ini.ReadInteger("S", "K", -1), C.Expected) << C.Stored;
+  }
+  Ini.WriteBool("S", "B", true);
+  EXPECT_EQ(Ini.ReadString("S", "B", ""), "1");
+}
+
+TEST(IniValues, DatesInStoreFormAndInTheLocalesForm) {
+  TDateTime D;
+  ASSERT_TRUE(TryStrToDateAnyForm("2024-01-31", D));
+  EXPECT_EQ(D, EncodeDate(2024, 1, 31));
+  ASSERT_TRUE(TryStrToDateAnyForm("1/31/2024", D));  // the default locale's M/d/yyyy
+  EXPECT_EQ(D, EncodeDate(2024, 1, 31));
+  EXPECT_FALSE(TryStrToDateAnyForm("2024-02-30", D));
+  EXPECT_FALSE(TryStrToDateAnyForm("never", D));
+  EXPECT_EQ(DateToStoreText(EncodeDate(2024, 1, 31) + 0.75), "2024-01-31");
+  EXPECT_EQ(DateToStoreText(0), "1899-12-30");
+}
+
+}  // namespace
