@@ -10,10 +10,14 @@
 #include "common/Exceptions.h"
 #include "common/Language.h"
 #include "common/win32/Wide.h"
+#include "common/IniFileStore.h"
+#include "engine/ConfigStore.h"
+#include "engine/DiskDB.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Shared.h"
 #include "platform/Locale.h"
 #include "platform/win32/WindowsVersion.h"
+#include "shell/DiskDBTotals.h"
 #include "shell/ProgramEntry.h"
 #include "shell/win32/MainForm.h"
 #include "ui/win32/Application.h"
@@ -59,15 +63,21 @@ public:
   void InitializeMainUnit() override {
     TaskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
     VersionText = ReadVersionText();
-    // The update checker and the usage database open here once they exist.
+    // The update checker is made here once it exists.
+    // A portable copy may keep its database elsewhere: [DB] Location of the INI file beside it.
+    std::string DBLocation;
+    if (FileExists(ConfigIniPath())) DBLocation = TIniFile(ConfigIniPath()).ReadString("DB", "Location", "");
+    OpenDiskDB(DBLocation);
+    UseSettingsTable(*DiskDB);
   }
-  void FinalizeMainUnit() override {}
+  void FinalizeMainUnit() override { CloseDiskDB(); }
 
   void RunApplicationWithoutForms() override {
     Application().Initialize();
     Application().Run();
   }
-  void RegToSql() override {}  // the settings stores plug in here
+  // This build has no second settings store to copy from, so there is nothing to convert.
+  void RegToSql() override {}
 
   bool IsWindowsXPOrLater() override { return IsWindowsVersionAtLeast(5, 1); }
   void ShowError(const std::string& Text) override { ShowMessageBox(nullptr, Text, mtError); }
@@ -87,7 +97,11 @@ public:
   }
 
   void Sleep(uint32_t Milliseconds) override { ::Sleep(Milliseconds); }
-  std::string LoadConfig() override { return {}; }  // the settings load plugs in here
+  std::string LoadConfig() override {
+    std::string Language;
+    ::LoadConfig(csDefault, Language);
+    return Language;
+  }
   void StartConnectionMonitor() override {}
   bool SetLanguage(const std::string& Name) override {
     try {
@@ -106,7 +120,9 @@ public:
     A.MainFormOnTaskbar = true;
     A.ShowMainForm = false;
   }
-  void CreateMainForm() override { FMain = Application().CreateForm<TMainTrafnixForm>(); }
+  void CreateMainForm() override {
+    FMain = Application().CreateForm<TMainTrafnixForm>(nullptr, std::make_unique<TDiskDBTotals>(*DiskDB));
+  }
   void CreateGraphForm() override {}
   void ApplySettings() override { FMain->ApplySettings(); }
   void ToggleGraph() override {}

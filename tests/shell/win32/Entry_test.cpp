@@ -136,6 +136,8 @@ TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
     EXPECT_TRUE(First.Running());
   }
   DeleteFileW(Copy.c_str());
+  for (const wchar_t* Db : {L"\\trafnix.db", L"\\trafnix.db-wal", L"\\trafnix.db-shm"})
+    DeleteFileW((Dir + Db).c_str());  // its own usage database, beside it
   RemoveDirectoryW(Dir.c_str());
 
   // Exit from the tray menu ends the first copy cleanly.
