@@ -245,7 +245,9 @@ TEST_F(MainLifeCycle, BackgroundTimerDoesTheMinuteWorkOnceAMinuteEvenAfterErrors
     Life.BackgroundTimerTimer();
     const TLog L = W.Take();
     EXPECT_EQ(L.size(), C.Restart ? 4u : 2u) << C.Running << C.Zero;
-    if (C.Restart) EXPECT_EQ(TLog(L.end() - 2, L.end()), (TLog{"capture stop", "capture start"}));
+    if (C.Restart) {
+      EXPECT_EQ(TLog(L.end() - 2, L.end()), (TLog{"capture stop", "capture start"}));
+    }
   }
 }
 
