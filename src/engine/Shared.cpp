@@ -8,6 +8,8 @@
 #include "platform/TextCase.h"
 
 TByteDelta LastDelta;
+std::atomic<bool> FormReady{false};
+std::atomic<bool> DialupLoggingAvailable{true};
 
 std::string MainWindowClassNameFor(const std::string& Path) {
   const std::u16string Upper = UpperCaseInvariant(Utf8ToUtf16(Path));

@@ -16,3 +16,9 @@ extern TByteDelta LastDelta;
 // file find each other, copies in other folders run side by side.
 std::string GetMainWindowClassName();
 std::string MainWindowClassNameFor(const std::string& ProgramPath);
+
+// Set last when the main window is created, cleared first at its end; the LAN exchange serves and
+// imports rows only while it is set (read from its threads).
+extern std::atomic<bool> FormReady;
+// Cleared when the dial-up logger cannot start; the statistics window reads it.
+extern std::atomic<bool> DialupLoggingAvailable;

@@ -4,9 +4,11 @@
 #include "common/Exceptions.h"
 #include "common/Language.h"
 #include "common/win32/Wide.h"
+#include "engine/ConfigStore.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Settings.h"
 #include "engine/Shared.h"
+#include "platform/win32/WindowsVersion.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TickSeams.h"
 #include "ui/win32/Application.h"
@@ -21,12 +23,23 @@ HICON SystemIcon(LPCWSTR Id) { return CopyIcon(LoadIconW(nullptr, Id)); }
 TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std::unique_ptr<IPendingTotals> Totals)
     : FAdapters(Adapters ? std::move(Adapters) : std::make_unique<TNoAdapters>()),
       FTotals(Totals ? std::move(Totals) : std::make_unique<TNoPendingTotals>()),
-      FTick(TTickParts{*FAdapters, *FTotals, *this, *this, *this}) {
-  Timer.SetEnabled(false);
-  Timer.SetInterval(1000);
+      FTick(TTickParts{*FAdapters, *FTotals, *this, *this, *this}),
+      FLife(*this) {
+  // Nothing fires before the objects it uses exist: the end of creation enables the timers.
+  for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) {
+    T->SetEnabled(false);
+    T->SetInterval(1000);
+  }
+  BackgroundTimer.OnTimer = [this] { FLife.BackgroundTimerTimer(); };
+  FCaptureRetryTimer.OnTimer = [this] {
+    FCaptureRetryTimer.SetEnabled(false);
+    FLife.CaptureRetryTimer();
+  };
 }
 
-TMainTrafnixForm::~TMainTrafnixForm() { Timer.SetEnabled(false); }
+TMainTrafnixForm::~TMainTrafnixForm() {
+  for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) T->SetEnabled(false);
+}
 
 void TMainTrafnixForm::CreateParams(TCreateParams& P) {
   TForm::CreateParams(P);
@@ -36,29 +49,62 @@ void TMainTrafnixForm::CreateParams(TCreateParams& P) {
 }
 
 void TMainTrafnixForm::FormCreate() {
-  FTick.RefreshHourStatus();
+  FLife.FormCreate({SyncInstances, FirstRun, FindCmdLineSwitch("hello")});
+}
+
+void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
+  switch (Step) {
+    case fcRefreshHourStatus: FTick.RefreshHourStatus(); break;
+    case fcCreateMeans:
+      FTick.MeanIn.SetMaxSamples(MaxMeanSamples);
+      FTick.MeanOut.SetMaxSamples(MaxMeanSamples);
+      break;
+    case fcShowTrayIcon: ShowTrayIcon(); break;
+    case fcEnableTimers:
+      SetSamplingEnabled(true);
+      Timer.SetEnabled(true);
+      BackgroundTimer.SetEnabled(true);
+      break;
+    // The session end reaches this window itself: it is a top-level window, and the application
+    // has no other one that the system would ask.
+    case fcHookSessionEnd: break;
+    // The settings pages, the custom icon, the launch list, the LAN exchange, the entry list, the
+    // dial-up logger, the update check and the wizard fill in their own steps.
+    default: break;
+  }
+}
+
+void TMainTrafnixForm::ShowTrayIcon() {
   // The three state icons: monitoring, no interface, network excluded.
   TrayIcon.SetIcons({SystemIcon(reinterpret_cast<LPCWSTR>(IDI_APPLICATION)),
                      SystemIcon(reinterpret_cast<LPCWSTR>(IDI_WARNING)),
                      SystemIcon(reinterpret_cast<LPCWSTR>(IDI_INFORMATION))});
   TrayIcon.OnPopup = [this] { ShowTrayMenu(); };
-  if (!HideNotificationAreaIcon) {
-    // A refused icon is retried by the tick.
-    try {
-      TrayIcon.SetVisible(true);
-    } catch (const Exception&) {
-    }
-  }
-  SetSamplingEnabled(true);
-  Timer.SetEnabled(true);
-  ::PostMessageW(Handle(), TM_TICKNOW, 0, 0);
+  if (!HideNotificationAreaIcon) TrayIcon.SetVisible(true);
 }
 
 void TMainTrafnixForm::WndProc(TMessage& M) {
   TForm::WndProc(M);
+  if (FLife.HandlePrivateMessage(M.Msg)) return;
   switch (M.Msg) {
-    case TM_TICKNOW: FTick.TimerTimer(); break;
-    case TM_SHOWTRAYMENU: ShowTrayMenu(); break;
+    case WM_POWERBROADCAST:
+      FLife.PowerBroadcast(static_cast<uint32_t>(M.WParam));
+      M.Result = TRUE;
+      break;
+    case WM_QUERYENDSESSION:
+      FLife.QueryEndSession();
+      M.Result = TRUE;
+      break;
+    case WM_ENDSESSION:
+      // The session ends: nothing more to do than to leave in order.
+      if (FLife.EndSession(M.WParam != 0)) {
+        ExitRequested = true;
+        Close();
+      }
+      M.Result = 0;
+      break;
+    // Hot keys come with the tray menu's commands.
+    case WM_HOTKEY: break;
     default: break;
   }
 }
@@ -73,19 +119,41 @@ void TMainTrafnixForm::SetSamplingEnabled(bool Enabled) {
   else Timer.OnTimer = nullptr;
 }
 
-void TMainTrafnixForm::ApplySettings() {
-  TrayIcon.SetHint("Trafnix " + VersionText);
-  FTick.ForceHintUpdate = true;
-  FTick.ForceInfoUpdate = true;
+void TMainTrafnixForm::ApplySettings() { FLife.ApplySettings(); }
+
+void TMainTrafnixForm::RunApplyStep(TApplyStep Step) {
+  switch (Step) {
+    case asStateIcon:
+      if (!FAdapters->GetCurrentAdapter()) SetTrayStateIcon(1);
+      else SetTrayStateIcon(FAdapters->IsNetworkExcluded() ? 2 : 0);
+      break;
+    case asGraphTexts: FTick.ForceInfoUpdate = true; break;
+    case asTrayHint:
+      TrayIcon.SetHint("Trafnix " + VersionText);
+      FTick.ForceHintUpdate = true;
+      break;
+    // The router poller, the capture and the graph windows fill in their own steps.
+    default: break;
+  }
 }
 
-void TMainTrafnixForm::Shutdown() {
-  if (FShutDown) return;
-  FShutDown = true;
-  Timer.SetEnabled(false);
-  RunGuarded([this] { TrayIcon.SetVisible(false); });
-  RunGuarded([this] { FTick.FlushUsage(); });
+void TMainTrafnixForm::Shutdown() { FLife.Shutdown(); }
+
+void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
+  switch (Step) {
+    case sdStopTimers:
+      for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) T->SetEnabled(false);
+      break;
+    case sdHideTrayIcon: TrayIcon.SetVisible(false); break;
+    case sdFlushUsage: FTick.FlushUsage(); break;
+    case sdSaveSettings: SaveSettings(); break;
+    // The graph window, the launch list, the dial-up logger and the hot keys fill in their own
+    // steps; the tick's own objects live as long as the window.
+    default: break;
+  }
 }
+
+void TMainTrafnixForm::SaveSettings() { ::SaveConfig(csDefault, UserLanguage); }
 
 void TMainTrafnixForm::ShutdownAndExit() {
   Shutdown();
@@ -93,17 +161,23 @@ void TMainTrafnixForm::ShutdownAndExit() {
   Close();
 }
 
+void TMainTrafnixForm::ActionExitExecute() {
+  // The settings password is asked here once the password box exists.
+  ShutdownAndExit();
+}
+
 void TMainTrafnixForm::ShowTrayMenu() {
   // The menu closes properly only when its owner is the foreground window.
   SetForegroundWindow(Handle());
   HMENU Menu = CreatePopupMenu();
-  AppendMenuW(Menu, MF_STRING, CmdExit, ToWide(Translate("&Exit")).c_str());
+  // Read-only mode has no Exit: the program runs as long as the session.
+  if (!ReadOnlyMode) AppendMenuW(Menu, MF_STRING, CmdExit, ToWide(Translate("&Exit")).c_str());
   POINT At;
   GetCursorPos(&At);
   const UINT_PTR Cmd = TrackPopupMenu(Menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, At.x, At.y, 0, Handle(), nullptr);
   DestroyMenu(Menu);
   ::PostMessageW(Handle(), WM_NULL, 0, 0);
-  if (Cmd == CmdExit) ShutdownAndExit();
+  if (Cmd == CmdExit) ActionExitExecute();
 }
 
 void TMainTrafnixForm::SetTrayStateIcon(int Index) {
@@ -148,3 +222,47 @@ void TMainTrafnixForm::GetInfoText(int, std::string& Title, std::string& Text) {
   Title = "Trafnix " + VersionText;
   Text.clear();
 }
+
+// The settings pages fill this in: the sync box disabled, its caption with the reason.
+void TMainTrafnixForm::LanExchangeFailed(const std::string&) {}
+bool TMainTrafnixForm::IsGraphVisible() { return IsGraphShown(); }
+
+void TMainTrafnixForm::ShowHelloBalloon() {
+  if (!IsWindowsVersionAtLeast(5, 1) || !TrayIcon.Visible()) return;
+  ShowBalloon(Translate("I am here!"), Translate("Right-click the icon to access menu..."));
+}
+
+// The update checker, the dial-up connection and the router discovery fill these in.
+void TMainTrafnixForm::CheckUpdatesNow() {}
+void TMainTrafnixForm::CheckUpdatesAuto() {}
+void TMainTrafnixForm::AutoDial() {}
+void TMainTrafnixForm::RoutersChanged() {}
+
+void TMainTrafnixForm::TickNow() { FTick.TimerTimer(); }
+
+// The graph window and the quota fill these in.
+void TMainTrafnixForm::HideGraphInFullScreen() {}
+void TMainTrafnixForm::ProcessQuotaOveruse() {}
+
+bool TMainTrafnixForm::AreMeansZero() { return FTick.MeanIn.GetMean() == 0 && FTick.MeanOut.GetMean() == 0; }
+
+// The packet capture fills these in.
+bool TMainTrafnixForm::IsCaptureRunning() { return false; }
+void TMainTrafnixForm::StopCapture() {}
+bool TMainTrafnixForm::StartCapture() { return false; }
+
+void TMainTrafnixForm::ScheduleCaptureRetry(uint32_t Milliseconds) {
+  FCaptureRetryTimer.SetEnabled(false);
+  if (Milliseconds == 0) return;
+  FCaptureRetryTimer.SetInterval(Milliseconds);
+  FCaptureRetryTimer.SetEnabled(true);
+}
+
+void TMainTrafnixForm::RestartSampling() {
+  FTick.RestartTickCount();
+  FTick.ResetCounters();
+}
+
+// The graph window keeps its position across standby.
+void TMainTrafnixForm::SaveGraphBounds() {}
+void TMainTrafnixForm::RestoreGraphBounds() {}

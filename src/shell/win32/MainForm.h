@@ -1,9 +1,11 @@
 #pragma once
-// The hidden main window: found by its computed class name, it owns the tray icon and the one-second
-// sampling tick, and answers the private messages.
+// The hidden main window (the settings window): found by its computed class name, it owns the tray
+// icon, the one-second sampling tick and the background timer, and answers the private messages.
+// The order of its life is TMainLifeCycle's; this class only carries out the steps.
 #include <memory>
 
 #include "engine/SamplingTick.h"
+#include "shell/MainLifeCycle.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Timer.h"
 #include "ui/win32/TrayIcon.h"
@@ -11,7 +13,8 @@
 class TMainTrafnixForm : public TForm,
                          private ITickTray,
                          private ITickConsumers,
-                         private ITickHost {
+                         private ITickHost,
+                         private IMainFormSteps {
 public:
   // Without arguments the tick runs on the stand-ins until the real parts exist.
   explicit TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters = nullptr,
@@ -20,19 +23,24 @@ public:
 
   void SetSamplingEnabled(bool Enabled) override;
   void ApplySettings();
-  // Orderly end of the program's own objects; then the window closes and the program ends.
+  // Orderly end of the program's own objects; runs once.
   void Shutdown();
+  // Shutdown, then the window closes and the program ends.
   void ShutdownAndExit();
+  // Exit of the tray menu: the settings password, then ShutdownAndExit.
+  void ActionExitExecute();
   // Brings the window to the front and pops up the tray menu at the cursor.
-  void ShowTrayMenu();
+  void ShowTrayMenu() override;
   void SetTrayStateIcon(int Index);
-  void ShowErrorMessage(const std::string& Text);
+  void ShowErrorMessage(const std::string& Text) override;
 
   TTimer Timer;
+  TTimer BackgroundTimer;
   TTrayIcon TrayIcon;
   bool ExitRequested = false;
 
   TSamplingTick& Tick() { return FTick; }
+  TMainLifeCycle& Life() { return FLife; }
 
 protected:
   void CreateParams(TCreateParams& Params) override;
@@ -59,9 +67,35 @@ private:
   void TrayIconFailedExit() override;
   bool IsDialupConnected() override;
   void GetInfoText(int Kind, std::string& Title, std::string& Text) override;
+  // IMainFormSteps
+  void RunCreateStep(TCreateStep Step) override;
+  void RunApplyStep(TApplyStep Step) override;
+  void RunShutdownStep(TShutdownStep Step) override;
+  void LanExchangeFailed(const std::string& Reason) override;
+  bool IsGraphVisible() override;
+  void ShowHelloBalloon() override;
+  void CheckUpdatesNow() override;
+  void CheckUpdatesAuto() override;
+  void AutoDial() override;
+  void RoutersChanged() override;
+  void TickNow() override;
+  void HideGraphInFullScreen() override;
+  void ProcessQuotaOveruse() override;
+  bool AreMeansZero() override;
+  bool IsCaptureRunning() override;
+  void StopCapture() override;
+  bool StartCapture() override;
+  void ScheduleCaptureRetry(uint32_t Milliseconds) override;
+  void RestartSampling() override;
+  void SaveGraphBounds() override;
+  void RestoreGraphBounds() override;
+
+  void ShowTrayIcon();
+  void SaveSettings();
 
   std::unique_ptr<ITickAdapters> FAdapters;
   std::unique_ptr<IPendingTotals> FTotals;
   TSamplingTick FTick;
-  bool FShutDown = false;
+  TMainLifeCycle FLife;
+  TTimer FCaptureRetryTimer;
 };

@@ -83,6 +83,25 @@ std::wstring ClassOf(HWND W) {
   return Class;
 }
 
+// A copy of the program in a folder of its own, which keeps its own usage database beside it.
+struct TProgramCopy {
+  explicit TProgramCopy(const std::wstring& Name) {
+    wchar_t Temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, Temp);
+    Dir = std::wstring(Temp) + L"trafnix-" + Name + L"-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(Dir.c_str(), nullptr);
+    Exe = Dir + L"\\trafnix.exe";
+    Made = CopyFileW(ExePath().c_str(), Exe.c_str(), FALSE);
+  }
+  ~TProgramCopy() {
+    for (const wchar_t* F : {L"\\trafnix.exe", L"\\trafnix.ini", L"\\trafnix.db", L"\\trafnix.db-wal", L"\\trafnix.db-shm"})
+      DeleteFileW((Dir + F).c_str());
+    RemoveDirectoryW(Dir.c_str());
+  }
+  std::wstring Dir, Exe;
+  BOOL Made = FALSE;
+};
+
 // Posted to the menu, whose loop reads its thread's queue: no other window of the desktop can take
 // the key, as it could with simulated input.
 void PressKey(HWND Menu, WORD Key) {
@@ -120,14 +139,10 @@ TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
   EXPECT_TRUE(First.Running());
 
   // A copy in another folder is another program: it runs beside the first.
-  wchar_t Temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, Temp);
-  const std::wstring Dir = std::wstring(Temp) + L"trafnix-copy-" + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(Dir.c_str(), nullptr);
-  const std::wstring Copy = Dir + L"\\trafnix.exe";
-  ASSERT_TRUE(CopyFileW(ExePath().c_str(), Copy.c_str(), FALSE));
   {
-    TProgram Other(Copy, L"");
+    TProgramCopy Copy(L"copy");
+    ASSERT_TRUE(Copy.Made);
+    TProgram Other(Copy.Exe, L"");
     const HWND OtherMain = WaitForWindow(Other.Pid(), L"TMainTrafnixForm", false);
     ASSERT_NE(OtherMain, nullptr);
     EXPECT_NE(ClassOf(OtherMain), ClassOf(Main));
@@ -135,10 +150,6 @@ TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
     EXPECT_TRUE(Other.Running());
     EXPECT_TRUE(First.Running());
   }
-  DeleteFileW(Copy.c_str());
-  for (const wchar_t* Db : {L"\\trafnix.db", L"\\trafnix.db-wal", L"\\trafnix.db-shm"})
-    DeleteFileW((Dir + Db).c_str());  // its own usage database, beside it
-  RemoveDirectoryW(Dir.c_str());
 
   // Exit from the tray menu ends the first copy cleanly.
   const HWND Menu = WaitForWindow(First.Pid(), L"#32768", true);
@@ -148,6 +159,36 @@ TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
   DWORD Code = 99;
   EXPECT_TRUE(First.Ends(10000, Code));
   EXPECT_EQ(Code, 0u);
+}
+
+TEST(ProgramEntryWin32, ACancelledSessionEndGoesOnAndARealOneSavesAndEnds) {
+  TProgramCopy Copy(L"session");
+  ASSERT_TRUE(Copy.Made);
+  // A portable copy: its settings go to the INI file beside it.
+  const std::wstring Ini = Copy.Dir + L"\\trafnix.ini";
+  WritePrivateProfileStringW(L"Main", L"MaxMeanSamples", L"7", Ini.c_str());
+  TProgram P(Copy.Exe, L"");
+  const HWND Main = WaitForWindow(P.Pid(), L"TMainTrafnixForm", false);
+  ASSERT_NE(Main, nullptr);
+  DWORD_PTR Answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(Main, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 5000, &Answer));
+  EXPECT_EQ(Answer, TRUE);  // the end is never refused
+  SendMessageTimeoutW(Main, WM_ENDSESSION, FALSE, 0, SMTO_NORMAL, 5000, &Answer);
+  Sleep(1500);
+  EXPECT_TRUE(P.Running());
+  EXPECT_TRUE(IsWindow(Main));
+  wchar_t Value[16] = {};
+  GetPrivateProfileStringW(L"Main", L"DisplayOnStartup", L"none", Value, 16, Ini.c_str());
+  EXPECT_EQ(std::wstring(Value), L"none");  // nothing saved yet
+
+  SendMessageTimeoutW(Main, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000, &Answer);
+  DWORD Code = 99;
+  EXPECT_TRUE(P.Ends(10000, Code));
+  EXPECT_EQ(Code, 0u);
+  GetPrivateProfileStringW(L"Main", L"DisplayOnStartup", L"none", Value, 16, Ini.c_str());
+  EXPECT_NE(std::wstring(Value), L"none");
+  GetPrivateProfileStringW(L"Main", L"MaxMeanSamples", L"", Value, 16, Ini.c_str());
+  EXPECT_EQ(std::wstring(Value), L"7");  // loaded at start, written back
 }
 
 }  // namespace

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "common/win32/Wide.h"
+#include "engine/ConfigStore.h"
+#include "engine/DiskDB.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Shared.h"
 #include "shell/win32/MainForm.h"
+#include "shell/DiskDBTotals.h"
 #include "ui/win32/Application.h"
 
 namespace {
@@ -32,15 +39,61 @@ struct TCountingTotals : IPendingTotals {
   THourStatus GetCurrentHourStatus() override { return hsOnPeakHour; }
 };
 
-TEST(MainFormWin32, TicksEverySecondUntilExit) {
-  auto Adapters = std::make_unique<TCountingAdapters>();
-  auto Totals = std::make_unique<TCountingTotals>();
-  TCountingAdapters& A = *Adapters;
-  TCountingTotals& T = *Totals;
+// The settings go to the table of a database of the test's own, which also keeps the usage.
+class MainFormWin32 : public ::testing::Test {
+protected:
+  void SetUp() override {
+    DB.Open();
+    UseSettingsTable(DB);
+  }
+  void TearDown() override { SetConfigTableStore(nullptr); }
+
+  uint64_t Query(const std::string& Sql) {
+    TSQLiteLock Lock(DB);
+    DB.FetchTable(Sql);
+    const std::string V = DB.GetResultSet(1);
+    DB.CloseTable();
+    return V.empty() ? 0 : std::stoull(V);
+  }
+
+  TDiskDB DB{":memory:"};
+};
+
+// Runs each step in turn, one every Interval, inside the message loop.
+class TScript {
+public:
+  TScript(uint32_t Interval, std::vector<std::function<void()>> Steps) : FSteps(std::move(Steps)) {
+    FTimer.SetInterval(Interval);
+    FTimer.OnTimer = [this] {
+      if (FNext < FSteps.size()) FSteps[FNext++]();
+    };
+  }
+
+private:
+  std::vector<std::function<void()>> FSteps;
+  size_t FNext = 0;
+  TTimer FTimer;
+};
+
+TApplication& StartApplication() {
   TApplication& App = Application();
   App.Initialize();
   App.ShowMainForm = false;
   App.OnException = [](const std::string& M) { ADD_FAILURE() << M; };
+  return App;
+}
+
+void EndApplication() {
+  Application().OnException = nullptr;
+  Application().Finalize();
+}
+
+TEST_F(MainFormWin32, TicksEverySecondUntilExit) {
+  auto Adapters = std::make_unique<TCountingAdapters>();
+  auto Totals = std::make_unique<TCountingTotals>();
+  TCountingAdapters& A = *Adapters;
+  TCountingTotals& T = *Totals;
+  TApplication& App = StartApplication();
   auto* Main = App.CreateForm<TMainTrafnixForm>(std::move(Adapters), std::move(Totals));
   EXPECT_EQ(FromWide([&] {
               wchar_t C[64] = {};
@@ -75,8 +128,100 @@ TEST(MainFormWin32, TicksEverySecondUntilExit) {
   EXPECT_EQ(T.In, 1000u * T.Added);
   EXPECT_EQ(T.Flushes, 1);  // at shutdown
   EXPECT_FALSE(Main->TrayIcon.Visible());
-  App.OnException = nullptr;
-  App.Finalize();
+  EXPECT_GT(Query("SELECT COUNT(*) FROM config"), 0u);  // the settings were saved
+  EXPECT_TRUE(Main->Life().IsShutDown());
+  EXPECT_FALSE(FormReady);
+  EndApplication();
+}
+
+TEST_F(MainFormWin32, StandbyStopsTheTickAndResumeStartsItAfresh) {
+  TApplication& App = StartApplication();
+  auto* Main = App.CreateForm<TMainTrafnixForm>(std::make_unique<TCountingAdapters>(), std::make_unique<TCountingTotals>());
+  EXPECT_TRUE(FormReady);
+  const HWND W = Main->Handle();
+  TSamplingTick& Tick = Main->Tick();
+  uint32_t AtSuspend = 0;
+  TScript Script(1500, {
+      [&] {
+        SendMessageW(W, WM_POWERBROADCAST, 4, 0);
+        AtSuspend = Tick.TickCount;
+        EXPECT_TRUE(Main->Life().InStandby);
+      },
+      [&] {
+        EXPECT_EQ(Tick.TickCount, AtSuspend);  // no sample spans the sleep
+        SendMessageW(W, WM_POWERBROADCAST, 4, 0);  // a second suspend changes nothing
+        SendMessageW(W, WM_POWERBROADCAST, 7, 0);
+        EXPECT_EQ(Tick.TickCount, 0u);
+        EXPECT_FALSE(Main->Life().InStandby);
+      },
+      [&] {
+        EXPECT_GE(Tick.TickCount, 1u);  // sampling again
+        const uint32_t Count = Tick.TickCount;
+        SendMessageW(W, WM_POWERBROADCAST, 18, 0);  // a resume without suspend
+        EXPECT_EQ(Tick.TickCount, Count);
+        SendMessageW(W, WM_POWERBROADCAST, 5, 0);
+        SendMessageW(W, WM_POWERBROADCAST, 18, 0);
+        EXPECT_EQ(Tick.TickCount, 0u);
+        SendMessageW(W, TM_TICKNOW, 0, 0);
+        EXPECT_EQ(Tick.TickCount, 1u);
+        Main->ShutdownAndExit();
+      }});
+  App.Run();
+  EndApplication();
+}
+
+TEST_F(MainFormWin32, OnlyARealSessionEndFlushesSavesAndEnds) {
+  auto Adapters = std::make_unique<TCountingAdapters>();
+  TCountingAdapters& A = *Adapters;
+  TApplication& App = StartApplication();
+  auto* Main = App.CreateForm<TMainTrafnixForm>(std::move(Adapters), std::make_unique<TDiskDBTotals>(DB));
+  const HWND W = Main->Handle();
+  uint32_t AtCancel = 0;
+  TScript Script(1500, {
+      [&] {
+        EXPECT_TRUE(SendMessageW(W, WM_QUERYENDSESSION, 0, 0));
+        SendMessageW(W, WM_ENDSESSION, FALSE, 0);  // cancelled
+        AtCancel = Main->Tick().TickCount;
+      },
+      [&] {
+        EXPECT_GT(Main->Tick().TickCount, AtCancel);
+        EXPECT_TRUE(Main->TrayIcon.Visible());
+        EXPECT_FALSE(Main->Life().IsShutDown());
+        EXPECT_TRUE(FormReady);
+        SendMessageW(W, WM_QUERYENDSESSION, 0, 0);
+        SendMessageW(W, WM_ENDSESSION, TRUE, 0);
+      },
+      [&] { ADD_FAILURE() << "still running after the end of the session"; Main->ShutdownAndExit(); }});
+  App.Run();
+  // Every byte counted is in the usage table, and the settings in their table.
+  EXPECT_GE(A.Reads, 3);
+  EXPECT_EQ(Query("SELECT SUM(DATA_IN) FROM usage"), 1000u * (A.Reads - 1));
+  EXPECT_GT(Query("SELECT COUNT(*) FROM config"), 0u);
+  EXPECT_FALSE(Main->TrayIcon.Visible());
+  EndApplication();
+}
+
+TEST_F(MainFormWin32, ExitEndsEvenWhenTheSettingsCannotBeSaved) {
+  // An INI beside the program that another program holds open: every write to it fails.
+  const std::wstring Ini = ToWide(ConfigIniPath());
+  const HANDLE Held = CreateFileW(Ini.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(Held, INVALID_HANDLE_VALUE);
+  auto Adapters = std::make_unique<TCountingAdapters>();
+  TCountingAdapters& A = *Adapters;
+  TApplication& App = StartApplication();
+  std::vector<std::string> Errors;
+  App.OnException = [&](const std::string& M) { Errors.push_back(M); };
+  auto* Main = App.CreateForm<TMainTrafnixForm>(std::move(Adapters), std::make_unique<TDiskDBTotals>(DB));
+  TScript Script(2500, {[&] { Main->ActionExitExecute(); },
+                        [&] { ADD_FAILURE() << "still running after Exit"; Main->ShutdownAndExit(); }});
+  App.Run();
+  CloseHandle(Held);
+  DeleteFileW(Ini.c_str());
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find("Unable to write"), std::string::npos) << Errors[0];
+  EXPECT_EQ(Query("SELECT SUM(DATA_IN) FROM usage"), 1000u * (A.Reads - 1));
+  EndApplication();
 }
 
 }  // namespace
