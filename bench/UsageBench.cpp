@@ -68,6 +68,29 @@ void Built(benchmark::State& State, TPeriod P, uint8_t Filter, bool Total) {
   SyncInstances = false;
 }
 
+// Opening the file: set-up, and the check of the summed tables against the rows.
+void Open(benchmark::State& State, std::string File) {
+  for (auto _ : State) benchmark::DoNotOptimize(TDiskDB::OpenDatabase(File));
+}
+
+// One flush of a minute's bytes into an existing hour row (the sums follow by trigger).
+void Flush(benchmark::State& State) {
+  TSQLiteLock L(*DB);
+  for (auto _ : State) {
+    DB->AddTraffic(1000, 100, 0, true);
+    DB->FlushUsage();
+  }
+}
+
+// The rebuild that follows a change of the hour map.
+void Rebuild(benchmark::State& State) {
+  TSQLiteLock L(*DB);
+  for (auto _ : State) {
+    DB->ExecSQL("UPDATE hour SET STATUS = STATUS WHERE WEEK_DAY = 0 AND HOUR_DAY = 0");
+    benchmark::DoNotOptimize(DB->GetDailyUsage());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +118,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((Name + "/plain").c_str(), Plain, P, F, Total)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((Name + "/built").c_str(), Built, P, F, Total)->Unit(benchmark::kMillisecond);
       }
+  benchmark::RegisterBenchmark("open", Open, File.string())->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("flush", Flush)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("rebuild", Rebuild)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

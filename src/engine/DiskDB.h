@@ -113,6 +113,17 @@ protected:
 
 private:
   void UpgradeSchema(int Version);
+  // The per-day and per-block sums that long periods are read from.
+  void CreateSummary();
+  bool SummaryStale();
+  bool SummaryMatchesRows();
+  void RebuildSummary();
+  // Parts of a sum: a day range from the summary, an hour range from the rows.
+  void SumDays(int64_t From, int64_t To, const char* const Status[2], const std::string& User, TUsageSum& S);
+  void SumUnits(const char* Table, int64_t From, int64_t To, const char* const Status[2], const std::string& User,
+                TUsageSum& S);
+  void AddQueryRow(TUsageSum& S);
+  void SumHours(int64_t From, int64_t To, const char* const Status[2], const std::string& User, TUsageSum& S);
   void CreateViews();
   void CreateHourMap();
   // The user a sum is filtered by: the named one, or the Windows user with LoggedUserUsageOnly.
@@ -127,6 +138,7 @@ private:
 
   std::map<std::pair<int32_t, std::string>, TPendingTotals> FPending;
   std::string FRowUser;
+  bool FSummary = false;  // the summed tables exist (not in a file of a later version)
 };
 
 // Shown when the database cannot be opened; a message box in the program, replaceable by tests.

@@ -55,7 +55,7 @@ void TDiskDB::FlushUsage() {
   BeginTrans();
   try {
     for (const auto& [Key, P] : FPending) {
-      const int32_t Day = Key.first >= 0 ? Key.first / 24 : -((-Key.first + 23) / 24);
+      const int32_t Day = DayOfHourIndex(Key.first);
       FlushData(Key.second, Day, Key.first - Day * 24, P.In, P.Out, P.DialupSeconds, true);
     }
     CommitTrans();

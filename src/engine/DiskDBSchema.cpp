@@ -151,13 +151,17 @@ void TDiskDB::UpgradeSchema(int Version) {
     CreateViews();
     // Peer rows are summed by day as often as the own ones.
     ExecSQL("CREATE INDEX IF NOT EXISTS IDX_PEER_USAGE_DAY ON peer_usage (DAY)");
+    CreateSummary();
   }
 }
 
 void TDiskDB::AfterOpen() {
   TSQLiteLock Guard(*this);
   SetBusyTimeout(10000);
-  ExecSQL("PRAGMA temp_store = 2; PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL");
+  ExecSQL("PRAGMA temp_store = 2; PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+          // the summary triggers must also see the rows that REPLACE deletes
+          "PRAGMA recursive_triggers = ON");
+  FSummary = false;
   const int Version = GetVersion();
   if (Version > DiskDBVersion) return;
   BeginTrans();

@@ -10,7 +10,7 @@
 
 namespace {
 
-int32_t FloorDiv24(int32_t HourIndex) { return HourIndex >= 0 ? HourIndex / 24 : -((-HourIndex + 23) / 24); }
+int64_t FloorDiv(int64_t A, int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) / B); }
 
 THourStatus StatusOfText(const std::string& S) {
   if (S.empty()) return hsIgnoreHour;  // an hour missing from the map never counts, as in the views
@@ -36,7 +36,7 @@ bool Admits(uint8_t StatusFilter, THourStatus S) {
 }  // namespace
 
 THourStatus TDiskDB::GetHourStatus(int32_t HourIndex) {
-  const int32_t Day = FloorDiv24(HourIndex);
+  const int32_t Day = DayOfHourIndex(HourIndex);
   OpenQuery("SELECT STATUS FROM hour WHERE WEEK_DAY = ? AND HOUR_DAY = ?");
   SetParamAsInt(1, DayOfWeek(Day) - 1);
   SetParamAsInt(2, HourIndex - Day * 24);
@@ -57,7 +57,7 @@ std::string TDiskDB::UserFilter(const std::string& UserName) {
 void TDiskDB::AddPending(TUsageSum& S, uint8_t RangeKind, int32_t From, int32_t To, uint8_t StatusFilter,
                          const std::string& User) {
   for (const auto& [Key, P] : FPending) {
-    const int32_t Unit = RangeKind == rkHours ? Key.first : FloorDiv24(Key.first);
+    const int32_t Unit = RangeKind == rkHours ? Key.first : DayOfHourIndex(Key.first);
     if (Unit < From || Unit > To) continue;
     if (!User.empty() && User != Key.second) continue;
     if (!Admits(StatusFilter, GetHourStatus(Key.first))) continue;
@@ -67,48 +67,120 @@ void TDiskDB::AddPending(TUsageSum& S, uint8_t RangeKind, int32_t From, int32_t 
   }
 }
 
+// Adds the three sums of the open query's one row, then frees the query.
+void TDiskDB::AddQueryRow(TUsageSum& S) {
+  if (Next()) {
+    S.In += static_cast<uint64_t>(GetFieldAsInt64(0));
+    S.Out += static_cast<uint64_t>(GetFieldAsInt64(1));
+    S.DialupSeconds += static_cast<int32_t>(GetFieldAsInt64(2));
+  }
+  FreeQuery();
+}
+
+// Adds the sums of one summary table over the units (days or 32-day blocks) From to To.
+void TDiskDB::SumUnits(const char* Table, int64_t From, int64_t To, const char* const Status[2],
+                       const std::string& User, TUsageSum& S) {
+  if (From > To) return;
+  std::string SQL = std::string("SELECT COALESCE(SUM(DATA_IN), 0), COALESCE(SUM(DATA_OUT), 0), "
+                                "COALESCE(SUM(DIALUP_DURATION), 0) FROM ") +
+                    Table + " WHERE UNIT BETWEEN ? AND ? AND STATUS IN (?, ?)";
+  if (!SyncInstances) SQL += " AND PEER = 0";
+  if (!User.empty()) SQL += " AND USER_NAME = ?";
+  OpenQuery(SQL);
+  SetParamAsInt64(1, From);
+  SetParamAsInt64(2, To);
+  SetParamAsString(3, Status[0]);
+  SetParamAsString(4, Status[1]);
+  if (!User.empty()) SetParamAsString(5, User);
+  AddQueryRow(S);
+}
+
+// Whole 32-day blocks from the block sums, the days around them from the day sums.
+void TDiskDB::SumDays(int64_t From, int64_t To, const char* const Status[2], const std::string& User,
+                      TUsageSum& S) {
+  if (From > To) return;
+  const int64_t FirstBlock = FloorDiv(From + 31, 32), LastBlock = FloorDiv(To + 1, 32) - 1;
+  if (FirstBlock > LastBlock) return SumUnits("usage_day_sum", From, To, Status, User, S);
+  SumUnits("usage_block_sum", FirstBlock, LastBlock, Status, User, S);
+  SumUnits("usage_day_sum", From, FirstBlock * 32 - 1, Status, User, S);
+  SumUnits("usage_day_sum", (LastBlock + 1) * 32, To, Status, User, S);
+}
+
+// Hours of partial days, from the rows themselves (the day index narrows them).
+void TDiskDB::SumHours(int64_t From, int64_t To, const char* const Status[2], const std::string& User,
+                       TUsageSum& S) {
+  if (From > To) return;
+  std::string SQL = std::string(
+                        "SELECT COALESCE(SUM(DATA_IN), 0), COALESCE(SUM(DATA_OUT), 0), COALESCE(SUM(DIALUP_DURATION), 0) "
+                        "FROM ") +
+                    (SyncInstances ? "total_usage_with_status" : "usage_with_status") +
+                    " WHERE STATUS IN (?, ?) AND DAY BETWEEN ? AND ? AND (DAY * 24 + HOUR) BETWEEN ? AND ?";
+  if (!User.empty()) SQL += " AND USER_NAME = ?";
+  OpenQuery(SQL);
+  SetParamAsString(1, Status[0]);
+  SetParamAsString(2, Status[1]);
+  SetParamAsInt64(3, FloorDiv(From, 24));
+  SetParamAsInt64(4, FloorDiv(To, 24));
+  SetParamAsInt64(5, From);
+  SetParamAsInt64(6, To);
+  if (!User.empty()) SetParamAsString(7, User);
+  AddQueryRow(S);
+}
+
+// The rows the status views give for the range, status filter and user, added up from the summary
+// for whole days and from the rows for the hours of partial days.
 TUsageSum TDiskDB::Sum(uint8_t RangeKind, int32_t From, int32_t To, uint8_t StatusFilter,
                        const std::string& UserName, bool WithStatus, int32_t* FirstDay) {
   Assert(RangeKind == rkDays || RangeKind == rkHours, "Main", WithStatus ? 5842 : 5950);
   const std::string User = UserFilter(UserName);
-  std::string SQL =
-      "SELECT COALESCE(SUM(DATA_IN), 0), COALESCE(SUM(DATA_OUT), 0), COALESCE(SUM(DIALUP_DURATION), 0)";
-  if (FirstDay) SQL += ", COALESCE(MIN(DAY), 0)";
-  SQL += "\nFROM ";
-  SQL += SyncInstances ? "total_usage_with_status" : "usage_with_status";
-  // The day range comes first even for an hour range, so the day index narrows the rows.
-  SQL += "\nWHERE STATUS <> 'I'";
-  if (!FirstDay) SQL += "\nAND DAY BETWEEN :fromday AND :today";
-  if (RangeKind == rkHours) SQL += "\nAND (DAY * 24 + HOUR) BETWEEN :fromhour AND :tohour";
-  if (WithStatus && StatusFilter == sfOnPeak) SQL += "\nAND STATUS = 'P'";
-  if (WithStatus && StatusFilter == sfOffPeak) SQL += "\nAND STATUS = 'N'";
-  if (!User.empty()) SQL += "\nAND USER_NAME = :user";
-  OpenQuery(SQL);
-  if (!FirstDay) {
-    SetParamByNameAsInt("fromday", RangeKind == rkHours ? FloorDiv24(From) : From);
-    SetParamByNameAsInt("today", RangeKind == rkHours ? FloorDiv24(To) : To);
+  const uint8_t Filter = WithStatus ? StatusFilter : uint8_t{sfAll};
+  const char* const Status[2] = {Filter == sfOffPeak ? "N" : "P", Filter == sfOnPeak ? "P" : "N"};
+  if (FSummary && SummaryStale()) {
+    const bool Own = !InTransaction();
+    if (Own) BeginTrans();
+    try {
+      RebuildSummary();
+      if (Own) CommitTrans();
+    } catch (...) {
+      if (Own) RollbackTrans();
+      throw;
+    }
   }
-  if (RangeKind == rkHours) {
-    SetParamByNameAsInt("fromhour", From);
-    SetParamByNameAsInt("tohour", To);
-  }
-  if (!User.empty()) SetParamByNameAsString("user", User);
   TUsageSum S;
-  if (Next()) {
-    S.In = static_cast<uint64_t>(GetFieldAsInt64(0));
-    S.Out = static_cast<uint64_t>(GetFieldAsInt64(1));
-    S.DialupSeconds = static_cast<int32_t>(GetFieldAsInt64(2));
-    if (FirstDay) *FirstDay = GetFieldAsInt(3);
+  if (!FSummary) {  // a file of a later version: the rows alone
+    if (RangeKind == rkDays)
+      SumHours(int64_t{From} * 24, int64_t{To} * 24 + 23, Status, User, S);
+    else
+      SumHours(From, To, Status, User, S);
+  } else if (RangeKind == rkDays) {
+    SumDays(From, To, Status, User, S);
+  } else {
+    // Whole days inside the hour range, and the hours before and after them.
+    const int64_t Day1 = FloorDiv(int64_t{From} + 23, 24), Day2 = FloorDiv(int64_t{To} + 1, 24) - 1;
+    if (Day1 > Day2) {
+      SumHours(From, To, Status, User, S);
+    } else {
+      SumDays(Day1, Day2, Status, User, S);
+      SumHours(From, Day1 * 24 - 1, Status, User, S);
+      SumHours((Day2 + 1) * 24, To, Status, User, S);
+    }
   }
-  FreeQuery();
-  AddPending(S, RangeKind, From, To, WithStatus ? StatusFilter : uint8_t{sfAll}, User);
+  if (FirstDay) {
+    std::string SQL = std::string("SELECT COALESCE(MIN(DAY), 0) FROM ") + (SyncInstances ? "total_usage" : "usage");
+    if (!User.empty()) SQL += " WHERE USER_NAME = ?";
+    OpenQuery(SQL);
+    if (!User.empty()) SetParamAsString(1, User);
+    *FirstDay = Next() ? GetFieldAsInt(0) : 0;
+    FreeQuery();
+  }
+  AddPending(S, RangeKind, From, To, Filter, User);
   ApplyUsageAdjustment(S.In, S.Out, true);
   if (RangeKind == rkDays) {
     S.StartDay = From;
     S.EndDay = To;
   } else {
-    S.StartDay = FloorDiv24(From);
-    S.EndDay = FloorDiv24(To);
+    S.StartDay = DayOfHourIndex(From);
+    S.EndDay = DayOfHourIndex(To);
   }
   return S;
 }

@@ -18,6 +18,10 @@ int32_t HourIndexOf(TDateTime Moment) {
   return Day * 24 + T.Hour;
 }
 
+int32_t DayOfHourIndex(int32_t HourIndex) {
+  return HourIndex >= 0 ? HourIndex / 24 : -((-(HourIndex + 1)) / 24) - 1;
+}
+
 namespace {
 
 enum TFactorKind { fkOne, fkZero, fkOther };

@@ -12,6 +12,8 @@
 TDateTime GetAdjustedNow();
 // The hour index (day * 24 + hour) of a moment.
 int32_t HourIndexOf(TDateTime Moment);
+// The day of an hour index (rounding down for days before 1899-12-30).
+int32_t DayOfHourIndex(int32_t HourIndex);
 
 // Display side of UsageAdjustment: each value times the factor (halves to even, saturated), then
 // exchanged when SwapInOut is on and Swap is true.

@@ -23,7 +23,9 @@ std::string Objects(TPlainDB& DB, const std::string& Type) {
 void ExpectCurrentSchema(TPlainDB& P) {
   EXPECT_EQ(Scalar(P, "PRAGMA user_version"), "5");
   EXPECT_EQ(Scalar(P, "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(Objects(P, "table"), "appname appusage dialup event hour peer_usage usage");
+  EXPECT_EQ(Objects(P, "table"),
+            "appname appusage dialup event hour peer_usage usage usage_block_sum usage_day_sum usage_sum_state");
+  EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), "9");
   EXPECT_EQ(Objects(P, "index"), "IDX_PEER_USAGE_DAY IDX_USAGE_DAY IDX_USAGE_HOUR IDX_USAGE_NAME_DAY_HOUR uniqueappname");
   EXPECT_EQ(Objects(P, "view"), "appusage_with_status total_usage total_usage_with_status usage_with_status");
   EXPECT_EQ(Scalar(P, "SELECT COUNT(*) FROM hour"), "168");
@@ -305,5 +307,27 @@ TEST_F(DiskDBSchemaTest, RestoreRefusesFilesWithoutUsageOrFromANewerVersion) {
   EXPECT_EQ(DB->GetVersion(), 5);
   DB->FetchTable("SELECT COUNT(*) FROM usage");
   EXPECT_EQ(DB->GetResultSet(1), "3");
+  DB->CloseTable();
+}
+
+TEST_F(DiskDBSchemaTest, SumsWorkOnAFileOfALaterVersion) {
+  const std::string Name = Temp.File("later.db");
+  TDiskDB::OpenDatabase(Name).reset();
+  {
+    TPlainDB P(Name);
+    P.ExecSQL("DROP TABLE usage_day_sum; DROP TABLE usage_block_sum; DROP TABLE usage_sum_state;"
+              "DROP TRIGGER hour_sum_INSERT; DROP TRIGGER hour_sum_UPDATE; DROP TRIGGER hour_sum_DELETE;"
+              "DROP TRIGGER usage_sum_insert; DROP TRIGGER usage_sum_delete; DROP TRIGGER usage_sum_update;"
+              "DROP TRIGGER peer_usage_sum_insert; DROP TRIGGER peer_usage_sum_delete; DROP TRIGGER peer_usage_sum_update;"
+              "INSERT INTO usage (USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) VALUES ('bob', 45366, 12, 5, 6, 0);"
+              "PRAGMA user_version = 6");
+  }
+  auto DB = TDiskDB::OpenDatabase(Name);
+  TSQLiteLock L(*DB);
+  EXPECT_EQ(DB->GetVersion(), 6);
+  EXPECT_EQ(DB->GetUsage(rkDays, 45366, 45366).In, 5u);
+  EXPECT_EQ(DB->GetUsage(rkHours, 45366 * 24 + 12, 45366 * 24 + 12).Out, 6u);
+  DB->FetchTable("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%sum%'");
+  EXPECT_EQ(DB->GetResultSet(1), "0");  // nothing was added to it
   DB->CloseTable();
 }

@@ -263,23 +263,64 @@ TEST_F(DiskDBUsageTest, SumsEqualThePlainStatementOnGeneratedData) {
     int32_t From, To;
   } Ranges[] = {
       {rkDays, Friday, Friday},          {rkDays, Friday - 6, Friday},      {rkDays, Friday - 30, Friday - 1},
-      {rkDays, First, Last},             {rkDays, First - 50, First + 3},   {rkDays, Last, First},
+      {rkDays, First, Last + 5},         {rkDays, First - 1100, First + 3},   {rkDays, Last, First},
       {rkHours, Friday * 24 - 720, Friday * 24 + 10}, {rkHours, Friday * 24 + 5, Friday * 24 + 5},
       {rkHours, First * 24 + 13, (First + 1) * 24 + 2},
   };
-  for (const bool Total : {false, true})
-    for (const auto& R : Ranges)
-      for (const uint8_t Filter : {sfAll, sfOnPeak, sfOffPeak})
-        for (const std::string User : {"", "alice", "PC1\\user1"}) {
-          SyncInstances = Total;
-          const TPlainSum P = PlainSum(*DB, Total, R.Kind, R.From, R.To, Filter, User);
-          const TUsageSum S = DB->GetUsageByStatus(R.Kind, R.From, R.To, Filter, User);
-          SCOPED_TRACE(PlainSQL(Total, R.Kind, R.From, R.To, Filter, User));
-          EXPECT_EQ(S.In, static_cast<uint64_t>(P.In));
-          EXPECT_EQ(S.Out, static_cast<uint64_t>(P.Out));
-          EXPECT_EQ(S.DialupSeconds, P.Dialup);
-          if (Filter == sfAll) {
-            EXPECT_EQ(DB->GetUsage(R.Kind, R.From, R.To, User).In, static_cast<uint64_t>(P.In));
+  const auto Compare = [&](const char* Stage) {
+    SCOPED_TRACE(Stage);
+    for (const bool Total : {false, true})
+      for (const auto& R : Ranges)
+        for (const uint8_t Filter : {sfAll, sfOnPeak, sfOffPeak})
+          for (const std::string User : {"", "alice", "PC1\\user1"}) {
+            SyncInstances = Total;
+            const TPlainSum P = PlainSum(*DB, Total, R.Kind, R.From, R.To, Filter, User);
+            const TUsageSum S = DB->GetUsageByStatus(R.Kind, R.From, R.To, Filter, User);
+            SCOPED_TRACE(PlainSQL(Total, R.Kind, R.From, R.To, Filter, User));
+            ASSERT_EQ(S.In, static_cast<uint64_t>(P.In));
+            ASSERT_EQ(S.Out, static_cast<uint64_t>(P.Out));
+            ASSERT_EQ(S.DialupSeconds, P.Dialup);
+            if (Filter == sfAll) {
+              ASSERT_EQ(DB->GetUsage(R.Kind, R.From, R.To, User).In, static_cast<uint64_t>(P.In));
+            }
           }
-        }
+    SyncInstances = false;
+  };
+  Compare("generated");
+
+  // Every kind of write keeps the sums equal to the rows.
+  DB->BeginTrans();
+  DB->FlushData("alice", Friday, 10, 5, 5, 1, false);  // replaces the row
+  DB->FlushData("alice", Friday, 11, 5, 5, 1, true);   // adds to it
+  DB->FlushData("carol", Friday - 3, 2, 9, 9, 9, true);
+  DB->WipeDay(Friday - 6);
+  DB->CommitTrans();
+  DB->ExecSQL("UPDATE usage SET DATA_IN = DATA_IN + 7, DAY = DAY - 1000 WHERE DAY = " + std::to_string(Friday - 20));
+  DB->ExecSQL("DELETE FROM usage WHERE DAY % 11 = 0");
+  DB->ExecSQL("INSERT OR REPLACE INTO peer_usage VALUES ('PC1', 'user1', " + std::to_string(Friday) +
+              ", 5, 1, 2, 3)");
+  DB->ExecSQL("DELETE FROM peer_usage WHERE DAY = " + std::to_string(Friday - 2));
+  Compare("written");
+
+  // Work that is undone leaves no trace: a rolled-back transaction and a statement failing halfway.
+  DB->BeginTrans();
+  DB->ExecSQL("DELETE FROM usage WHERE DAY > " + std::to_string(Friday - 100));
+  DB->RollbackTrans();
+  EXPECT_THROW(DB->ExecSQL("INSERT INTO usage (USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) "
+                           "SELECT 'dave', DAY, HOUR + 12, 1, 1, 0 FROM usage WHERE USER_NAME = 'alice'"),
+               ESQLiteException);
+  Compare("undone");
+
+  // A new peak-hour map gives past rows their new status.
+  DB->ExecSQL("UPDATE hour SET STATUS = 'I' WHERE HOUR_DAY = 9; UPDATE hour SET STATUS = 'P' WHERE HOUR_DAY = 2");
+  Compare("new map");
+
+  // Sums that fell behind the rows (a writer without the triggers) are rebuilt at the next open.
+  DB->ExecSQL("DROP TRIGGER usage_sum_insert; INSERT INTO usage VALUES (NULL, 'alice', " + std::to_string(Last + 1) +
+              ", 0, 100, 100, 0)");
+  DB->Unlock();
+  DB = TDiskDB::OpenDatabase(Temp.File("usage.db"));
+  DB->Lock();
+  CreatePlainViews(*DB);
+  Compare("reopened");
 }

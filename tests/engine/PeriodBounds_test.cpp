@@ -86,6 +86,9 @@ TEST(PeriodBounds, EveryDayFallsInsideItsOwnPeriod) {
         GetPeriodBounds(Type, S, E, Day);
         ASSERT_LE(S, Day);
         ASSERT_GE(E, Day);
+        if (Type == ptWeek) {
+          ASSERT_EQ(DayOfWeek(S) == 1 ? 7 : DayOfWeek(S) - 1, WeekStartsOn);  // starts on its day
+        }
         if (Type == ptMonth) {
           // Periods follow each other without a gap or an overlap.
           if (S == Day && PrevEnd != 0) {

@@ -41,3 +41,11 @@ TEST(UsageAdjustment, ScalesRoundsToEvenSaturatesAndSwaps) {
   EXPECT_EQ(In, 1u);
   SwapInOut = false;
 }
+
+TEST(HourIndex, DaysRoundDown) {
+  const struct {
+    int32_t Hour, Day;
+  } Cases[] = {{0, 0}, {23, 0}, {24, 1}, {-1, -1}, {-24, -1}, {-25, -2}, {45366 * 24 + 10, 45366}};
+  for (const auto& C : Cases) EXPECT_EQ(DayOfHourIndex(C.Hour), C.Day) << C.Hour;
+  EXPECT_EQ(HourIndexOf(EncodeDateTime(2024, 3, 15, 10, 59, 59)), 45366 * 24 + 10);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Dates and times in the user's picture formats (Windows syntax: d dd ddd dddd M MM MMM MMMM y yy
+// yyyy h hh H HH m mm s ss t tt, text in single quotes taken literally).
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Locale.h"
+
+std::string FormatDateTimePicture(const std::string& Picture, const TLocalTime& T,
+                                  const TLocaleFormats& F);

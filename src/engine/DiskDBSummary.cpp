@@ -1,0 +1,103 @@
+// Sums of the usage rows per day and per block of 32 days, by user and hour status, kept by triggers so
+// that long period sums read a few thousand rows instead of years of hourly ones. The tables are
+// derived data: made at open, checked against the rows, and rebuilt whenever they could be wrong.
+#include <string>
+
+#include "engine/DiskDB.h"
+
+namespace {
+
+// The status of a row's hour in the map; '-' for an hour the map lacks, which never counts.
+std::string StatusOf(const std::string& Row) {
+  return "COALESCE((SELECT STATUS FROM hour WHERE WEEK_DAY = (((" + Row + ".DAY % 7) + 13) % 7) AND HOUR_DAY = " +
+         Row + ".HOUR), '-')";
+}
+
+std::string UserOf(bool Peer, const std::string& Row) {
+  return Peer ? Row + ".COMP_NAME || '\\' || " + Row + ".USER_NAME" : Row + ".USER_NAME";
+}
+
+// Adds the values of a row (Sign "+") or takes them away ("-") in both summary tables.
+std::string Apply(bool Peer, const std::string& Row, const char* Sign) {
+  std::string SQL;
+  const std::pair<const char*, std::string> Levels[] = {{"usage_day_sum", Row + ".DAY"},
+                                                        {"usage_block_sum", Row + ".DAY >> 5"}};
+  for (const auto& [Table, Key] : Levels)
+    SQL += std::string("INSERT INTO ") + Table + " (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION) VALUES (" +
+           (Peer ? "1, " : "0, ") + UserOf(Peer, Row) + ", " + Key + ", " + StatusOf(Row) + ", " + Sign + Row +
+           ".DATA_IN, " + Sign + Row + ".DATA_OUT, " + Sign + Row +
+           ".DIALUP_DURATION) ON CONFLICT (UNIT, PEER, USER_NAME, STATUS) DO UPDATE SET "
+           "DATA_IN = DATA_IN + excluded.DATA_IN, DATA_OUT = DATA_OUT + excluded.DATA_OUT, "
+           "DIALUP_DURATION = DIALUP_DURATION + excluded.DIALUP_DURATION;";
+  return SQL;
+}
+
+std::string Triggers(bool Peer) {
+  const std::string Table = Peer ? "peer_usage" : "usage";
+  return "CREATE TRIGGER IF NOT EXISTS " + Table + "_sum_insert AFTER INSERT ON " + Table + " BEGIN " +
+         Apply(Peer, "NEW", "") + " END;" + "CREATE TRIGGER IF NOT EXISTS " + Table + "_sum_delete AFTER DELETE ON " +
+         Table + " BEGIN " + Apply(Peer, "OLD", "-") + " END;" + "CREATE TRIGGER IF NOT EXISTS " + Table +
+         "_sum_update AFTER UPDATE ON " + Table + " BEGIN " + Apply(Peer, "OLD", "-") + Apply(Peer, "NEW", "") +
+         " END;";
+}
+
+std::string SummaryTable(const char* Name) {
+  return std::string("CREATE TABLE IF NOT EXISTS ") + Name +
+         " (PEER INTEGER NOT NULL, USER_NAME VARCHAR(64) NOT NULL, UNIT INTEGER NOT NULL, STATUS CHAR(1) NOT NULL, "
+         "DATA_IN BIGINT NOT NULL, DATA_OUT BIGINT NOT NULL, DIALUP_DURATION INTEGER NOT NULL, "
+         "PRIMARY KEY (UNIT, PEER, USER_NAME, STATUS));";
+}
+
+}  // namespace
+
+void TDiskDB::CreateSummary() {
+  ExecSQL(SummaryTable("usage_day_sum") + SummaryTable("usage_block_sum") +
+          "CREATE TABLE IF NOT EXISTS usage_sum_state (STALE INTEGER NOT NULL);"
+          "INSERT INTO usage_sum_state SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM usage_sum_state);" +
+          Triggers(false) + Triggers(true));
+  // A change of the hour map changes the status of past rows: the sums are rebuilt before their next use.
+  for (const char* Op : {"INSERT", "UPDATE", "DELETE"})
+    ExecSQL(std::string("CREATE TRIGGER IF NOT EXISTS hour_sum_") + Op + " AFTER " + Op +
+            " ON hour BEGIN UPDATE usage_sum_state SET STALE = 1; END");
+  FSummary = true;
+  if (!SummaryStale() && SummaryMatchesRows()) return;
+  RebuildSummary();
+}
+
+bool TDiskDB::SummaryStale() {
+  OpenQuery("SELECT MAX(STALE) FROM usage_sum_state");
+  const bool Stale = !Next() || GetFieldIsNull(0) || GetFieldAsInt(0) != 0;
+  FreeQuery();
+  return Stale;
+}
+
+// Writers that ran without the triggers' settings (another program on the file) leave the sums behind
+// the rows; the totals of both sides tell.
+bool TDiskDB::SummaryMatchesRows() {
+  const auto Totals = [](const std::string& From) {
+    return "(SELECT COALESCE(SUM(DATA_IN), 0) || '/' || COALESCE(SUM(DATA_OUT), 0) || '/' || "
+           "COALESCE(SUM(DIALUP_DURATION), 0) FROM " + From + ")";
+  };
+  FetchTable("SELECT " + Totals("usage") + " || '|' || " + Totals("peer_usage") + ", " +
+             Totals("usage_day_sum WHERE PEER = 0") + " || '|' || " + Totals("usage_day_sum WHERE PEER = 1") + ", " +
+             Totals("usage_block_sum WHERE PEER = 0") + " || '|' || " + Totals("usage_block_sum WHERE PEER = 1"));
+  const bool Match = GetResultSet(3) == GetResultSet(4) && GetResultSet(3) == GetResultSet(5);
+  CloseTable();
+  return Match;
+}
+
+void TDiskDB::RebuildSummary() {
+  std::string SQL = "DELETE FROM usage_day_sum; DELETE FROM usage_block_sum;";
+  for (const bool Peer : {false, true})
+    SQL += std::string("INSERT INTO usage_day_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION) "
+                       "SELECT ") +
+           (Peer ? "1" : "0") + ", " + UserOf(Peer, "u") + ", u.DAY, " + StatusOf("u") +
+           ", SUM(u.DATA_IN), SUM(u.DATA_OUT), SUM(u.DIALUP_DURATION) FROM " + (Peer ? "peer_usage" : "usage") +
+           " u GROUP BY 2, 3, 4;";
+  SQL +=
+      "INSERT INTO usage_block_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION) "
+      "SELECT PEER, USER_NAME, UNIT >> 5, STATUS, SUM(DATA_IN), SUM(DATA_OUT), SUM(DIALUP_DURATION) "
+      "FROM usage_day_sum GROUP BY PEER, USER_NAME, UNIT >> 5, STATUS;"
+      "UPDATE usage_sum_state SET STALE = 0";
+  ExecSQL(SQL);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The tick's pending totals in the usage database, each call under the database lock (the LAN
+// exchange and the dial-up logger share the database from their threads).
+#include "engine/DiskDB.h"
+#include "engine/SamplingTick.h"
+
+class TDiskDBTotals : public IPendingTotals {
+public:
+  explicit TDiskDBTotals(TDiskDB& DB) : FDB(DB) {}
+  void AddTraffic(uint64_t In, uint64_t Out, uint32_t DialupSeconds, bool Pending) override {
+    TSQLiteLock Lock(FDB);
+    FDB.AddTraffic(In, Out, DialupSeconds, Pending);
+  }
+  void FlushUsage() override {
+    TSQLiteLock Lock(FDB);
+    FDB.FlushUsage();
+  }
+  THourStatus GetCurrentHourStatus() override {
+    TSQLiteLock Lock(FDB);
+    return FDB.GetCurrentHourStatus();
+  }
+
+private:
+  TDiskDB& FDB;
+};

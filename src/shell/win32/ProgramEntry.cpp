@@ -1,0 +1,163 @@
+#include "shell/win32/ProgramEntry.h"
+
+#include <windows.h>
+#include <sddl.h>
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "common/CallQueue.h"
+#include "common/Exceptions.h"
+#include "common/Language.h"
+#include "common/win32/Wide.h"
+#include "common/IniFileStore.h"
+#include "engine/ConfigStore.h"
+#include "engine/DiskDB.h"
+#include "engine/PrivateMessages.h"
+#include "engine/Shared.h"
+#include "platform/Locale.h"
+#include "platform/win32/WindowsVersion.h"
+#include "shell/DiskDBTotals.h"
+#include "shell/ProgramEntry.h"
+#include "shell/win32/MainForm.h"
+#include "ui/win32/Application.h"
+#include "ui/win32/MessageBox.h"
+
+namespace {
+
+// "major.minor.release" of the version block in the program's own resources.
+std::string ReadVersionText() {
+  const HRSRC Res = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), reinterpret_cast<LPCWSTR>(RT_VERSION));
+  const HGLOBAL Data = Res ? LoadResource(nullptr, Res) : nullptr;
+  const auto* Bytes = Data ? static_cast<const uint8_t*>(LockResource(Data)) : nullptr;
+  if (!Bytes) return {};
+  const DWORD Size = SizeofResource(nullptr, Res);
+  // The fixed part starts with its signature, on a 4-byte boundary after the block's key.
+  for (DWORD At = 0; At + sizeof(VS_FIXEDFILEINFO) <= Size; At += 4) {
+    VS_FIXEDFILEINFO Info;
+    std::memcpy(&Info, Bytes + At, sizeof Info);
+    if (Info.dwSignature == 0xFEEF04BD)
+      return std::to_string(HIWORD(Info.dwFileVersionMS)) + "." + std::to_string(LOWORD(Info.dwFileVersionMS)) + "." +
+             std::to_string(HIWORD(Info.dwFileVersionLS));
+  }
+  return {};
+}
+
+class TWin32EntryHost : public IProgramEntryHost {
+public:
+  bool AcquireInstanceLock() override {
+    // Kept for the life of the process; a session-local name, so other users run their own copy.
+    FInstanceLock = CreateMutexW(nullptr, FALSE, ToWide(InstanceLockName(GetMainWindowClassName())).c_str());
+    return !(FInstanceLock && GetLastError() == ERROR_ALREADY_EXISTS);
+  }
+
+  void HandOverToRunningCopy() override {
+    const HWND Running = FindWindowW(ToWide(GetMainWindowClassName()).c_str(), nullptr);
+    if (!Running) return;  // still starting up: it will run without our help
+    DWORD Pid = 0;
+    GetWindowThreadProcessId(Running, &Pid);
+    AllowSetForegroundWindow(Pid);
+    PostMessageW(Running, TM_SHOWTRAYMENU, 0, 0);
+  }
+
+  void InitializeMainUnit() override {
+    TaskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+    VersionText = ReadVersionText();
+    // The update checker is made here once it exists.
+    // A portable copy may keep its database elsewhere: [DB] Location of the INI file beside it.
+    std::string DBLocation;
+    if (FileExists(ConfigIniPath())) DBLocation = TIniFile(ConfigIniPath()).ReadString("DB", "Location", "");
+    OpenDiskDB(DBLocation);
+    UseSettingsTable(*DiskDB);
+  }
+  void FinalizeMainUnit() override { CloseDiskDB(); }
+
+  void RunApplicationWithoutForms() override {
+    Application().Initialize();
+    Application().Run();
+  }
+  // This build has no second settings store to copy from, so there is nothing to convert.
+  void RegToSql() override {}
+
+  bool IsWindowsXPOrLater() override { return IsWindowsVersionAtLeast(5, 1); }
+  void ShowError(const std::string& Text) override { ShowMessageBox(nullptr, Text, mtError); }
+  void UseUserDefaultLocale() override {
+    SetThreadLocale(GetUserDefaultLCID());
+    SystemLocale().Refresh();
+  }
+
+  void CreatePresenceMutexes(const std::string& Name) override {
+    // Every user may open them, for synchronisation only. Failures do not matter: nothing tests them.
+    PSECURITY_DESCRIPTOR Descriptor = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100000;;;WD)", SDDL_REVISION_1, &Descriptor, nullptr);
+    SECURITY_ATTRIBUTES Attributes{sizeof Attributes, Descriptor, FALSE};
+    for (const std::string& N : {Name, "Global\\" + Name})
+      FPresence.push_back(CreateMutexW(Descriptor ? &Attributes : nullptr, FALSE, ToWide(N).c_str()));
+    if (Descriptor) LocalFree(Descriptor);
+  }
+
+  void Sleep(uint32_t Milliseconds) override { ::Sleep(Milliseconds); }
+  std::string LoadConfig() override {
+    std::string Language;
+    ::LoadConfig(csDefault, Language);
+    return Language;
+  }
+  void StartConnectionMonitor() override {}
+  bool SetLanguage(const std::string& Name) override {
+    try {
+      Language().SetLanguage(Name);
+      return true;
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+  void WaitForNPFService(uint32_t) override {}
+
+  void InitializeApplication() override {
+    TApplication& A = Application();
+    A.Initialize();
+    A.Title = "Trafnix";
+    A.MainFormOnTaskbar = true;
+    A.ShowMainForm = false;
+  }
+  void CreateMainForm() override {
+    FMain = Application().CreateForm<TMainTrafnixForm>(nullptr, std::make_unique<TDiskDBTotals>(*DiskDB));
+  }
+  void CreateGraphForm() override {}
+  void ApplySettings() override { FMain->ApplySettings(); }
+  void ToggleGraph() override {}
+  void RunMessageLoop() override {
+    Application().Run();
+    Application().Finalize();
+    // A worker still blocked in Synchronize gets EAbort instead of waiting for a loop that is gone.
+    GuiCallQueue().Close();
+  }
+
+private:
+  HANDLE FInstanceLock = nullptr;
+  std::vector<HANDLE> FPresence;
+  TMainTrafnixForm* FMain = nullptr;
+};
+
+std::vector<std::string> CommandLineArgs() {
+  std::vector<std::string> Args;
+  int Count = 0;
+  LPWSTR* Argv = CommandLineToArgvW(GetCommandLineW(), &Count);
+  for (int I = 1; Argv && I < Count; ++I) Args.push_back(FromWide(Argv[I]));
+  if (Argv) LocalFree(Argv);
+  return Args;
+}
+
+}  // namespace
+
+int RunTrafnix() {
+  // Handles live to the end of the process, as the mutexes must.
+  static TWin32EntryHost Host;
+  try {
+    SetCommandLineArgs(CommandLineArgs());
+    return RunProgramEntry(Host);
+  } catch (const std::exception& E) {
+    ShowMessageBox(nullptr, E.what(), mtError);
+    return 1;
+  }
+}

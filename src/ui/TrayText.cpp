@@ -1,0 +1,11 @@
+#include "ui/TrayText.h"
+
+std::u16string BoundedUtf16(const std::u16string& Text, size_t Capacity) {
+  if (Capacity == 0) return {};
+  size_t N = Text.size();
+  if (N < Capacity) return Text;
+  N = Capacity - 1;
+  // A high surrogate at the cut would lose its partner.
+  if (N > 0 && Text[N - 1] >= 0xD800 && Text[N - 1] <= 0xDBFF) --N;
+  return Text.substr(0, N);
+}

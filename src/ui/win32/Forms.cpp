@@ -1,0 +1,187 @@
+#include "ui/win32/Forms.h"
+
+#include <algorithm>
+
+#include "common/Barrier.h"
+#include "common/win32/Wide.h"
+#include "platform/win32/OSError.h"
+#include "ui/win32/Application.h"
+
+namespace {
+constexpr UINT CM_RELEASE = WM_APP + 2;
+}
+
+TScreen& Screen() {
+  static TScreen S;
+  return S;
+}
+
+TForm* TScreen::ActiveForm() const {
+  const HWND Active = GetActiveWindow();
+  for (TForm* F : FForms)
+    if (F->Handle() == Active) return F;
+  return nullptr;
+}
+
+TForm::~TForm() {
+  if (FHandle) {
+    SetWindowLongPtrW(FHandle, GWLP_USERDATA, 0);
+    DestroyWindow(FHandle);
+  }
+  auto& Forms = Screen().FForms;
+  Forms.erase(std::remove(Forms.begin(), Forms.end(), this), Forms.end());
+  Application().FormFreed(this);
+}
+
+void TForm::CreateParams(TCreateParams& Params) {
+  Params.ClassName = L"TrafnixForm";
+  if (TForm* Main = Application().MainForm; Main && Main != this && Application().MainFormOnTaskbar)
+    Params.WndParent = Main->Handle();
+}
+
+void TForm::Create() {
+  TCreateParams P;
+  CreateParams(P);
+  const HINSTANCE Instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW Existing{};
+  Existing.cbSize = sizeof Existing;
+  if (!GetClassInfoExW(Instance, P.ClassName.c_str(), &Existing)) {
+    WNDCLASSEXW C{};
+    C.cbSize = sizeof C;
+    C.style = P.ClassStyle;
+    C.lpfnWndProc = StdWndProc;
+    C.hInstance = Instance;
+    C.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    C.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    C.hIcon = Application().Icon();
+    C.lpszClassName = P.ClassName.c_str();
+    if (!RegisterClassExW(&C)) RaiseLastOSError();
+  }
+  Screen().FForms.push_back(this);
+  FHandle = CreateWindowExW(P.ExStyle, P.ClassName.c_str(), P.Caption.c_str(), P.Style & ~WS_VISIBLE, P.X, P.Y,
+                            P.Width, P.Height, P.WndParent, nullptr, Instance, this);
+  if (!FHandle) RaiseLastOSError();
+  FormCreate();
+}
+
+LRESULT CALLBACK TForm::StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (Msg == WM_NCCREATE) {
+    auto* Form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
+    Form->FHandle = Wnd;
+    SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Form));
+  }
+  auto* Form = reinterpret_cast<TForm*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+  if (!Form) return DefWindowProcW(Wnd, Msg, WParam, LParam);
+  if (Msg == CM_RELEASE) {
+    Form->DestroyHandle();
+    delete Form;
+    return 0;
+  }
+  TMessage M{Msg, WParam, LParam};
+  // After a failure the result stays what the handling had set so far.
+  RunGuarded([&] { Form->WndProc(M); });
+  if (Msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(Wnd, GWLP_USERDATA, 0);
+    Form->FHandle = nullptr;
+  }
+  return M.Result;
+}
+
+void TForm::WndProc(TMessage& M) {
+  switch (M.Msg) {
+    case WM_CLOSE: Close(); M.Result = 0; return;
+    default: M.Result = DefWindowProcW(FHandle, M.Msg, M.WParam, M.LParam);
+  }
+}
+
+void TForm::Show() {
+  if (!FHandle) return;
+  if (!Visible()) FormShow();
+  ShowWindow(FHandle, SW_SHOW);
+  SetForegroundWindow(FHandle);
+}
+
+void TForm::Hide() {
+  if (FHandle) ShowWindow(FHandle, SW_HIDE);
+}
+
+bool TForm::Visible() const { return FHandle && IsWindowVisible(FHandle); }
+
+void TForm::Close() {
+  if (FModal) {
+    if (ModalResult == mrNone) ModalResult = mrCancel;
+    return;  // the modal loop asks FormClose
+  }
+  TCloseAction Action = caHide;
+  FormClose(Action);
+  if (Action == caNone) return;
+  if (Application().MainForm == this) {
+    Application().Terminate();
+    return;
+  }
+  switch (Action) {
+    case caHide: Hide(); break;
+    case caMinimize: ShowWindow(FHandle, SW_MINIMIZE); break;
+    case caFree: Release(); break;
+    default: break;
+  }
+}
+
+namespace {
+// The windows a modal form disables: the program's visible, enabled top-level windows.
+BOOL CALLBACK CollectEnabled(HWND Wnd, LPARAM List) {
+  if (IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) reinterpret_cast<std::vector<HWND>*>(List)->push_back(Wnd);
+  return TRUE;
+}
+}  // namespace
+
+int TForm::ShowModal() {
+  if (!FHandle || FModal) return mrNone;
+  std::vector<HWND> Disabled;
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&Disabled));
+  Disabled.erase(std::remove(Disabled.begin(), Disabled.end(), FHandle), Disabled.end());
+  for (HWND W : Disabled) EnableWindow(W, FALSE);
+  FModal = true;
+  ModalResult = mrNone;
+  TCloseAction Action = caHide;
+  Show();
+  while (!Application().Terminated()) {
+    Application().HandleMessage();
+    if (ModalResult == mrNone) continue;
+    Action = caHide;
+    FormClose(Action);
+    if (Action != caNone) break;
+    ModalResult = mrNone;
+  }
+  // Enable the others before hiding, or Windows activates some other program's window.
+  for (auto It = Disabled.rbegin(); It != Disabled.rend(); ++It) EnableWindow(*It, TRUE);
+  Hide();
+  FModal = false;
+  const int Result = ModalResult;
+  if (Action == caFree) Release();
+  return Result;
+}
+
+void TForm::Release() {
+  if (FReleased || !FHandle) return;
+  FReleased = true;
+  PostMessageW(FHandle, CM_RELEASE, 0, 0);
+}
+
+void TForm::DestroyHandle() {
+  if (!FHandle || FDestroying) return;
+  FDestroying = true;
+  RunGuarded([this] { FormDestroy(); });
+  DestroyWindow(FHandle);
+}
+
+void TForm::BringToFrontAndFlash() {
+  if (!FHandle) return;
+  if (IsIconic(FHandle)) ShowWindow(FHandle, SW_RESTORE);
+  SetForegroundWindow(FHandle);
+  FlashWindow(FHandle, TRUE);
+}
+
+void TForm::SetCaption(const std::string& Caption) {
+  if (FHandle) SetWindowTextW(FHandle, ToWide(Caption).c_str());
+}

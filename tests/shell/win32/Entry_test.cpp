@@ -1,0 +1,153 @@
+// The program itself under Wine: switches, the one running copy per program file, and the exit.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/win32/Wide.h"
+#include "engine/Shared.h"
+
+namespace {
+
+std::wstring ExePath() {
+  std::wstring P = L"Z:" + ToWide(TRAFNIX_EXE);
+  for (auto& C : P)
+    if (C == L'/') C = L'\\';
+  return P;
+}
+
+// A started copy of the program, ended by the test if it still runs.
+class TProgram {
+public:
+  TProgram(const std::wstring& Exe, const std::wstring& Args) {
+    std::wstring Line = L"\"" + Exe + L"\" " + Args;
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    Started = CreateProcessW(Exe.c_str(), Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &FInfo);
+  }
+  ~TProgram() {
+    if (!Started) return;
+    if (Running()) TerminateProcess(FInfo.hProcess, 1), WaitForSingleObject(FInfo.hProcess, 5000);
+    CloseHandle(FInfo.hThread);
+    CloseHandle(FInfo.hProcess);
+  }
+  bool Running() const { return WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
+  // True when the program ended within the time, with its exit code in Code.
+  bool Ends(DWORD TimeoutMs, DWORD& Code) const {
+    if (WaitForSingleObject(FInfo.hProcess, TimeoutMs) != WAIT_OBJECT_0) return false;
+    GetExitCodeProcess(FInfo.hProcess, &Code);
+    return true;
+  }
+  DWORD Pid() const { return FInfo.dwProcessId; }
+  BOOL Started = FALSE;
+
+private:
+  PROCESS_INFORMATION FInfo{};
+};
+
+struct TSearch {
+  DWORD Pid;
+  const wchar_t* ClassPrefix;
+  bool VisibleOnly;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK MatchWindow(HWND W, LPARAM P) {
+  auto& S = *reinterpret_cast<TSearch*>(P);
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(W, &Pid);
+  wchar_t Class[256] = {};
+  GetClassNameW(W, Class, 256);
+  if (Pid == S.Pid && wcsncmp(Class, S.ClassPrefix, wcslen(S.ClassPrefix)) == 0 && (!S.VisibleOnly || IsWindowVisible(W))) {
+    S.Found = W;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND WaitForWindow(DWORD Pid, const wchar_t* ClassPrefix, bool VisibleOnly, DWORD TimeoutMs = 15000) {
+  const ULONGLONG End = GetTickCount64() + TimeoutMs;
+  do {
+    TSearch S{Pid, ClassPrefix, VisibleOnly};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&S));
+    if (S.Found) return S.Found;
+    Sleep(50);
+  } while (GetTickCount64() < End);
+  return nullptr;
+}
+
+std::wstring ClassOf(HWND W) {
+  wchar_t Class[256] = {};
+  GetClassNameW(W, Class, 256);
+  return Class;
+}
+
+// Posted to the menu, whose loop reads its thread's queue: no other window of the desktop can take
+// the key, as it could with simulated input.
+void PressKey(HWND Menu, WORD Key) {
+  PostMessageW(Menu, WM_KEYDOWN, Key, 1);
+  PostMessageW(Menu, WM_KEYUP, Key, 0xC0000001);
+}
+
+TEST(ProgramEntryWin32, SwitchesEndTheProcessAtOnce) {
+  for (const wchar_t* Switch : {L"-install", L"/UNINSTALL", L"/Install", L"-regserver", L"/UnRegServer"}) {
+    SCOPED_TRACE(FromWide(Switch));
+    TProgram P(ExePath(), Switch);
+    ASSERT_TRUE(P.Started);
+    DWORD Code = 99;
+    ASSERT_TRUE(P.Ends(10000, Code));
+    EXPECT_EQ(Code, 0u);
+  }
+}
+
+TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
+  TProgram First(ExePath(), L"");
+  ASSERT_TRUE(First.Started);
+  const HWND Main = WaitForWindow(First.Pid(), L"TMainTrafnixForm", false);
+  ASSERT_NE(Main, nullptr);
+  EXPECT_FALSE(IsWindowVisible(Main));
+  EXPECT_EQ(FromWide(ClassOf(Main)), MainWindowClassNameFor(FromWide(ExePath())));
+
+  // A second start of the same file hands over and ends; the first shows its tray menu.
+  {
+    TProgram Second(ExePath(), L"/hello");
+    DWORD Code = 99;
+    ASSERT_TRUE(Second.Ends(10000, Code));
+    EXPECT_EQ(Code, 0u);
+  }
+  EXPECT_NE(WaitForWindow(First.Pid(), L"#32768", true), nullptr) << "no tray menu in the running copy";
+  EXPECT_TRUE(First.Running());
+
+  // A copy in another folder is another program: it runs beside the first.
+  wchar_t Temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, Temp);
+  const std::wstring Dir = std::wstring(Temp) + L"trafnix-copy-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(Dir.c_str(), nullptr);
+  const std::wstring Copy = Dir + L"\\trafnix.exe";
+  ASSERT_TRUE(CopyFileW(ExePath().c_str(), Copy.c_str(), FALSE));
+  {
+    TProgram Other(Copy, L"");
+    const HWND OtherMain = WaitForWindow(Other.Pid(), L"TMainTrafnixForm", false);
+    ASSERT_NE(OtherMain, nullptr);
+    EXPECT_NE(ClassOf(OtherMain), ClassOf(Main));
+    Sleep(1500);
+    EXPECT_TRUE(Other.Running());
+    EXPECT_TRUE(First.Running());
+  }
+  DeleteFileW(Copy.c_str());
+  for (const wchar_t* Db : {L"\\trafnix.db", L"\\trafnix.db-wal", L"\\trafnix.db-shm"})
+    DeleteFileW((Dir + Db).c_str());  // its own usage database, beside it
+  RemoveDirectoryW(Dir.c_str());
+
+  // Exit from the tray menu ends the first copy cleanly.
+  const HWND Menu = WaitForWindow(First.Pid(), L"#32768", true);
+  ASSERT_NE(Menu, nullptr);
+  PressKey(Menu, VK_DOWN);
+  PressKey(Menu, VK_RETURN);
+  DWORD Code = 99;
+  EXPECT_TRUE(First.Ends(10000, Code));
+  EXPECT_EQ(Code, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "ui/Dialogs.h"
+#include "ui/TrayClick.h"
+#include "ui/TrayText.h"
+
+TEST(TrayClickFilter, DoubleClickFiresOnceAndSwallowsItsButtonUp) {
+  TTrayClickFilter F;
+  const TTrayMouse Double[] = {tmLeftDown, tmLeftUp, tmLeftDblClk, tmLeftUp};
+  std::vector<TTrayAction> Got;
+  for (TTrayMouse M : Double) Got.push_back(F.Feed(M));
+  EXPECT_EQ(Got, (std::vector<TTrayAction>{taNone, taClick, taDblClick, taNone}));
+  // The next single click is a click again.
+  EXPECT_EQ(F.Feed(tmLeftDown), taNone);
+  EXPECT_EQ(F.Feed(tmLeftUp), taClick);
+  EXPECT_EQ(F.Feed(tmRightUp), taPopup);
+}
+
+TEST(TrayText, CutsToTheFieldWithoutSplittingAPair) {
+  EXPECT_EQ(BoundedUtf16(u"abc", 4), u"abc");
+  EXPECT_EQ(BoundedUtf16(u"abcd", 4), u"abc");
+  EXPECT_EQ(BoundedUtf16(u"ab\U0001F600", 4), u"ab");  // the emoji's pair would straddle the cut
+  EXPECT_EQ(BoundedUtf16(u"a\U0001F600", 4), u"a\U0001F600");
+  EXPECT_EQ(BoundedUtf16(u"abc", 0), u"");
+}
+
+TEST(MessageCaption, InformationAndQuestionsOnly) {
+  EXPECT_STREQ(MessageCaption(mtInformation), "Trafnix");
+  EXPECT_STREQ(MessageCaption(mtConfirmation), "Trafnix");
+  EXPECT_EQ(MessageCaption(mtWarning), nullptr);
+  EXPECT_EQ(MessageCaption(mtError), nullptr);
+}
