@@ -36,6 +36,11 @@ void TMainTrafnixForm::CreateParams(TCreateParams& P) {
 }
 
 void TMainTrafnixForm::FormCreate() {
+  try {
+    FAdapters->Open();
+  } catch (const Exception& E) {
+    ShowErrorMessage(Translate("Unable to enumerate network connections:") + " " + E.Message());
+  }
   FTick.RefreshHourStatus();
   // The three state icons: monitoring, no interface, network excluded.
   TrayIcon.SetIcons({SystemIcon(reinterpret_cast<LPCWSTR>(IDI_APPLICATION)),
