@@ -29,6 +29,8 @@ public:
   bool IsArmed() const override { return SystemFunctions().NotifyAddrChange && FHandle && FEvent; }
 
   bool Completed() override {
+    // A record never handed to the system reads as completed.
+    if (!IsArmed()) return false;
     DWORD Bytes = 0;
     return GetOverlappedResult(FHandle, FOverlapped.get(), &Bytes, FALSE) != FALSE;
   }
