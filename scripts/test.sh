@@ -7,6 +7,18 @@ lanes=(${TRAFNIX_LANES:-host win64 win32})
 
 bash scripts/setup.sh || exit 1
 mkdir -p build
+
+# One loopback address whose echo requests are dropped on arrival, for the ping time-out tests: nothing is
+# sent anywhere, the request just never gets its answer. Needs root and nftables.
+if [ "$(id -u)" = 0 ] && command -v nft >/dev/null; then
+  nft delete table inet trafnix_test 2>/dev/null
+  if nft add table inet trafnix_test &&
+     nft add chain inet trafnix_test in '{ type filter hook input priority 0; }' &&
+     nft add rule inet trafnix_test in ip daddr 127.0.0.254 icmp type echo-request drop; then
+    export TRAFNIX_SILENT_ECHO_ADDR=127.0.0.254
+    trap 'nft delete table inet trafnix_test 2>/dev/null' EXIT
+  fi
+fi
 start=$SECONDS
 status=0
 declare -A summary

@@ -4,9 +4,6 @@
 
 namespace {
 
-const char* const MonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                    "July",    "August",   "September", "October", "November", "December"};
-const char* const DayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 std::string Num(int V, int Width) {
   std::string S = std::to_string(V);
@@ -37,14 +34,13 @@ std::string FormatDateTimePicture(const std::string& Picture, const TLocalTime& 
           R += Num(T.Day, static_cast<int>(N));
         } else {
           int DayNum = 0;
-          const std::string Name =
-              TryEncodeDate(T.Year, T.Month, T.Day, DayNum) ? DayNames[DayOfWeek(DayNum) - 1] : "";
-          R += N == 3 ? Name.substr(0, 3) : Name;
+          if (TryEncodeDate(T.Year, T.Month, T.Day, DayNum))
+            R += N == 3 ? F.ShortDayNames[DayOfWeek(DayNum) - 1] : F.LongDayNames[DayOfWeek(DayNum) - 1];
         }
         break;
       case 'M':
         if (N <= 2) R += Num(T.Month, static_cast<int>(N));
-        else R += N == 3 ? std::string(MonthNames[Month - 1]).substr(0, 3) : MonthNames[Month - 1];
+        else R += N == 3 ? F.ShortMonthNames[Month - 1] : F.LongMonthNames[Month - 1];
         break;
       case 'y':
         R += N <= 2 ? Num(T.Year % 100, static_cast<int>(N)) : Num(T.Year, 4);
@@ -63,4 +59,13 @@ std::string FormatDateTimePicture(const std::string& Picture, const TLocalTime& 
     I += N;
   }
   return R;
+}
+
+std::string FormatDayPicture(const std::string& Picture, int DayNumber, const TLocaleFormats& F) {
+  const TDateParts P = DecodeDate(DayNumber);
+  TLocalTime T;
+  T.Year = P.Year;
+  T.Month = P.Month;
+  T.Day = P.Day;
+  return FormatDateTimePicture(Picture, T, F);
 }

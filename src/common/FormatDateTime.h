@@ -8,3 +8,5 @@
 
 std::string FormatDateTimePicture(const std::string& Picture, const TLocalTime& T,
                                   const TLocaleFormats& F);
+// A day number (days since 1899-12-30) in a picture.
+std::string FormatDayPicture(const std::string& Picture, int DayNumber, const TLocaleFormats& F);

@@ -24,6 +24,9 @@ struct TUsageSum {
   uint64_t In = 0, Out = 0;
   int32_t DialupSeconds = 0;
   int32_t StartDay = 0, EndDay = 0;
+  // The period as the user reads it (a date, a week, a month, a year), the first day of the
+  // all-time sum, or the session's duration; the sliding window's text is its quota's.
+  std::string Caption;
 };
 
 // Bytes and seconds counted but not yet written, for one hour and one user.

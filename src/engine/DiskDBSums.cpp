@@ -1,12 +1,16 @@
 // Period sums of the usage rows, with the pending totals that the query admits.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
 #include "common/DateTime.h"
+#include "common/FormatDateTime.h"
 #include "engine/DiskDB.h"
 #include "engine/PeriodBounds.h"
 #include "engine/Settings.h"
 #include "engine/SharedRoutines.h"
+#include "engine/UnitFormat.h"
+#include "platform/Locale.h"
 
 namespace {
 
@@ -199,6 +203,8 @@ TUsageSum TDiskDB::GetAllTimeUsage(int32_t& FirstDay, const std::string& UserNam
   if (FirstDay == 0) FirstDay = DayNumberOf(GetAdjustedNow());
   S.StartDay = FirstDay;
   S.EndDay = DayNumberOf(GetAdjustedNow());
+  const auto F = Locale().Formats();
+  S.Caption = FormatDayPicture(F->ShortDateFormat, FirstDay, *F);
   return S;
 }
 
@@ -209,6 +215,7 @@ TUsageSum TDiskDB::GetSessionUsage(int64_t& Seconds) {
   S.DialupSeconds = SessionDialupSeconds;
   ApplyUsageAdjustment(S.In, S.Out, true);
   Seconds = static_cast<int64_t>((Now() - SessionStart) * SecsPerDay + 0.5);
+  S.Caption = FormatDuration(CurrentUnitFormat(), static_cast<uint32_t>(std::clamp<int64_t>(Seconds, 0, UINT32_MAX)));
   return S;
 }
 
@@ -216,7 +223,21 @@ TUsageSum TDiskDB::PeriodSum(uint8_t PeriodType, int32_t Day, bool WithStatus, u
                              const std::string& UserName) {
   int32_t Start, End;
   GetPeriodBounds(PeriodType, Start, End, Day);
-  return Sum(rkDays, Start, End, StatusFilter, UserName, WithStatus);
+  TUsageSum S = Sum(rkDays, Start, End, StatusFilter, UserName, WithStatus);
+  const auto F = Locale().Formats();
+  switch (PeriodType) {
+    case ptDay:
+      S.Caption = WithStatus ? FormatDayPicture("MMMM dd, yyyy", Start, *F)
+                             : FormatDayPicture(F->ShortDateFormat, Start, *F);
+      break;
+    case ptWeek:
+      S.Caption = FormatDayPicture("MMMM, dd yyyy", Start, *F) + " - " + FormatDayPicture("MMMM, dd yyyy", End, *F);
+      break;
+    case ptMonth:
+      S.Caption = FormatDayPicture("MMMM yyyy", Day != 0 ? Day : DayNumberOf(GetAdjustedNow()), *F);
+      break;
+  }
+  return S;
 }
 
 TUsageSum TDiskDB::GetDailyUsage(const std::string& UserName) { return PeriodSum(ptDay, 0, false, sfAll, UserName); }
@@ -236,7 +257,9 @@ TUsageSum TDiskDB::GetMonthlyUsageByStatus(uint8_t StatusFilter, int32_t Day, co
 
 TUsageSum TDiskDB::GetYearlyUsage(const std::string& UserName) {
   const int Year = DecodeDate(DayNumberOf(GetAdjustedNow())).Year;
-  return GetUsage(rkDays, EncodeDate(Year, 1, 1), EncodeDate(Year, 12, 31), UserName);
+  TUsageSum S = GetUsage(rkDays, EncodeDate(Year, 1, 1), EncodeDate(Year, 12, 31), UserName);
+  S.Caption = std::to_string(Year);
+  return S;
 }
 
 TUsageSum TDiskDB::GetSlidingWindowUsage(int32_t FromHour, int32_t ToHour, const std::string& UserName) {

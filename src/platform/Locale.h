@@ -1,5 +1,6 @@
 #pragma once
 // The locale seam: the user's number, list, date and time formats, from Windows or from a test.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@ struct TLocaleFormats {
   std::string ShortTimeFormat = "h:mm tt";
   std::string TimeAMString = "AM";
   std::string TimePMString = "PM";
+  std::array<std::string, 12> LongMonthNames{"January", "February", "March", "April", "May", "June", "July",
+                                             "August", "September", "October", "November", "December"};
+  std::array<std::string, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  // Index 0 is Sunday.
+  std::array<std::string, 7> LongDayNames{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  std::array<std::string, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   int FirstDayOfWeek = 6;  // as LOCALE_IFIRSTDAYOFWEEK: 0 Monday ... 6 Sunday
   int DecimalDigits = 2;
 };

@@ -5,6 +5,8 @@
 #include "engine/DiskDB.h"
 #include "engine/Settings.h"
 #include "engine/SharedRoutines.h"
+#include "engine/UnitFormat.h"
+#include "platform/Locale.h"
 #include "platform/FakeClock.h"
 
 namespace {
@@ -210,6 +212,13 @@ TEST_F(DiskDBUsageTest, SumsAreAdjustedSwappedAndCanIncludePeers) {
 }
 
 TEST_F(DiskDBUsageTest, PeriodWrappersAllTimeAndSession) {
+  // Captions use the locale's date format and month names.
+  TLocaleFormats F;
+  F.ShortDateFormat = "dd.MM.yyyy";
+  F.LongMonthNames[2] = "M\xC3\xA4rz";
+  F.LongMonthNames[1] = "Februar";
+  const TFixedLocale German(F);
+  SetLocale(&German);
   MonthStartsOn = 15;
   WeekStartsOn = 1;
   DB->BeginTrans();
@@ -219,23 +228,33 @@ TEST_F(DiskDBUsageTest, PeriodWrappersAllTimeAndSession) {
   DB->CommitTrans();
   DB->AddTraffic(1000, 0, 0, true);
   EXPECT_EQ(DB->GetDailyUsage().In, 1000u);
+  EXPECT_EQ(DB->GetDailyUsage().Caption, "15.03.2024");
+  EXPECT_EQ(DB->GetDailyUsageByStatus(sfAll).Caption, "M\xC3\xA4rz 15, 2024");
   EXPECT_EQ(DB->GetWeeklyUsage().In, 1011u);
+  EXPECT_EQ(DB->GetWeeklyUsage().Caption, "M\xC3\xA4rz, 11 2024 - M\xC3\xA4rz, 17 2024");
   const TUsageSum M = DB->GetMonthlyUsage();
   EXPECT_EQ(M.In, 1000u);
   EXPECT_EQ(M.StartDay, EncodeDate(2024, 3, 15));
+  EXPECT_EQ(M.Caption, "M\xC3\xA4rz 2024");
   EXPECT_EQ(DB->GetMonthlyUsage(EncodeDate(2024, 3, 1)).In, 11u);
+  EXPECT_EQ(DB->GetMonthlyUsage(EncodeDate(2024, 2, 20)).Caption, "Februar 2024");
   EXPECT_EQ(DB->GetYearlyUsage().In, 1011u);
+  EXPECT_EQ(DB->GetYearlyUsage().Caption, "2024");
   int32_t First = 0;
-  EXPECT_EQ(DB->GetAllTimeUsage(First).In, 1111u);
+  const TUsageSum All = DB->GetAllTimeUsage(First);
+  EXPECT_EQ(All.In, 1111u);
   EXPECT_EQ(First, EncodeDate(2023, 12, 31));
+  EXPECT_EQ(All.Caption, "31.12.2023");
   EXPECT_EQ(DB->GetSlidingWindowUsage(Friday * 24 - 24 * 4, Friday * 24 + 10).In, 1011u);
   MonthStartsOn = 1;
   WeekStartsOn = 0;
 
   At(15, 10, 21, 40);
   int64_t Seconds = 0;
-  EXPECT_EQ(DB->GetSessionUsage(Seconds).In, 1000u);
+  const TUsageSum Session = DB->GetSessionUsage(Seconds);
+  EXPECT_EQ(Session.In, 1000u);
   EXPECT_EQ(Seconds, 100);
+  EXPECT_EQ(Session.Caption, FormatDuration(CurrentUnitFormat(), 100));
   DB->ResetSession();
   EXPECT_EQ(DB->GetSessionUsage(Seconds).In, 0u);
   EXPECT_EQ(Seconds, 0);
@@ -244,6 +263,7 @@ TEST_F(DiskDBUsageTest, PeriodWrappersAllTimeAndSession) {
   DB->ExecSQL("DELETE FROM usage");
   EXPECT_EQ(DB->GetAllTimeUsage(First).In, 0u);
   EXPECT_EQ(First, Friday);  // no rows: today
+  SetLocale(nullptr);
 }
 
 TEST_F(DiskDBUsageTest, DialupSessionRows) {

@@ -43,6 +43,15 @@ public:
     F.ShortTimeFormat = Info(LOCALE_SSHORTTIME, "h:mm tt");
     F.TimeAMString = Info(LOCALE_S1159, "AM");
     F.TimePMString = Info(LOCALE_S2359, "PM");
+    for (int I = 0; I < 12; ++I) {
+      F.LongMonthNames[I] = Info(LOCALE_SMONTHNAME1 + I, F.LongMonthNames[I].c_str());
+      F.ShortMonthNames[I] = Info(LOCALE_SABBREVMONTHNAME1 + I, F.ShortMonthNames[I].c_str());
+    }
+    // Windows counts day names from Monday; ours from Sunday.
+    for (int I = 0; I < 7; ++I) {
+      F.LongDayNames[(I + 1) % 7] = Info(LOCALE_SDAYNAME1 + I, F.LongDayNames[(I + 1) % 7].c_str());
+      F.ShortDayNames[(I + 1) % 7] = Info(LOCALE_SABBREVDAYNAME1 + I, F.ShortDayNames[(I + 1) % 7].c_str());
+    }
     F.FirstDayOfWeek = IntInfo(LOCALE_IFIRSTDAYOFWEEK, 6);
     F.DecimalDigits = IntInfo(LOCALE_IDIGITS, 2);
     auto Snapshot = std::make_shared<const TLocaleFormats>(std::move(F));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/IcmpEcho.h"
 #include "common/Resolver.h"
@@ -23,6 +24,18 @@ TEST(EchoWin32, LoopbackAnswers) {
   RTT = 12345;
   EXPECT_TRUE(TIPAddr(Loopback).SendEcho(2000, RTT));
   EXPECT_LT(RTT, 2000u);
+}
+
+TEST(EchoWin32, UnansweredEchoTimesOut) {
+  // The test script drops echo requests to one loopback address, so nothing answers and nothing
+  // leaves this machine; without that rule (not root) there is no silent address to ask.
+  const char* Silent = std::getenv("TRAFNIX_SILENT_ECHO_ADDR");
+  if (!Silent || !*Silent) GTEST_SKIP() << "no silent address (the test script sets one up as root)";
+  uint32_t RTT = 12345;
+  const ULONGLONG Start = GetTickCount64();
+  EXPECT_FALSE(SendEchoV4(StrToIPv4(Silent), 500, RTT));
+  EXPECT_GE(GetTickCount64() - Start, 300u);  // it waited for the reply instead of failing at once
+  EXPECT_EQ(RTT, 12345u);
 }
 
 TEST(EchoWin32, IPv6EchoAnswersOrFailsCleanly) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/win32/Wide.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 
@@ -12,6 +13,12 @@ TEST(LocaleWin32, FormatsComeFromWindows) {
   EXPECT_FALSE(F->ShortDateFormat.empty());
   EXPECT_GE(F->FirstDayOfWeek, 0);
   EXPECT_LE(F->FirstDayOfWeek, 6);
+  // Day names start from Sunday here, from Monday in Windows' numbering.
+  wchar_t Sunday[64];
+  ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME7, Sunday, 64), 1);
+  EXPECT_EQ(F->LongDayNames[0], FromWide(Sunday));
+  EXPECT_FALSE(F->LongMonthNames[11].empty());
+  EXPECT_FALSE(F->ShortMonthNames[0].empty());
 }
 
 TEST(ClockWin32, LocalTimeIsPlausible) {
