@@ -1,6 +1,8 @@
 #include "engine/AdapterList.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "common/Exceptions.h"
 #include "common/Language.h"
