@@ -21,6 +21,7 @@ if [ "$(id -u)" = 0 ] && command -v nft >/dev/null; then
 fi
 start=$SECONDS
 status=0
+lanes_e2e=()
 declare -A summary
 for lane in "${lanes[@]}"; do
   t0=$SECONDS
@@ -39,7 +40,17 @@ for lane in "${lanes[@]}"; do
   case "$lane" in win*) WINEPREFIX="$PWD/build/$lane/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true ;; esac
 done
 
+# The program on real traffic inside network namespaces of its own (root; about 2.5 minutes a lane).
+if [ "${TRAFNIX_E2E:-0}" = 1 ]; then
+  for lane in "${lanes[@]}"; do
+    case "$lane" in
+      win*) if out=$(bash scripts/e2e-traffic.sh "$lane" 2>&1); then summary[$lane-e2e]="passed"; else summary[$lane-e2e]="FAILED"; status=1; fi
+            echo "$out"; lanes_e2e+=("$lane-e2e") ;;
+    esac
+  done
+fi
+
 echo
 echo "== summary ($((SECONDS - start)) s)"
-for lane in "${lanes[@]}"; do echo "$lane: ${summary[$lane]:-not run}"; done
+for lane in "${lanes[@]}" "${lanes_e2e[@]}"; do echo "$lane: ${summary[$lane]:-not run}"; done
 exit $status

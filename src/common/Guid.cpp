@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "common/Exceptions.h"
+#include "common/Format.h"
+
 namespace {
 int Hex(char C) {
   if (C >= '0' && C <= '9') return C - '0';
@@ -30,6 +33,12 @@ bool TryStringToGUID(const std::string& Text, TGuid& Guid) {
   Guid.D3 = static_cast<uint16_t>(B[6] << 8 | B[7]);
   for (int I = 0; I < 8; ++I) Guid.D4[I] = B[8 + I];
   return true;
+}
+
+TGuid StringToGUID(const std::string& Text) {
+  TGuid Guid;
+  if (!TryStringToGUID(Text, Guid)) throw EConvertError(Format("'%s' is not a valid GUID value", Text));
+  return Guid;
 }
 
 std::string GUIDToString(const TGuid& G) {

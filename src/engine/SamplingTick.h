@@ -19,6 +19,8 @@ struct TCounterReading {
 class ITickAdapters {
 public:
   virtual ~ITickAdapters() = default;
+  // Builds the entry list and arms the address-change watch; the main window's creation calls it.
+  virtual void Open() {}
   // True when the address-change notification is armed and has completed since the last call.
   virtual bool AddressChangeCompleted() = 0;
   // Rebuilds the entry list, refills the interface box, reselects the entry and re-arms the watch.

@@ -1,5 +1,6 @@
 #pragma once
-// Adapter tables and ARP answers that a test writes by hand.
+// Adapter, interface and address tables and ARP answers that a test writes by hand.
+#include <algorithm>
 #include <map>
 
 #include "engine/IPHelper.h"
@@ -22,9 +23,46 @@ public:
     return true;
   }
 
+  bool HasIfTable2() const override { return IfTable2Bound; }
+  bool ReadIfTable2(std::vector<TIfRow2>& Rows) const override {
+    Rows = IfTable2Readable ? IfTable2 : std::vector<TIfRow2>();
+    return IfTable2Readable;
+  }
+  bool ReadIfEntry2(const TGuid& Guid, TIfRow2& Row) const override {
+    const auto It = std::find_if(IfTable2.begin(), IfTable2.end(), [&](const TIfRow2& R) { return R.InterfaceGuid == Guid; });
+    if (It == IfTable2.end()) return false;
+    Row = *It;
+    return true;
+  }
+  bool ReadIfTable(std::vector<TIfRow>& Rows) const override {
+    Rows = IfTableReadable ? IfTable : std::vector<TIfRow>();
+    return IfTableReadable;
+  }
+  bool ReadIfEntry(uint32_t Index, TIfRow& Row) const override {
+    const auto It = std::find_if(IfTable.begin(), IfTable.end(), [&](const TIfRow& R) { return R.Index == Index; });
+    if (It == IfTable.end()) return false;
+    Row = *It;
+    return true;
+  }
+  bool ReadInterfaceInfo(std::vector<TInterfaceMapItem>& Items) const override {
+    Items = InterfaceMapReadable ? InterfaceMap : std::vector<TInterfaceMapItem>();
+    return InterfaceMapReadable;
+  }
+  bool ReadIpAddrTable(std::vector<TIPAddrRow>& Rows) const override {
+    Rows = IpAddrTable;
+    return IpAddrTableReadable;
+  }
+
   std::vector<TIPv4AdapterRow> IPv4;
   std::vector<TIPv6AdapterRow> IPv6;
   bool IPv4Readable = true, IPv6Readable = true;
   std::map<uint32_t, std::vector<uint8_t>> Arp;  // who answers, with what
   mutable std::vector<uint32_t> ArpAsked;
+
+  bool IfTable2Bound = true, IfTable2Readable = true;
+  std::vector<TIfRow2> IfTable2;
+  bool IfTableReadable = true, InterfaceMapReadable = true, IpAddrTableReadable = true;
+  std::vector<TIfRow> IfTable;
+  std::vector<TInterfaceMapItem> InterfaceMap;
+  std::vector<TIPAddrRow> IpAddrTable;
 };

@@ -68,6 +68,8 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
     // The session end reaches this window itself: it is a top-level window, and the application
     // has no other one that the system would ask.
     case fcHookSessionEnd: break;
+    // The monitored-connection list; a failure is reported by the life cycle and start-up goes on.
+    case fcEnumerateAdapters: FAdapters->Open(); break;
     // The settings pages, the custom icon, the launch list, the LAN exchange, the entry list, the
     // dial-up logger, the update check and the wizard fill in their own steps.
     default: break;

@@ -13,6 +13,7 @@
 #include "common/IniFileStore.h"
 #include "engine/ConfigStore.h"
 #include "engine/DiskDB.h"
+#include "engine/MonitoredConnections.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Shared.h"
 #include "platform/Locale.h"
@@ -121,7 +122,11 @@ public:
     A.ShowMainForm = false;
   }
   void CreateMainForm() override {
-    FMain = Application().CreateForm<TMainTrafnixForm>(nullptr, std::make_unique<TDiskDBTotals>(*DiskDB));
+    const TWindowsVersion V = GetWindowsVersion();
+    FMain = Application().CreateForm<TMainTrafnixForm>(
+        std::make_unique<TMonitoredConnections>(SystemIPHelper(), TOSVersion{V.Major, V.Minor},
+                                                CreateSystemAddressChangeWatch()),
+        std::make_unique<TDiskDBTotals>(*DiskDB));
   }
   void CreateGraphForm() override {}
   void ApplySettings() override { FMain->ApplySettings(); }

@@ -1,0 +1,143 @@
+#include "engine/AdapterList.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "common/Exceptions.h"
+#include "common/Language.h"
+#include "engine/CounterReaders.h"
+#include "engine/Settings.h"
+
+namespace {
+constexpr uint32_t IfOperStatusConnected = 4, IfOperStatusOperational = 5;
+constexpr uint8_t NetworkPolicySelectedOnly = 1;
+
+std::array<uint8_t, 8> FirstBytes(const std::vector<uint8_t>& Bytes) {
+  std::array<uint8_t, 8> R{};
+  std::copy_n(Bytes.begin(), std::min(Bytes.size(), R.size()), R.begin());
+  return R;
+}
+
+std::unique_ptr<TAdapterEntry> Aggregate(std::string_view Name, const char* Guid, uint8_t Kind) {
+  return std::make_unique<TAdapterEntry>(std::string(Name), Guid, TIPAddr(), std::array<uint8_t, 8>{}, Kind, 0, true);
+}
+}  // namespace
+
+TAdapterList::TAdapterList(const IIPHelper& Helper, TOSVersion Version, TGatewayInfoList& Networks)
+    : FHelper(Helper), FVersion(Version), FNetworks(Networks) {}
+
+void TAdapterList::RefreshAdapters() {
+  FItems.clear();
+  AddOwnEntries();
+  if (FHelper.HasIfTable2()) EnumerateIfTable2();
+  else EnumerateIfTable();
+  AssignIPv4Addresses();
+  IdentifyNetwork();
+  CopyCaptureMACs();
+}
+
+void TAdapterList::AddOwnEntries() {
+  // English names: TAdapterEntry::GetDisplayName translates them for the current language.
+  FItems.push_back(Aggregate(TranslatableText("All Connections"), AllConnectionsGuid, akAllConnections));
+  FItems.push_back(Aggregate(TranslatableText("All Ethernet Connections"), AllEthernetGuid, akAllEthernet));
+  FItems.push_back(Aggregate(TranslatableText("All Dial-up Connections"), AllDialupGuid, akAllDialup));
+  // Both kinds need the newer interface table's types.
+  if (FVersion.IsAtLeast(6, 0))
+    FItems.push_back(Aggregate(TranslatableText("All Wireless Connections"), AllWirelessGuid, akAllWireless));
+  if (FVersion.IsAtLeast(6, 1))
+    FItems.push_back(
+        Aggregate(TranslatableText("All Mobile Broadband Connections"), AllMobileBroadbandGuid, akAllMobileBroadband));
+  if (FRouterSource) FRouterSource->AddEntries(FItems);
+  if (FCaptureSource) FCaptureSource->AddEntries(FItems);
+}
+
+void TAdapterList::EnumerateIfTable2() {
+  std::vector<TIfRow2> Rows;
+  if (!FHelper.ReadIfTable2(Rows)) return;
+  for (const TIfRow2& R : Rows) {
+    const bool Listed = IsPointToPointDialup(R) ||
+                        (!IsExcludedIfType(R.Type) && !(PhysicalAdaptersOnly && IsVirtualInterface(R)));
+    if (!Listed) continue;
+    FItems.push_back(std::make_unique<TAdapterEntry>(R.Description, GUIDToString(R.InterfaceGuid), TIPAddr(),
+                                                     FirstBytes(R.PhysicalAddress), akInterface,
+                                                     static_cast<int32_t>(R.InterfaceIndex),
+                                                     R.OperStatus == AdapterOperStatusUp));
+  }
+}
+
+void TAdapterList::EnumerateIfTable() {
+  std::vector<TIfRow> Rows;
+  std::vector<TInterfaceMapItem> Map;
+  if (!FHelper.ReadIfTable(Rows) || !FHelper.ReadInterfaceInfo(Map) || Map.empty()) return;
+  for (const TIfRow& R : Rows) {
+    if (IsExcludedIfType(R.Type)) continue;
+    // Without an adapter name the entry can never be chosen.
+    std::string Name;
+    for (const TInterfaceMapItem& A : Map)
+      if (A.Index == R.Index) Name = A.Name;
+    FItems.push_back(std::make_unique<TAdapterEntry>(
+        R.Description, Name, TIPAddr(), FirstBytes(R.PhysAddr), akInterface, static_cast<int32_t>(R.Index),
+        R.OperStatus == IfOperStatusConnected || R.OperStatus == IfOperStatusOperational));
+  }
+}
+
+void TAdapterList::AssignIPv4Addresses() {
+  std::vector<TIPAddrRow> Rows;
+  if (!FHelper.ReadIpAddrTable(Rows)) return;
+  // With several addresses on one interface the last one in table order is shown.
+  for (const TIPAddrRow& Row : Rows)
+    for (auto& E : FItems)
+      if (E->Kind == akInterface && E->IfIndex == static_cast<int32_t>(Row.Index)) E->IPAddr = TIPAddr(Row.Addr);
+}
+
+void TAdapterList::IdentifyNetwork() {
+  FNetworkExcluded = false;
+  uint32_t Gateway = 0;
+  std::string MAC;
+  if (!GetDefaultGateway(Gateway, MAC, FHelper)) return;
+  Assert(!MAC.empty(), "Main", 1034);
+  // A stored policy outside its two values counts every network.
+  const bool SelectedOnly = NetworkPolicy == NetworkPolicySelectedOnly;
+  const int Index = FNetworks.IndexOf(MAC);
+  TGatewayInfo* Network;
+  if (Index >= 0) {
+    Network = &FNetworks.Items(static_cast<size_t>(Index));
+    Network->Touch();
+  } else {
+    Network = &FNetworks.Add(std::make_unique<TGatewayInfo>(!SelectedOnly, Translate("Unnamed"), MAC, Today()));
+  }
+  FNetworkExcluded = SelectedOnly && !Network->Enabled;
+}
+
+void TAdapterList::CopyCaptureMACs() {
+  for (auto& Capture : FItems) {
+    if (Capture->Kind != akCaptureDevice) continue;
+    for (const auto& E : FItems)
+      if (E->Kind == akInterface && E->IPAddr == Capture->IPAddr) Capture->HWAddr = E->HWAddr;
+  }
+}
+
+// An entry without an identifier (an interface missing from the adapter map) is never chosen, even
+// when the stored choice is empty.
+int TAdapterList::IndexOfSelected() const {
+  if (InterfaceGuid.empty()) return -1;
+  for (size_t I = 0; I < FItems.size(); ++I)
+    if (FItems[I]->Guid == InterfaceGuid) return static_cast<int>(I);
+  return -1;
+}
+
+const TAdapterEntry* TAdapterList::GetCurrentAdapter() const {
+  const TAdapterEntry* Current = nullptr;
+  if (InterfaceGuid.empty()) return Current;
+  for (const auto& E : FItems)
+    if (E->Guid == InterfaceGuid && E->IsUp) Current = E.get();
+  return Current;
+}
+
+std::string TAdapterList::GetCurrentAdapterName() const {
+  const TAdapterEntry* E = GetCurrentAdapter();
+  if (!E) return Translate("Not Available");
+  if (E->Kind == akCaptureDevice) return Translate("All Non-Local Traffic");
+  return E->GetDisplayName();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The monitored-connection list: the program's own aggregate entries, the router and capture
+// entries, then the computer's interfaces, from the newer interface table when the system has it,
+// else from the older one. The user monitors one entry, chosen by its identifier (InterfaceGuid).
+// Rebuilt whole, never patched; GUI thread only.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/AdapterEntry.h"
+#include "engine/IPHelper.h"
+#include "engine/Networks.h"
+
+inline constexpr const char* AllConnectionsGuid = "{4FC25329-DAFD-49A9-9B80-8F203252ADE0}";
+inline constexpr const char* AllEthernetGuid = "{F8D02686-A619-4B1E-82EC-A67126A255E2}";
+inline constexpr const char* AllDialupGuid = "{F6C34987-34D0-4633-89FC-075131B63695}";
+inline constexpr const char* AllWirelessGuid = "{04E4E2A8-0940-4D6A-BF96-EE96E44FE2A4}";
+inline constexpr const char* AllMobileBroadbandGuid = "{72C8C686-7ED6-4D87-8768-0DA8CF871877}";
+inline constexpr const char* RouterGuid = "{465C8F13-9C4F-4968-89DE-27C50B42F29C}";
+
+using TAdapterEntries = std::vector<std::unique_ptr<TAdapterEntry>>;
+
+// Entries that other parts of the program contribute: the router, the capture devices.
+class IOwnEntrySource {
+public:
+  virtual ~IOwnEntrySource() = default;
+  // Appends this source's entries in the order they are shown; adds nothing when unavailable.
+  virtual void AddEntries(TAdapterEntries& Entries) = 0;
+};
+
+// The version of the running system, which decides which aggregates exist.
+struct TOSVersion {
+  uint32_t Major = 0, Minor = 0;
+  bool IsAtLeast(uint32_t AMajor, uint32_t AMinor) const {
+    return Major > AMajor || (Major == AMajor && Minor >= AMinor);
+  }
+};
+
+class TAdapterList {
+public:
+  TAdapterList(const IIPHelper& Helper, TOSVersion Version, TGatewayInfoList& Networks = KnownNetworks);
+  TAdapterList(const TAdapterList&) = delete;
+  TAdapterList& operator=(const TAdapterList&) = delete;
+
+  // Where the router's and the capture devices' entries come from; none by default.
+  void SetRouterSource(IOwnEntrySource* Source) { FRouterSource = Source; }
+  void SetCaptureSource(IOwnEntrySource* Source) { FCaptureSource = Source; }
+
+  // Rebuilds the list and identifies the network the computer is on (which may wait for ARP).
+  void RefreshAdapters();
+
+  size_t Count() const { return FItems.size(); }
+  const TAdapterEntry& Items(size_t Index) const { return *FItems.at(Index); }
+  // The entry shown as chosen: the first whose identifier is InterfaceGuid; -1 when none.
+  int IndexOfSelected() const;
+  // The entry monitored: the last whose identifier is InterfaceGuid and that is up; none is nullptr.
+  const TAdapterEntry* GetCurrentAdapter() const;
+  std::string GetCurrentAdapterName() const;
+  // The network the computer is on is excluded by the network policy.
+  bool NetworkExcluded() const { return FNetworkExcluded; }
+
+private:
+  void AddOwnEntries();
+  void EnumerateIfTable2();
+  void EnumerateIfTable();
+  void AssignIPv4Addresses();
+  void IdentifyNetwork();
+  void CopyCaptureMACs();
+
+  const IIPHelper& FHelper;
+  TOSVersion FVersion;
+  TGatewayInfoList& FNetworks;
+  IOwnEntrySource* FRouterSource = nullptr;
+  IOwnEntrySource* FCaptureSource = nullptr;
+  TAdapterEntries FItems;
+  bool FNetworkExcluded = false;
+};

@@ -1,0 +1,29 @@
+#include "engine/MonitoredConnections.h"
+
+#include "engine/CounterReaders.h"
+
+TMonitoredConnections::TMonitoredConnections(const IIPHelper& Helper, TOSVersion Version,
+                                             std::unique_ptr<IAddressChangeWatch> Watch)
+    : FHelper(Helper), FList(Helper, Version), FWatch(std::move(Watch)) {}
+
+void TMonitoredConnections::Open() {
+  FList.RefreshAdapters();
+  FWatch->Arm();
+}
+
+bool TMonitoredConnections::AddressChangeCompleted() { return FWatch->IsArmed() && FWatch->Completed(); }
+
+void TMonitoredConnections::HandleAddressChange() {
+  FList.RefreshAdapters();
+  if (OnListRebuilt) OnListRebuilt();
+  FWatch->Rearm();
+}
+
+TCounterReading TMonitoredConnections::ReadCounters(const TAdapterEntry& Entry, bool) {
+  TCounterReading R;
+  // The router's and the capture devices' counters come from their own threads.
+  if (Entry.Kind == akRouter || Entry.Kind == akCaptureDevice) return R;
+  if (FHelper.HasIfTable2()) ReadIfTable2Counters(FHelper, R.In, R.Out, Entry.Kind, Entry.Guid);
+  else ReadIfTableCounters(FHelper, R.In, R.Out, Entry.Kind, Entry.Guid);
+  return R;
+}

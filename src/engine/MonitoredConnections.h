@@ -1,0 +1,34 @@
+#pragma once
+// The monitored-connection list as the sampling tick sees it: the current entry, whether its network
+// is excluded, its counters, and the rebuild after an address change. GUI thread only.
+#include <functional>
+#include <memory>
+
+#include "engine/AdapterList.h"
+#include "engine/AddressChangeWatch.h"
+#include "engine/IPHelper.h"
+#include "engine/SamplingTick.h"
+
+class TMonitoredConnections : public ITickAdapters {
+public:
+  TMonitoredConnections(const IIPHelper& Helper, TOSVersion Version, std::unique_ptr<IAddressChangeWatch> Watch);
+
+  // Builds the list and arms the address-change watch.
+  void Open() override;
+  bool AddressChangeCompleted() override;
+  // Rebuilds the list, lets the windows that show it follow (OnListRebuilt) and re-arms the watch.
+  void HandleAddressChange() override;
+  const TAdapterEntry* GetCurrentAdapter() override { return FList.GetCurrentAdapter(); }
+  bool IsNetworkExcluded() override { return FList.NetworkExcluded(); }
+  // Interfaces and aggregates through the newer table where the system has it, else the older one.
+  TCounterReading ReadCounters(const TAdapterEntry& Entry, bool JustMonitored) override;
+
+  TAdapterList& List() { return FList; }
+  // The settings window refills its interface box and reselects the entry here.
+  std::function<void()> OnListRebuilt;
+
+private:
+  const IIPHelper& FHelper;
+  TAdapterList FList;
+  std::unique_ptr<IAddressChangeWatch> FWatch;
+};

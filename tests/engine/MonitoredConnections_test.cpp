@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "FakeIPHelper.h"
+#include "SettingsTestSupport.h"
+#include "engine/MonitoredConnections.h"
+#include "engine/Settings.h"
+
+namespace {
+// The system's notice, which never comes under Wine, driven by hand.
+class TFakeWatch : public IAddressChangeWatch {
+public:
+  explicit TFakeWatch(bool Bound) : FBound(Bound) {}
+  void Arm() override { Armed = FBound; }
+  bool IsArmed() const override { return Armed; }
+  bool Completed() override { return std::exchange(Changed, false); }
+  void Rearm() override { ++Rearms; }
+  bool Armed = false, Changed = false;
+  int Rearms = 0;
+
+private:
+  bool FBound;
+};
+
+TIfRow2 Ethernet(uint32_t Index, const char* Guid, uint64_t In, uint64_t Out) {
+  TIfRow2 R;
+  R.InterfaceIndex = Index;
+  R.Type = 6;
+  R.Flags = IfFlagHardwareInterface;
+  R.MediaType = 1;
+  R.OperStatus = 1;
+  R.Description = "eth" + std::to_string(Index);
+  TryStringToGUID(Guid, R.InterfaceGuid);
+  R.InOctets = In;
+  R.OutOctets = Out;
+  return R;
+}
+
+const char* const GuidA = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
+const char* const GuidB = "{11111111-2222-3333-4444-555555555555}";
+}  // namespace
+
+TEST(MonitoredConnections, AddressChangeRebuildsTheListAndRearms) {
+  TSettingsWorld World;
+  TFakeIPHelper H;
+  H.IfTable2 = {Ethernet(4, GuidA, 100, 10)};
+  auto Watch = std::make_unique<TFakeWatch>(true);
+  TFakeWatch& W = *Watch;
+  TMonitoredConnections M(H, {6, 1}, std::move(Watch));
+  int Rebuilt = 0;
+  M.OnListRebuilt = [&] { ++Rebuilt; };
+  M.Open();
+  EXPECT_TRUE(W.Armed);
+  InterfaceGuid = GuidB;
+  EXPECT_EQ(M.GetCurrentAdapter(), nullptr);  // not plugged in yet
+
+  EXPECT_FALSE(M.AddressChangeCompleted());
+  H.IfTable2.push_back(Ethernet(5, GuidB, 200, 20));
+  W.Changed = true;
+  ASSERT_TRUE(M.AddressChangeCompleted());
+  M.HandleAddressChange();
+  EXPECT_EQ(Rebuilt, 1);
+  EXPECT_EQ(W.Rearms, 1);
+  ASSERT_NE(M.GetCurrentAdapter(), nullptr);
+  EXPECT_EQ(M.GetCurrentAdapter()->Name, "eth5");
+  const TCounterReading R = M.ReadCounters(*M.GetCurrentAdapter(), false);
+  EXPECT_EQ(R.In, 200u);
+  EXPECT_EQ(R.Out, 20u);
+
+  // Where the system cannot tell, the notice never counts as completed.
+  auto Unbound = std::make_unique<TFakeWatch>(false);
+  Unbound->Changed = true;
+  TMonitoredConnections Old(H, {5, 1}, std::move(Unbound));
+  Old.Open();
+  EXPECT_FALSE(Old.AddressChangeCompleted());
+}
+
+TEST(MonitoredConnections, ReadsTheTableTheSystemHas) {
+  TSettingsWorld World;
+  TFakeIPHelper H;
+  H.IfTable2 = {Ethernet(4, GuidA, 1ull << 33, 10), Ethernet(5, GuidB, 5, 6)};
+  H.IfTable = {{4, 6, "eth4", {1}, 5, 7, 8}, {5, 6, "eth5", {2}, 5, 1, 1}};
+  H.InterfaceMap = {{4, "\\DEVICE\\TCPIP_{A}"}};
+  TMonitoredConnections M(H, {6, 1}, std::make_unique<TFakeWatch>(false));
+  const TAdapterEntry All("All Connections", AllConnectionsGuid, {}, {}, akAllConnections, 0, true);
+  TCounterReading R = M.ReadCounters(All, false);
+  EXPECT_EQ(R.In, (1ull << 33) + 5);
+  EXPECT_EQ(R.Out, 16u);
+
+  H.IfTable2Bound = false;
+  R = M.ReadCounters(All, false);
+  EXPECT_EQ(R.In, 8u);
+  EXPECT_EQ(R.Out, 9u);
+  R = M.ReadCounters(TAdapterEntry("eth4", "\\DEVICE\\TCPIP_{A}", {}, {}, akInterface, 4, true), false);
+  EXPECT_EQ(R.In, 7u);
+  EXPECT_EQ(R.Out, 8u);
+
+  // Router and capture counters are not read from the interface tables.
+  for (uint8_t Kind : {uint8_t(akRouter), uint8_t(akCaptureDevice)}) {
+    R = M.ReadCounters(TAdapterEntry("x", "x", {}, {}, Kind, 0, true), true);
+    EXPECT_EQ(R.In, 0u);
+    EXPECT_EQ(R.Out, 0u);
+  }
+}
