@@ -41,7 +41,9 @@ for lane in "${lanes[@]}"; do
 done
 
 # The program on real traffic inside network namespaces of its own (root; about 2.5 minutes a lane).
-if [ "${TRAFNIX_E2E:-0}" = 1 ]; then
+# On by default as root; TRAFNIX_E2E=0 leaves it out.
+[ "$(id -u)" = 0 ] && e2e_default=1 || e2e_default=0
+if [ "${TRAFNIX_E2E:-$e2e_default}" = 1 ]; then
   for lane in "${lanes[@]}"; do
     case "$lane" in
       win*) if out=$(bash scripts/e2e-traffic.sh "$lane" 2>&1); then summary[$lane-e2e]="passed"; else summary[$lane-e2e]="FAILED"; status=1; fi

@@ -8,6 +8,7 @@
 #include "engine/PrivateMessages.h"
 #include "engine/Settings.h"
 #include "engine/Shared.h"
+#include "platform/Locale.h"
 #include "platform/win32/WindowsVersion.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TickSeams.h"
@@ -104,6 +105,10 @@ void TMainTrafnixForm::WndProc(TMessage& M) {
         Close();
       }
       M.Result = 0;
+      break;
+    // The regional settings changed: volumes and dates follow the new separators and names.
+    case WM_SETTINGCHANGE:
+      if (M.LParam) RefreshLocaleOnSettingChange(FromWide(reinterpret_cast<const wchar_t*>(M.LParam)));
       break;
     // Hot keys come with the tray menu's commands.
     case WM_HOTKEY: break;
