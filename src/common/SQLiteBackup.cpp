@@ -40,6 +40,16 @@ int CopyDatabase(sqlite3* Dest, sqlite3* Source, std::string& Message) {
   return Finish;
 }
 
+// "wal", "delete", "memory"...; empty when it cannot be read.
+std::string JournalMode(sqlite3* DB) {
+  sqlite3_stmt* S = nullptr;
+  std::string Mode;
+  if (sqlite3_prepare_v2(DB, "PRAGMA journal_mode", -1, &S, nullptr) == SQLITE_OK && sqlite3_step(S) == SQLITE_ROW)
+    if (const unsigned char* T = sqlite3_column_text(S, 0)) Mode = reinterpret_cast<const char*>(T);
+  sqlite3_finalize(S);
+  return Mode;
+}
+
 }  // namespace
 
 void TSQLiteDB::CreateBackup(const std::string& FileName, bool Vacuum) {
@@ -66,8 +76,14 @@ void TSQLiteDB::CreateBackup(const std::string& FileName, bool Vacuum) {
 }
 
 void TSQLiteDB::CopyFrom(sqlite3* Source) {
+  // The library copies into a write-ahead-log file only from one of the same page size, and files of
+  // older library versions have smaller pages: the copy runs in rollback mode, then the log is back.
+  const bool Wal = JournalMode(FDBHandle) == "wal";
+  if (Wal) ExecSQL("PRAGMA journal_mode = DELETE");
   std::string Message;
   const int R = CopyDatabase(FDBHandle, Source, Message);
+  // A failure here leaves a sound file in rollback mode; the set-up that follows chooses the mode.
+  if (Wal) sqlite3_exec(FDBHandle, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
   if (R != SQLITE_OK) RaiseError(R, Message);
 }
 
