@@ -34,6 +34,8 @@ public:
   void WaitForThread(TThread& Thread);
   // No more calls are run: waiting and later synchronised calls end with EAbort in their workers.
   void Close();
+  // The caller is the thread that runs the calls.
+  bool OnGuiThread() const;
 
 private:
   struct TSyncState {
@@ -45,7 +47,6 @@ private:
     std::shared_ptr<TSyncState> Sync;  // null for a queued call
   };
   bool Add(TCall Call);  // false once closed
-  bool OnGuiThread() const;
 
   std::mutex FMutex;
   std::condition_variable FWork;  // GUI side: a call arrived

@@ -7,7 +7,15 @@ bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 bool IsQuote(char C) { return C == '"' || C == '\''; }
 }  // namespace
 
-std::string ProtectIniValue(const std::string& Value) {
+std::string ProtectIniValue(const std::string& Text) {
+  // A value is one line of the file: a line break in it would start a key or a section of its own
+  // (a pasted "[Main]" line, a second "UserPass="), so each break becomes a blank.
+  std::string Value;
+  Value.reserve(Text.size());
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') continue;
+    Value += Text[I] == '\r' || Text[I] == '\n' ? ' ' : Text[I];
+  }
   if (Value.empty()) return Value;
   const bool Enclosed = Value.size() >= 2 && IsQuote(Value.front()) && Value.back() == Value.front();
   if (Enclosed || IsBlank(Value.front()) || IsBlank(Value.back())) return "\"" + Value + "\"";

@@ -35,8 +35,8 @@ private:
 
 // The text to write so that the private-profile reader gives Value back: a value that begins and ends
 // with the same quote character, or begins or ends with a blank, is enclosed in one more pair of
-// double quotes.
-std::string ProtectIniValue(const std::string& Value);
+// double quotes. A line break, which no value can hold, is written as a blank.
+std::string ProtectIniValue(const std::string& Text);
 // What the reader makes of a stored value: blanks trimmed, one enclosing pair of quotes removed.
 std::string UnquoteIniValue(std::string Value);
 // Cuts Value to MaxIniValueLength UTF-16 units.

@@ -40,6 +40,16 @@ int CopyDatabase(sqlite3* Dest, sqlite3* Source, std::string& Message) {
   return Finish;
 }
 
+// The text of a one-value pragma ("wal", "4096"); empty when it cannot be read.
+std::string PragmaValue(sqlite3* DB, const char* SQL) {
+  sqlite3_stmt* S = nullptr;
+  std::string Value;
+  if (sqlite3_prepare_v2(DB, SQL, -1, &S, nullptr) == SQLITE_OK && sqlite3_step(S) == SQLITE_ROW)
+    if (const unsigned char* T = sqlite3_column_text(S, 0)) Value = reinterpret_cast<const char*>(T);
+  sqlite3_finalize(S);
+  return Value;
+}
+
 }  // namespace
 
 void TSQLiteDB::CreateBackup(const std::string& FileName, bool Vacuum) {
@@ -66,8 +76,16 @@ void TSQLiteDB::CreateBackup(const std::string& FileName, bool Vacuum) {
 }
 
 void TSQLiteDB::CopyFrom(sqlite3* Source) {
+  // The library copies into a write-ahead-log file only from one of the same page size, and files of
+  // older library versions have smaller pages: such a copy runs in rollback mode, then the log is back.
+  // Leaving the log needs the file to itself, so it is done only when the sizes differ.
+  const bool LeaveWal = PragmaValue(FDBHandle, "PRAGMA journal_mode") == "wal" &&
+                   PragmaValue(FDBHandle, "PRAGMA page_size") != PragmaValue(Source, "PRAGMA page_size");
+  if (LeaveWal) ExecSQL("PRAGMA journal_mode = DELETE");
   std::string Message;
   const int R = CopyDatabase(FDBHandle, Source, Message);
+  // A failure here leaves a sound file in rollback mode; the set-up that follows chooses the mode.
+  if (LeaveWal) sqlite3_exec(FDBHandle, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
   if (R != SQLITE_OK) RaiseError(R, Message);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/Networks.h"
 
 #include "common/Exceptions.h"
+#include "engine/SettingsLists.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,7 @@ void TGatewayInfoList::Delete(size_t Index) {
 void TGatewayInfoList::Load(TCustomIniFile& Store) {
   FItems.clear();
   const int TodayNumber = Today();
-  const int64_t Count = Store.ReadInteger(Section, "Count", 0);
+  const int64_t Count = ReadCount(Store, Section);
   for (int64_t I = 0; I < Count; ++I) {
     const size_t Index = static_cast<size_t>(I);
     const TDateTime LastUse = Store.ReadDate(Section, Key("LastUse-", Index), TodayNumber);

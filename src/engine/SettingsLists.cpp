@@ -11,13 +11,13 @@ TMemIniFile ColumnWidthIni;
 TSyncWithHosts SyncWithHosts;
 std::vector<TAutoReportItem> AutoReportList;
 
-namespace {
-
-const char ColumnsSection[] = "Columns";
-
 int64_t ReadCount(TCustomIniFile& Store, const std::string& Section) {
   return std::clamp<int64_t>(Store.ReadInteger(Section, "Count", 0), 0, MaxListItems);
 }
+
+namespace {
+
+const char ColumnsSection[] = "Columns";
 
 std::string Numbered(const char* Prefix, size_t I) { return Prefix + std::to_string(I); }
 

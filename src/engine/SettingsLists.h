@@ -41,6 +41,8 @@ extern std::vector<TAutoReportItem> AutoReportList;
 // A list section holds at most this many items; a larger stored count is taken as this many, so a
 // damaged count cannot keep the start-up reading for hours.
 constexpr int64_t MaxListItems = 10000;
+// The "Count" key of a list section, limited to 0..MaxListItems.
+int64_t ReadCount(TCustomIniFile& Store, const std::string& Section);
 
 void LoadColumns(TCustomIniFile& Store);
 void SaveColumns(TCustomIniFile& Store);

@@ -1,5 +1,6 @@
 #include "engine/WaitableThread.h"
 
+#include "common/CallQueue.h"
 #include "platform/Clock.h"
 
 TWaitableThread::~TWaitableThread() { Stop(); }
@@ -7,7 +8,9 @@ TWaitableThread::~TWaitableThread() { Stop(); }
 void TWaitableThread::Stop() {
   Event.SetEvent();
   Terminate();
-  WaitFor();
+  // A poller may be blocked in a synchronised call: on the GUI thread the wait serves it.
+  if (GuiCallQueue().OnGuiThread()) GuiCallQueue().WaitForThread(*this);
+  else WaitFor();
 }
 
 bool TWaitableThread::WaitForPeriod(uint64_t PassStartTick, int64_t PeriodMs) {

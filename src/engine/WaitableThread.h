@@ -8,7 +8,8 @@
 class TWaitableThread : public TThread {
 public:
   ~TWaitableThread() override;
-  // Sets Event, terminates the thread and waits for Execute to return. Derived classes call it
+  // Sets Event, terminates the thread and waits for Execute to return (on the GUI thread serving the
+  // thread's synchronised calls meanwhile). Derived classes call it
   // in their destructors, before their own members go; calling it again does nothing.
   void Stop();
   TEvent Event;

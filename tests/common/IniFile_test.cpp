@@ -49,6 +49,20 @@ TEST_F(IniFileTest, WrittenValuesComeBackUnchanged) {
     EXPECT_EQ(Again.ReadString("S", "K" + std::to_string(I), "default"), Values[I]) << I;
 }
 
+TEST_F(IniFileTest, ALineBreakInAValueMakesNoKeyOrSectionOfItsOwn) {
+  TIniFile Ini(Path);
+  Ini.WriteString("Main", "Host", "a\r\n[Main]\r\nUserPass=x\n[Other]\rKey=1");
+  Ini.WriteString("Main", "After", "kept");
+  TIniFile Again(Path);
+  EXPECT_EQ(Again.ReadString("Main", "UserPass", "none"), "none");
+  EXPECT_EQ(Again.ReadString("Other", "Key", "none"), "none");
+  EXPECT_EQ(Again.ReadString("Main", "After", ""), "kept");
+  EXPECT_EQ(Again.ReadString("Main", "Host", "").find_first_of("\r\n"), std::string::npos);
+  TStrings Sections;
+  Again.ReadSections(Sections);
+  EXPECT_EQ(Sections, (TStrings{"Main"}));
+}
+
 TEST_F(IniFileTest, AValueIsCutAt2047Units) {
   TIniFile Ini(Path);
   Ini.WriteString("S", "Long", std::string(3000, 'x'));

@@ -331,3 +331,16 @@ TEST_F(DiskDBSchemaTest, SumsWorkOnAFileOfALaterVersion) {
   EXPECT_EQ(DB->GetResultSet(1), "0");  // nothing was added to it
   DB->CloseTable();
 }
+
+TEST_F(DiskDBSchemaTest, RestoreTakesABackupWithAnotherPageSize) {
+  // Files of older library versions use 1024-byte pages; the live file has the current size.
+  const std::string Old = Temp.File("small-pages.db");
+  { TPlainDB P(Old); P.ExecSQL("PRAGMA page_size = 1024; VACUUM"); }
+  MakeOldFile(Old, 2);
+  auto DB = TDiskDB::OpenDatabase(Temp.File("live.db"));
+  TSQLiteLock L(*DB);
+  ASSERT_NE(Scalar(*DB, "PRAGMA page_size"), "1024");
+  DB->RestoreBackup(Old);
+  EXPECT_EQ(Scalar(*DB, "SELECT COUNT(*) FROM usage"), "3");
+  EXPECT_EQ(Scalar(*DB, "PRAGMA journal_mode"), "wal");
+}

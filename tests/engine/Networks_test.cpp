@@ -2,7 +2,9 @@
 
 #include "FakeIPHelper.h"
 #include "MemoryStore.h"
+#include "common/Exceptions.h"
 #include "engine/Networks.h"
+#include "engine/SettingsLists.h"
 #include "platform/FakeClock.h"
 
 namespace {
@@ -49,6 +51,28 @@ TEST(KnownNetworks, LoadForgetsNetworksUnusedForThirtyDays) {
   Empty.Set("Count", "not a number");
   KnownNetworks.Load(Empty);
   EXPECT_EQ(KnownNetworks.Count(), 0u);
+}
+
+TEST(KnownNetworks, ADamagedCountReadsNoMoreThanAListHolds) {
+  // Gives up (fails the test) long before a count of billions would be read to its end.
+  struct TCountingStore : TMemoryStore {
+    int64_t Reads = 0;
+    std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) override {
+      if (++Reads > 8 * MaxListItems) throw Exception("read without end");
+      return TMemoryStore::ReadString(Section, Ident, Default);
+    }
+  };
+  TFakeClock Clock(Noon);
+  TScopedClock Scoped(Clock);
+  for (const char* Count : {"9223372036854775807", "4000000000"}) {
+    TCountingStore S;
+    S.Set("Count", Count);
+    S.Set("Name-0", "First");
+    ASSERT_NO_THROW(KnownNetworks.Load(S)) << Count;
+    EXPECT_EQ(KnownNetworks.Count(), static_cast<size_t>(MaxListItems)) << Count;
+    EXPECT_EQ(KnownNetworks.Items(0).Name, "First");
+  }
+  KnownNetworks.Clear();
 }
 
 TEST(KnownNetworks, SaveWritesEveryEntryAndLoadReadsItBack) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <vector>
 
+#include "common/CallQueue.h"
 #include "common/Exceptions.h"
 #include "engine/CalcMean.h"
 #include "engine/RouterInfo.h"
@@ -101,6 +102,50 @@ TEST(WaitableThread, DestroyingAThreadOnALongPeriodReturnsAtOnce) {
     TSlowPoller NeverStarted;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - T0, std::chrono::seconds(10));
+}
+
+namespace {
+// A poller that reports through the GUI thread once, then waits for its period.
+class TReportingPoller : public TWaitableThread {
+public:
+  ~TReportingPoller() override { Stop(); }
+  std::atomic<bool> Started{false};
+  bool Reported = false;
+
+protected:
+  void Execute() override {
+    Started = true;
+    try {
+      Synchronize([this] { Reported = true; });
+    } catch (const EAbort&) {
+    }
+    WaitForPeriod(SystemClock().TickCount(), 60000);
+  }
+};
+}  // namespace
+
+TEST(WaitableThread, StoppingOnTheGuiThreadServesACallThePollerWaitsFor) {
+  GuiCallQueue().SetGuiThread(std::this_thread::get_id());
+  std::atomic<bool> Stopped{false}, Rescued{false};
+  {
+    TReportingPoller P;
+    P.Start();
+    while (!P.Started) std::this_thread::yield();
+    // Should Stop block on the poller, this runs the call instead, so the test fails rather than hangs.
+    std::thread Watchdog([&] {
+      for (int I = 0; I < 500 && !Stopped; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!Stopped) {
+        Rescued = true;
+        GuiCallQueue().Process();
+      }
+    });
+    P.Stop();
+    Stopped = true;
+    Watchdog.join();
+    EXPECT_TRUE(P.Reported);
+  }
+  EXPECT_FALSE(Rescued);
+  GuiCallQueue().SetGuiThread(std::thread::id());
 }
 
 TEST(RouterInfo, Validity) {
