@@ -6,7 +6,9 @@
 # runs inside the first one with trafnix.exe in portable mode; a known volume crosses the veth both
 # ways, and the bytes the program wrote to its usage table are compared with what the kernel counted
 # on that interface over the same time. Once for "All Connections", once for the interface chosen by
-# its identifier. Fails when either direction differs by more than 1 %.
+# its identifier; each time the bytes are compared after the first periodic write, and again after more
+# bytes and a real end of the Windows session (which must write the minute not yet written). Fails when
+# either direction differs by more than 1 %.
 set -euo pipefail
 lane=${1:-win64}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -148,20 +150,35 @@ run() {
   # The pending totals are written every 60th sample; wait past that moment.
   local rows=
   while [ $((SECONDS - start)) -lt 150 ]; do
-    rows=$(python3 - "$app/trafnix.db" <<'PY'
+    rows=$(usage_sums "$app/trafnix.db")
+    [ "$rows" != "0 0" ] && break
+    sleep 2
+  done
+  # Then bytes of a minute not yet written, and a real end of the session: they must be there too.
+  traffic $((1024 * 1024 + 4321)) $((512 * 1024 + 1234))
+  sleep 3
+  local k2 ended= rows2
+  k2=$(kernel)
+  nsrun "$wine" wineboot --end-session </dev/null >/dev/null 2>&1 || true
+  for _ in $(seq 40); do
+    pgrep -f "$app/trafnix.exe" >/dev/null || { ended=1; break; }
+    sleep 0.5
+  done
+  [ -n "$ended" ] || { echo "the program did not end with the session" >&2; return 1; }
+  rows2=$(usage_sums "$app/trafnix.db")
+  nsrun /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  sleep 1
+  set -- $rows $k0 $k1 $rows2 $k2
+  echo "$1 $2 $(($5 - $3)) $(($6 - $4)) $7 $8 $(($9 - $3)) $((${10} - $4))"
+}
+
+usage_sums() {  # SUM(DATA_IN) SUM(DATA_OUT) of a usage database
+  python3 - "$1" <<'PY'
 import sqlite3, sys
 c = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
 r = c.execute("SELECT COALESCE(SUM(DATA_IN), 0), COALESCE(SUM(DATA_OUT), 0) FROM usage").fetchone()
 print(r[0], r[1])
 PY
-)
-    [ "$rows" != "0 0" ] && break
-    sleep 2
-  done
-  nsrun /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  sleep 1
-  set -- $rows $k0 $k1
-  echo "$1 $2 $(($5 - $3)) $(($6 - $4))"
 }
 
 check() {  # name program_in program_out kernel_in kernel_out
@@ -181,8 +198,10 @@ ifindex=$(ip netns exec "$nsa" cat /sys/class/net/$va/ifindex)
 # Wine names a Linux interface by its index.
 veth_guid=$(printf '{%08X-0000-0000-0000-4E6574446576}' "$ifindex")
 status=0
-all=$(run "{4FC25329-DAFD-49A9-9B80-8F203252ADE0}" all) || exit 1
-check "All Connections ($lane)" $all || status=1
-one=$(run "$veth_guid" one) || exit 1
-check "$veth_guid ($lane)" $one || status=1
+all=($(run "{4FC25329-DAFD-49A9-9B80-8F203252ADE0}" all)) || exit 1
+check "All Connections ($lane)" "${all[@]:0:4}" || status=1
+check "All Connections ($lane), after the end of the session" "${all[@]:4:4}" || status=1
+one=($(run "$veth_guid" one)) || exit 1
+check "$veth_guid ($lane)" "${one[@]:0:4}" || status=1
+check "$veth_guid ($lane), after the end of the session" "${one[@]:4:4}" || status=1
 exit $status
