@@ -21,6 +21,7 @@ if [ "$(id -u)" = 0 ] && command -v nft >/dev/null; then
 fi
 start=$SECONDS
 status=0
+passed_total=0 failed_total=0
 lanes_e2e=()
 declare -A summary
 for lane in "${lanes[@]}"; do
@@ -36,7 +37,13 @@ for lane in "${lanes[@]}"; do
   out=$(ctest --preset "$lane" 2>&1); rc=$?
   echo "$out"
   [ $rc -eq 0 ] || status=1
-  summary[$lane]="$(echo "$out" | grep -E 'tests passed|tests failed' | tail -1) (build $((t1 - t0)) s, tests $((SECONDS - t1)) s)"
+  line=$(echo "$out" | grep -E 'tests passed|tests failed' | tail -1)
+  summary[$lane]="$line (build $((t1 - t0)) s, tests $((SECONDS - t1)) s)"
+  if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed_total=$((failed_total + BASH_REMATCH[1])); passed_total=$((passed_total + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  else
+    failed_total=$((failed_total + 1))
+  fi
   case "$lane" in win*) WINEPREFIX="$PWD/build/$lane/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true ;; esac
 done
 
@@ -46,7 +53,8 @@ done
 if [ "${TRAFNIX_E2E:-$e2e_default}" = 1 ]; then
   for lane in "${lanes[@]}"; do
     case "$lane" in
-      win*) if out=$(bash scripts/e2e-traffic.sh "$lane" 2>&1); then summary[$lane-e2e]="passed"; else summary[$lane-e2e]="FAILED"; status=1; fi
+      win*) if out=$(bash scripts/e2e-traffic.sh "$lane" 2>&1); then summary[$lane-e2e]="passed"; passed_total=$((passed_total + 1))
+            else summary[$lane-e2e]="FAILED"; failed_total=$((failed_total + 1)); status=1; fi
             echo "$out"; lanes_e2e+=("$lane-e2e") ;;
     esac
   done
@@ -55,4 +63,6 @@ fi
 echo
 echo "== summary ($((SECONDS - start)) s)"
 for lane in "${lanes[@]}" "${lanes_e2e[@]}"; do echo "$lane: ${summary[$lane]:-not run}"; done
+[ $status -eq 0 ] || [ $failed_total -gt 0 ] || failed_total=1  # a lane that did not build
+echo "total: $passed_total passed, $failed_total failed"
 exit $status
