@@ -6,6 +6,7 @@
 
 #include "common/win32/Wide.h"
 #include "engine/SharedRoutines.h"
+#include "platform/win32/WindowsVersion.h"
 
 uint32_t ShellLaunch(const std::string& FileName, const std::string& Params) {
   const std::wstring File = ToWide(QuoteLaunchPath(FileName));
@@ -57,22 +58,10 @@ void EnableShutdownPrivilege() {
   CloseHandle(Token);
 }
 
-namespace {
 // The true version: GetVersionEx reports what the manifest claims.
-bool VersionAtLeast(DWORD Major, DWORD Minor) {
-  using TRtlGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
-  OSVERSIONINFOW V{};
-  V.dwOSVersionInfoSize = sizeof V;
-  HMODULE Nt = GetModuleHandleW(L"ntdll.dll");
-  auto Get = Nt ? reinterpret_cast<TRtlGetVersion>(reinterpret_cast<void*>(GetProcAddress(Nt, "RtlGetVersion"))) : nullptr;
-  if (!Get || Get(&V) != 0) return false;
-  return V.dwMajorVersion > Major || (V.dwMajorVersion == Major && V.dwMinorVersion >= Minor);
-}
-}  // namespace
-
-bool IsWindowsXPOrLater() { return VersionAtLeast(5, 1); }
-bool IsWindowsVistaOrLater() { return VersionAtLeast(6, 0); }
-bool IsWindows7OrLater() { return VersionAtLeast(6, 1); }
+bool IsWindowsXPOrLater() { return IsWindowsVersionAtLeast(5, 1); }
+bool IsWindowsVistaOrLater() { return IsWindowsVersionAtLeast(6, 0); }
+bool IsWindows7OrLater() { return IsWindowsVersionAtLeast(6, 1); }
 
 std::string ExtractURLHost(const std::string& Text) {
   const std::wstring W = ToWide(Text);
