@@ -4,15 +4,7 @@
 
 #include "common/Exceptions.h"
 #include "common/Format.h"
-
-namespace {
-int Hex(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
-}  // namespace
+#include "common/TextRules.h"
 
 bool TryStringToGUID(const std::string& Text, TGuid& Guid) {
   if (Text.size() != 38 || Text[0] != '{' || Text[37] != '}') return false;
@@ -23,7 +15,7 @@ bool TryStringToGUID(const std::string& Text, TGuid& Guid) {
       if (Text[I++] != '-') return false;
       continue;
     }
-    const int H = Hex(Text[I]), L = Hex(Text[I + 1]);
+    const int H = HexDigitValue(Text[I]), L = HexDigitValue(Text[I + 1]);
     if (H < 0 || L < 0) return false;
     B[N++] = static_cast<uint8_t>(H << 4 | L);
     I += 2;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/TextRules.h"
+
 namespace {
 uint64_t LoadLittleEndian(const uint8_t* P) {
   uint64_t V = 0;
@@ -18,12 +20,6 @@ bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
 // Where inet_addr stops reading: white space or the end of a C string.
 bool EndsIPv4(char C) { return C == '\0' || C == ' ' || (C >= '\t' && C <= '\r'); }
 
-int HexDigit(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
 }  // namespace
 
 uint64_t TIn6_addr::Lo() const { return LoadLittleEndian(Bytes.data()); }
@@ -135,12 +131,12 @@ uint32_t StrToIPv4(std::string_view Text) {
       if (P < Text.size() && (Text[P] == 'x' || Text[P] == 'X')) {
         Base = 16;
         ++P;
-        if (P >= Text.size() || HexDigit(Text[P]) < 0) return None;
+        if (P >= Text.size() || HexDigitValue(Text[P]) < 0) return None;
       }
     }
     uint64_t Value = 0;
     for (; P < Text.size(); ++P) {
-      const int D = HexDigit(Text[P]);
+      const int D = HexDigitValue(Text[P]);
       if (D < 0 || static_cast<unsigned>(D) >= Base) break;
       Value = Value * Base + static_cast<unsigned>(D);
       if (Value > 0xFFFFFFFF) return None;
@@ -200,7 +196,7 @@ bool TryStrToIn6Addr(std::string_view Text, TIn6_addr& V6) {
   auto Parse = [](std::string_view Group, uint16_t& Word) {
     uint32_t V = 0;
     for (char C : Group) {
-      const int D = HexDigit(C);
+      const int D = HexDigitValue(C);
       if (D < 0) return false;
       V = (V << 4 | static_cast<uint32_t>(D)) & 0xFFFF;
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/SQLiteDB.h"
+#include "common/TextRules.h"
 #include "platform/Locale.h"
 
 bool SameTextAscii(const std::string& A, const std::string& B) {
@@ -19,12 +20,7 @@ bool SameTextAscii(const std::string& A, const std::string& B) {
 
 namespace {
 
-std::string Trimmed(const std::string& S) {
-  size_t B = 0, E = S.size();
-  while (B < E && static_cast<unsigned char>(S[B]) <= ' ') ++B;
-  while (E > B && static_cast<unsigned char>(S[E - 1]) <= ' ') --E;
-  return S.substr(B, E - B);
-}
+std::string Trimmed(const std::string& S) { return std::string(TrimBlanksAndControls(S)); }
 
 // The locale's date picture reduced to the order of its day, month and year fields.
 std::string DateFieldOrder(const std::string& Picture) {

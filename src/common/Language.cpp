@@ -5,6 +5,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "common/TextRules.h"
 #include "common/Utf.h"
 #include "platform/TextCase.h"
 
@@ -36,12 +37,6 @@ std::string Fold(std::string_view Text) {
   return Out;
 }
 
-std::string_view Trim(std::string_view S) {
-  while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ') S.remove_prefix(1);
-  while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.remove_suffix(1);
-  return S;
-}
-
 std::shared_ptr<const TTable> Parse(std::string_view Bytes) {
   if (Bytes.substr(0, 3) == "\xEF\xBB\xBF") Bytes.remove_prefix(3);
   // Broken sequences become U+FFFD once here instead of at every use.
@@ -52,18 +47,18 @@ std::shared_ptr<const TTable> Parse(std::string_view Bytes) {
   while (Pos < Text.size()) {
     size_t End = Text.find_first_of("\r\n", Pos);
     if (End == std::string::npos) End = Text.size();
-    const std::string_view Line = Trim(std::string_view(Text).substr(Pos, End - Pos));
+    const std::string_view Line = TrimBlanksAndControls(std::string_view(Text).substr(Pos, End - Pos));
     Pos = End + (Text.compare(End, 2, "\r\n") == 0 ? 2 : 1);
     if (Line.empty() || Line.front() == ';') continue;
     if (Line.size() >= 2 && Line.front() == '[' && Line.back() == ']') {
-      const std::string_view Name = Trim(Line.substr(1, Line.size() - 2));
+      const std::string_view Name = TrimBlanksAndControls(Line.substr(1, Line.size() - 2));
       Current = &Table->Sections.emplace_back(TSection{std::string(Name), Fold(Name), {}});
       continue;
     }
     const size_t Eq = Line.find('=');
     if (!Current || Eq == std::string_view::npos) continue;
-    const std::string_view Key = Trim(Line.substr(0, Eq));
-    const std::string_view Value = Trim(Line.substr(Eq + 1));
+    const std::string_view Key = TrimBlanksAndControls(Line.substr(0, Eq));
+    const std::string_view Value = TrimBlanksAndControls(Line.substr(Eq + 1));
     if (Key.empty()) continue;
     // A translation the caller could not format with the key's arguments falls back to the key.
     const bool Safe = FormatSignature(Key) == FormatSignature(Value);

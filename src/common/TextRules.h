@@ -1,0 +1,18 @@
+#pragma once
+// Small character rules shared by the parsers of settings, translations, addresses and identifiers.
+#include <string_view>
+
+// The value of a hexadecimal digit, or -1.
+inline int HexDigitValue(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+
+// Without leading and trailing blanks and control characters (every byte up to the space).
+inline std::string_view TrimBlanksAndControls(std::string_view S) {
+  while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ') S.remove_prefix(1);
+  while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.remove_suffix(1);
+  return S;
+}
