@@ -16,17 +16,16 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 [ "$(basename "$wine_cmd")" = wine ] && export WINEARCH=win32
 
+private_display=
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:${TRAFNIX_XVFB_DISPLAY:-97}
+  private_display=${TRAFNIX_XVFB_DISPLAY:-97}
+  export DISPLAY=:$private_display
+  . "$(dirname "$0")/xvfb.sh"
 fi
 
 (
   flock 9
-  n=${DISPLAY#:}; n=${n%%.*}
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && command -v Xvfb >/dev/null; then
-    setsid Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  fi
+  [ -n "$private_display" ] && xvfb_ensure "$private_display"
   if [ ! -f "$WINEPREFIX/.trafnix-ready" ]; then
     "$wine_cmd" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
     /usr/lib/wine/wineserver -w </dev/null >/dev/null 2>&1 9>&- || true

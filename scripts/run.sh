@@ -9,8 +9,8 @@ export WINEPREFIX="$PWD/build/win64/wineprefix" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:${TRAFNIX_XVFB_DISPLAY:-97}
-  n=${DISPLAY#:}
-  [ -e "/tmp/.X11-unix/X$n" ] || { setsid Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 & sleep 1; }
+  . cmake/xvfb.sh
+  xvfb_ensure "${DISPLAY#:}"
   echo "run: no display set; using Xvfb on $DISPLAY (scripts/screenshot.sh saves what it shows)" >&2
 fi
 exec /usr/lib/wine/wine64 build/win64/bin/trafnix.exe "$@"
