@@ -7,10 +7,11 @@
 #include "platform/win32/OSError.h"
 
 namespace {
-// Thread timers carry no pointer of ours, so their ids are mapped back. GUI thread only.
+// Thread timers carry no pointer of ours, so their ids are mapped back. GUI thread only. Never
+// freed: a timer owned by a process-wide object may go after the function statics at exit.
 std::map<UINT_PTR, TRepeatingTimer*>& Timers() {
-  static std::map<UINT_PTR, TRepeatingTimer*> M;
-  return M;
+  static auto* M = new std::map<UINT_PTR, TRepeatingTimer*>;
+  return *M;
 }
 
 void CALLBACK TimerProc(HWND, UINT, UINT_PTR Id, DWORD) {
