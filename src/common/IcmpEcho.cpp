@@ -7,6 +7,8 @@ bool TIPAddr::SendEcho(uint32_t Timeout, uint32_t& RTT) const {
   return Ver == atIPv4 ? SendEchoV4(V4Addr, Timeout, RTT) : SendEchoV6(V6Addr, Timeout, RTT);
 }
 
+bool SendEchoV4(uint32_t Addr, uint32_t Timeout, uint32_t& RTT) { return SendEchoV4Status(Addr, Timeout, RTT) == 0; }
+
 bool SendEchoV4(uint32_t Addr, uint32_t Timeout) {
   uint32_t RTT = 0;
   return SendEchoV4(Addr, Timeout, RTT);

@@ -16,6 +16,13 @@ inline constexpr std::array<char, 32> EchoRequestData{'a', 'b', 'c', 'd', 'e', '
 // RTT is set whenever a reply arrived and left alone otherwise.
 bool SendEchoV4(uint32_t Addr, uint32_t Timeout, uint32_t& RTT);
 bool SendEchoV4(uint32_t Addr, uint32_t Timeout);
+
+// The status an echo that could not be sent at all is given (the system's "invalid address" code).
+inline constexpr uint32_t IcmpStatusNotSent = 11018;
+// The same echo with its outcome as a status code: 0 for an answer, the reply's or the system's
+// failure status otherwise (11010 when nothing answered in time), IcmpStatusNotSent when no echo
+// went out. RTT as above.
+uint32_t SendEchoV4Status(uint32_t Addr, uint32_t Timeout, uint32_t& RTT);
 bool SendEchoV6(const TIn6_addr& Addr, uint32_t Timeout, uint32_t& RTT);
 
 // The system's text for a status code, or the built-in English one; never raises.

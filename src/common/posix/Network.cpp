@@ -11,7 +11,7 @@
 #include "common/IcmpEcho.h"
 #include "common/Resolver.h"
 
-bool SendEchoV4(uint32_t, uint32_t, uint32_t&) { return false; }
+uint32_t SendEchoV4Status(uint32_t, uint32_t, uint32_t&) { return IcmpStatusNotSent; }
 bool SendEchoV6(const TIn6_addr&, uint32_t, uint32_t&) { return false; }
 bool SystemIcmpStatusText(uint32_t, std::string&) { return false; }
 

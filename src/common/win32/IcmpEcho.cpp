@@ -44,23 +44,27 @@ IP_OPTION_INFORMATION EchoOptions() {
 }
 }  // namespace
 
-bool SendEchoV4(uint32_t Addr, uint32_t Timeout, uint32_t& RTT) {
+uint32_t SendEchoV4Status(uint32_t Addr, uint32_t Timeout, uint32_t& RTT) {
   try {
     const TIcmpApi& Api = IcmpApi();
-    if (!Api.IcmpCreateFile || !Api.IcmpSendEcho || !Api.IcmpCloseHandle) return false;
+    if (!Api.IcmpCreateFile || !Api.IcmpSendEcho || !Api.IcmpCloseHandle) return IcmpStatusNotSent;
     std::vector<uint64_t> Reply(ReplyBufferSize / sizeof(uint64_t));  // zeroed and aligned
     TIcmpHandle Handle(Api.IcmpCreateFile(), Api.IcmpCloseHandle);
-    if (!Handle.Valid()) return false;
+    if (!Handle.Valid()) return IcmpStatusNotSent;
     IP_OPTION_INFORMATION Options = EchoOptions();
     const DWORD Count = Api.IcmpSendEcho(Handle.Get(), Addr, const_cast<char*>(EchoRequestData.data()),
                                          EchoRequestData.size(), &Options, Reply.data(), ReplyBufferSize,
                                          Timeout);
-    if (Count == 0) return false;
+    if (Count == 0) {
+      // Without a reply the status is the thread's last error; any other error means no echo left.
+      const DWORD Error = GetLastError();
+      return Error > IP_STATUS_BASE && Error <= IP_GENERAL_FAILURE ? Error : IcmpStatusNotSent;
+    }
     const auto* First = reinterpret_cast<const ICMP_ECHO_REPLY*>(Reply.data());
     RTT = First->RoundTripTime;
-    return First->Status == IP_SUCCESS;
+    return First->Status;
   } catch (...) {
-    return false;
+    return IcmpStatusNotSent;
   }
 }
 

@@ -21,6 +21,7 @@ TEST(EchoWin32, LoopbackAnswers) {
   ASSERT_TRUE(SendEchoV4(Loopback, 2000, RTT));
   EXPECT_LT(RTT, 2000u);
   EXPECT_TRUE(SendEchoV4(Loopback, 2000));
+  EXPECT_EQ(SendEchoV4Status(Loopback, 2000, RTT), 0u);
   RTT = 12345;
   EXPECT_TRUE(TIPAddr(Loopback).SendEcho(2000, RTT));
   EXPECT_LT(RTT, 2000u);
@@ -36,6 +37,7 @@ TEST(EchoWin32, UnansweredEchoTimesOut) {
   EXPECT_FALSE(SendEchoV4(StrToIPv4(Silent), 500, RTT));
   EXPECT_GE(GetTickCount64() - Start, 300u);  // it waited for the reply instead of failing at once
   EXPECT_EQ(RTT, 12345u);
+  EXPECT_EQ(SendEchoV4Status(StrToIPv4(Silent), 500, RTT), 11010u);  // "Request timed out"
 }
 
 TEST(EchoWin32, IPv6EchoAnswersOrFailsCleanly) {
