@@ -12,6 +12,7 @@
 #include "common/win32/Wide.h"
 #include "common/IniFileStore.h"
 #include "engine/ConfigStore.h"
+#include "engine/ConnectionTables.h"
 #include "engine/DiskDB.h"
 #include "engine/MonitoredConnections.h"
 #include "engine/PrivateMessages.h"
@@ -21,6 +22,8 @@
 #include "shell/DiskDBTotals.h"
 #include "shell/ProgramEntry.h"
 #include "shell/win32/MainForm.h"
+#include "tools/ConnMonHosts.h"
+#include "tools/ConnMonThread.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/MessageBox.h"
 
@@ -70,8 +73,16 @@ public:
     if (FileExists(ConfigIniPath())) DBLocation = TIniFile(ConfigIniPath()).ReadString("DB", "Location", "");
     OpenDiskDB(DBLocation);
     UseSettingsTable(*DiskDB);
+    // The objects that load and save a settings section of their own, before the settings are read.
+    RegisterConnMonSettings();
+    CreateConnectionTables();
   }
-  void FinalizeMainUnit() override { CloseDiskDB(); }
+  void FinalizeMainUnit() override {
+    // Threads that write to the database end before it closes.
+    StopConnMonThread();
+    FreeConnectionTables();
+    CloseDiskDB();
+  }
 
   void RunApplicationWithoutForms() override {
     Application().Initialize();
@@ -103,7 +114,7 @@ public:
     ::LoadConfig(csDefault, Language);
     return Language;
   }
-  void StartConnectionMonitor() override {}
+  void StartConnectionMonitor() override { StartConnMonThread(); }
   bool SetLanguage(const std::string& Name) override {
     try {
       Language().SetLanguage(Name);
