@@ -4,3 +4,7 @@
 
 // Text cut to at most Capacity - 1 UTF-16 units, never splitting a surrogate pair.
 std::u16string BoundedUtf16(const std::u16string& Text, size_t Capacity);
+
+// Text longer than MaxUnits UTF-16 units becomes its first MaxUnits - 3 units and "...", so that it
+// is MaxUnits long (one shorter when the cut would split a surrogate pair). Shorter text stays whole.
+std::string ShortenWithEllipsis(const std::string& Text, size_t MaxUnits);

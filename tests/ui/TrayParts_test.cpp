@@ -24,6 +24,14 @@ TEST(TrayText, CutsToTheFieldWithoutSplittingAPair) {
   EXPECT_EQ(BoundedUtf16(u"abc", 0), u"");
 }
 
+TEST(TrayText, ShortensToTheLengthWithAnEllipsis) {
+  EXPECT_EQ(ShortenWithEllipsis("abcdef", 6), "abcdef");
+  EXPECT_EQ(ShortenWithEllipsis("abcdefg", 6), "abc...");
+  EXPECT_EQ(ShortenWithEllipsis("ab\U0001F600defg", 6), "ab...");  // the pair stays whole
+  EXPECT_EQ(ShortenWithEllipsis("\u00e9t\u00e9 long", 6), "\u00e9t\u00e9...");  // counted in units, not bytes
+  EXPECT_EQ(ShortenWithEllipsis("abcdef", 2), "...");
+}
+
 TEST(MessageCaption, InformationAndQuestionsOnly) {
   EXPECT_STREQ(MessageCaption(mtInformation), "Trafnix");
   EXPECT_STREQ(MessageCaption(mtConfirmation), "Trafnix");
