@@ -1,15 +1,9 @@
 #include "shell/Autorun.h"
 
 #include "common/Exceptions.h"
+#include "common/TextRules.h"
 
-std::string AutorunValueData(const std::string& ProgramPath) {
-  std::string D = "\"";
-  for (char C : ProgramPath) {
-    if (C == '"') D += '"';
-    D += C;
-  }
-  return D + "\" /auto";
-}
+std::string AutorunValueData(const std::string& ProgramPath) { return QuotedText(ProgramPath, '"') + " /auto"; }
 
 std::string QuoteCommandLineArgument(const std::string& Text) {
   std::string Q = "\"";
