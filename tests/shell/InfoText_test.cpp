@@ -150,6 +150,16 @@ TEST_F(InfoText, ErrorsBecomeTheDBErrorReport) {
   TDiskDBInfoFigures NoDB(nullptr);
   R = Build(ikMonthly, NoDB);
   EXPECT_EQ(R, std::make_pair(std::string("DB Error"), std::string("The usage database is not open")));
+  TDiskDB Damaged(":memory:");
+  Damaged.Open();
+  {
+    TSQLiteLock L(Damaged);
+    Damaged.ExecSQL("DROP TABLE usage_day_sum");
+  }
+  TDiskDBInfoFigures DamagedFigures(&Damaged);
+  R = Build(ikDaily, DamagedFigures);
+  EXPECT_EQ(R.first, "DB Error");
+  EXPECT_NE(R.second.find("usage_day_sum"), std::string::npos) << R.second;  // the query's own message
   R = Build(6);
   EXPECT_EQ(R.first, "DB Error");
   EXPECT_NE(R.second.find("InfoText"), std::string::npos) << R.second;
