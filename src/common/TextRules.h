@@ -1,5 +1,7 @@
 #pragma once
-// Small character rules shared by the parsers of settings, translations, addresses and identifiers.
+// Small text rules shared by the parsers of settings, translations, addresses and identifiers, and
+// by the writers of quoted texts.
+#include <string>
 #include <string_view>
 
 // The value of a hexadecimal digit, or -1.
@@ -15,4 +17,14 @@ inline std::string_view TrimBlanksAndControls(std::string_view S) {
   while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ') S.remove_prefix(1);
   while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.remove_suffix(1);
   return S;
+}
+
+// Text between two Quote characters, each Quote inside doubled (SQL strings, quoted paths).
+inline std::string QuotedText(std::string_view Text, char Quote) {
+  std::string Out(1, Quote);
+  for (char C : Text) {
+    if (C == Quote) Out += Quote;
+    Out += C;
+  }
+  return Out + Quote;
 }

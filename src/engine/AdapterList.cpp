@@ -135,9 +135,10 @@ const TAdapterEntry* TAdapterList::GetCurrentAdapter() const {
   return Current;
 }
 
-std::string TAdapterList::GetCurrentAdapterName() const {
-  const TAdapterEntry* E = GetCurrentAdapter();
+std::string AdapterDisplayName(const TAdapterEntry* E) {
   if (!E) return Translate("Not Available");
   if (E->Kind == akCaptureDevice) return Translate("All Non-Local Traffic");
   return E->GetDisplayName();
 }
+
+std::string TAdapterList::GetCurrentAdapterName() const { return AdapterDisplayName(GetCurrentAdapter()); }

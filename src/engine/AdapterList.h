@@ -22,6 +22,10 @@ inline constexpr const char* RouterGuid = "{465C8F13-9C4F-4968-89DE-27C50B42F29C
 
 using TAdapterEntries = std::vector<std::unique_ptr<TAdapterEntry>>;
 
+// The name a monitored entry is shown by in texts: "Not Available" for none, one name for every
+// capture device.
+std::string AdapterDisplayName(const TAdapterEntry* Entry);
+
 // Entries that other parts of the program contribute: the router, the capture devices.
 class IOwnEntrySource {
 public:

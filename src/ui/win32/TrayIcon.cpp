@@ -20,7 +20,7 @@ UINT TaskbarCreated() {
 }
 
 template <size_t N> void CopyBounded(wchar_t (&Field)[N], const std::string& Text, size_t Capacity = N) {
-  const std::u16string Cut = BoundedUtf16(Utf8ToUtf16(Text), Capacity < N ? Capacity : N);
+  const std::u16string Cut = BoundedLines(Utf8ToUtf16(Text), Capacity < N ? Capacity : N);
   std::memcpy(Field, Cut.data(), Cut.size() * sizeof(wchar_t));
   Field[Cut.size()] = L'\0';
 }
