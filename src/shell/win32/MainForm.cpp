@@ -4,12 +4,15 @@
 #include "common/Exceptions.h"
 #include "common/Language.h"
 #include "common/win32/Wide.h"
+#include "engine/AdapterList.h"
 #include "engine/ConfigStore.h"
+#include "engine/DiskDB.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Settings.h"
 #include "engine/Shared.h"
 #include "platform/Locale.h"
 #include "platform/win32/WindowsVersion.h"
+#include "shell/InfoText.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TickSeams.h"
 #include "ui/win32/Application.h"
@@ -224,10 +227,12 @@ void TMainTrafnixForm::TrayIconFailedExit() {
 // Dial-up connections come with the dial-up logger.
 bool TMainTrafnixForm::IsDialupConnected() { return false; }
 
-// The information texts replace this with the chosen kind's title and text.
-void TMainTrafnixForm::GetInfoText(int, std::string& Title, std::string& Text) {
-  Title = "Trafnix " + VersionText;
-  Text.clear();
+void TMainTrafnixForm::GetInfoText(int Kind, std::string& Title, std::string& Text) {
+  TDiskDBInfoFigures Figures(DiskDB.get());
+  TNoDialupLines Dialup;
+  BuildInfoText(Kind, {Figures, Dialup, FTick.MeanIn.GetMean(), FTick.MeanOut.GetMean(),
+                       AdapterDisplayName(FAdapters->GetCurrentAdapter())},
+                Title, Text);
 }
 
 // The settings pages fill this in: the sync box disabled, its caption with the reason.
