@@ -129,6 +129,70 @@ bool TryStrToDateAnyForm(const std::string& Text, TDateTime& Value) {
 
 std::string DateToStoreText(TDateTime Value) { return DateTimeToText(std::floor(Value), false); }
 
+namespace {
+
+bool ContainsNoCase(const std::string& Text, const std::string& Part) {
+  if (Part.empty() || Part.size() > Text.size()) return false;
+  for (size_t I = 0; I + Part.size() <= Text.size(); ++I)
+    if (SameTextAscii(Text.substr(I, Part.size()), Part)) return true;
+  return false;
+}
+
+// "h:mm[:ss]" with the locale's or the colon separator, and an optional AM/PM marker.
+bool TryTimeOfDay(const std::string& Text, TDateTime& Time) {
+  std::vector<int> Fields;
+  if (!DigitFields(Text, Fields) || Fields.size() < 2 || Fields.size() > 3) return false;
+  int H = Fields[0];
+  const auto F = Locale().Formats();
+  const bool PM = ContainsNoCase(Text, F->TimePMString) || ContainsNoCase(Text, "PM");
+  const bool AM = !PM && (ContainsNoCase(Text, F->TimeAMString) || ContainsNoCase(Text, "AM"));
+  if (PM || AM) {
+    if (H < 1 || H > 12) return false;
+    H = H % 12 + (PM ? 12 : 0);
+  }
+  return TryEncodeTime(H, Fields[1], Fields.size() == 3 ? Fields[2] : 0, 0, Time);
+}
+
+}  // namespace
+
+bool TryStrToDateTimeAnyForm(const std::string& Text, TDateTime& Value) {
+  const std::string T = Trimmed(Text);
+  // The store's own form, with milliseconds when there are any; TextToDateTime gives 0 for what it
+  // cannot read, so a 0 is checked.
+  if ((T.size() == 19 || (T.size() == 23 && T[19] == '.')) && T[4] == '-' && T[10] == ' ') {
+    const TDateTime V = TextToDateTime(T.substr(0, 19));
+    int Ms = 0;
+    const bool MsOk = T.size() == 19 || std::all_of(T.begin() + 20, T.end(), [](char C) { return C >= '0' && C <= '9'; });
+    if (MsOk && T.size() == 23) Ms = std::atoi(T.c_str() + 20);
+    if (MsOk && (V != 0 || T.compare(0, 19, "1899-12-30 00:00:00") == 0)) {
+      Value = V >= 0 ? V + Ms / MSecsPerDay : V - Ms / MSecsPerDay;
+      return true;
+    }
+  }
+  // The locale's form: the date up to the first blank, then the time of day.
+  const size_t Blank = T.find(' ');
+  TDateTime Day, Time = 0;
+  if (!TryStrToDateAnyForm(T.substr(0, Blank), Day)) return false;
+  if (Blank != std::string::npos && !TryTimeOfDay(T.substr(Blank + 1), Time)) return false;
+  Value = Day >= 0 ? Day + Time : Day - Time;
+  return true;
+}
+
+std::string DateTimeToStoreText(TDateTime Value) {
+  // Milliseconds only when there are some: a moment such as the last instant of a period must read
+  // back as the same moment.
+  int Day;
+  TTimeParts Parts;
+  DecodeDateTime(Value, Day, Parts);
+  std::string Text = DateTimeToText(Value, true);
+  if (!Text.empty() && Parts.Millisecond != 0) {
+    char Ms[8];
+    std::snprintf(Ms, sizeof Ms, ".%03d", Parts.Millisecond);
+    Text += Ms;
+  }
+  return Text;
+}
+
 int64_t TCustomIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int64_t Default) {
   int64_t V;
   return TryStrToInt64(ReadString(Section, Ident, ""), V) ? V : Default;
@@ -162,6 +226,15 @@ TDateTime TCustomIniFile::ReadDate(const std::string& Section, const std::string
 
 void TCustomIniFile::WriteDate(const std::string& Section, const std::string& Ident, TDateTime Value) {
   WriteString(Section, Ident, DateToStoreText(Value));
+}
+
+TDateTime TCustomIniFile::ReadDateTime(const std::string& Section, const std::string& Ident, TDateTime Default) {
+  TDateTime V;
+  return TryStrToDateTimeAnyForm(ReadString(Section, Ident, ""), V) ? V : Default;
+}
+
+void TCustomIniFile::WriteDateTime(const std::string& Section, const std::string& Ident, TDateTime Value) {
+  WriteString(Section, Ident, DateTimeToStoreText(Value));
 }
 
 bool TCustomIniFile::ValueExists(const std::string& Section, const std::string& Ident) {

@@ -41,6 +41,10 @@ public:
   // date format, so files written before still load.
   TDateTime ReadDate(const std::string& Section, const std::string& Ident, TDateTime Default);
   void WriteDate(const std::string& Section, const std::string& Ident, TDateTime Value);
+  // Moments written as yyyy-mm-dd hh:nn:ss; read in that form first, then as the locale's short
+  // date followed by a time of hours, minutes and optional seconds, with an optional AM/PM marker.
+  TDateTime ReadDateTime(const std::string& Section, const std::string& Ident, TDateTime Default);
+  void WriteDateTime(const std::string& Section, const std::string& Ident, TDateTime Value);
   // Names compared as the store compares them (an INI file without regard to case).
   virtual bool ValueExists(const std::string& Section, const std::string& Ident);
 };
@@ -51,6 +55,8 @@ bool TryStrToFloatAnyForm(const std::string& Text, double& Value);
 std::string FloatToStoreText(double Value);
 bool TryStrToDateAnyForm(const std::string& Text, TDateTime& Value);
 std::string DateToStoreText(TDateTime Value);
+bool TryStrToDateTimeAnyForm(const std::string& Text, TDateTime& Value);
+std::string DateTimeToStoreText(TDateTime Value);
 
 // An INI document held in memory: sections and keys compared without regard to ASCII letter case,
 // kept in the order they were first written.

@@ -114,4 +114,38 @@ TEST(IniValues, DatesInStoreFormAndInTheLocalesForm) {
   EXPECT_EQ(DateToStoreText(0), "1899-12-30");
 }
 
+TEST(IniValues, MomentsInStoreFormAndInTheLocalesForm) {
+  const TDateTime At = EncodeDateTime(2024, 1, 31, 14, 5, 9);
+  EXPECT_EQ(DateTimeToStoreText(At), "2024-01-31 14:05:09");
+  const TDateTime Last = EncodeDateTime(2024, 1, 31, 23, 59, 59, 999);
+  EXPECT_EQ(DateTimeToStoreText(Last), "2024-01-31 23:59:59.999");
+  const struct {
+    const char* Text;
+    TDateTime Expected;
+  } Cases[] = {
+      {"2024-01-31 14:05:09", At},
+      {"2024-01-31 23:59:59.999", Last},
+      {"1899-12-30 00:00:00", 0},
+      {"2024-01-31", TDateTime(EncodeDate(2024, 1, 31))},
+      {"1/31/2024 2:05:09 PM", At},  // the default locale's date and long time
+      {"1/31/2024 14:05", EncodeDateTime(2024, 1, 31, 14, 5, 0)},
+      {"1/31/2024 12:00:00 AM", TDateTime(EncodeDate(2024, 1, 31))},
+  };
+  for (const auto& C : Cases) {
+    TDateTime V = -1;
+    ASSERT_TRUE(TryStrToDateTimeAnyForm(C.Text, V)) << C.Text;
+    EXPECT_NEAR(V, C.Expected, 1e-9) << C.Text;
+  }
+  TDateTime V;
+  for (const char* Bad : {"", "never", "2024-02-30 10:00:00", "2024-01-31 25:00:00", "1/31/2024 13:00 PM",
+                          "2024-01-31 10:00:00.x1"})
+    EXPECT_FALSE(TryStrToDateTimeAnyForm(Bad, V)) << Bad;
+
+  TMemIniFile Store;
+  Store.WriteDateTime("S", "K", Last);
+  EXPECT_NEAR(Store.ReadDateTime("S", "K", 0), Last, 1e-9);
+  Store.WriteString("S", "K", "garbage");
+  EXPECT_EQ(Store.ReadDateTime("S", "K", 7.5), 7.5);
+}
+
 }  // namespace
