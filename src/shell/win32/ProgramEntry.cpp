@@ -22,6 +22,7 @@
 #include "shell/DiskDBTotals.h"
 #include "shell/ProgramEntry.h"
 #include "shell/win32/MainForm.h"
+#include "stats/Quota.h"
 #include "tools/ConnMonHosts.h"
 #include "tools/ConnMonThread.h"
 #include "ui/win32/Application.h"
@@ -75,6 +76,7 @@ public:
     UseSettingsTable(*DiskDB);
     // The objects that load and save a settings section of their own, before the settings are read.
     RegisterConnMonSettings();
+    RegisterQuotaSettings();
     CreateConnectionTables();
   }
   void FinalizeMainUnit() override {
