@@ -1,17 +1,11 @@
 #include "common/ReportCSV.h"
 
 #include "common/Exceptions.h"
+#include "common/TextRules.h"
 
 namespace {
 
-std::string Quoted(const std::string& Text) {
-  std::string Out = "\"";
-  for (char C : Text) {
-    if (C == '"') Out += '"';
-    Out += C;
-  }
-  return Out + '"';
-}
+std::string Quoted(const std::string& Text) { return QuotedByDoubling(Text, '"'); }
 
 }  // namespace
 
@@ -19,7 +13,7 @@ TCSVReportWriter::TCSVReportWriter(TStream& Output, std::shared_ptr<const TLocal
     : TCustomReportWriter(std::move(Formats)), FTextWriter(Output, teAnsi) {}
 
 void TCSVReportWriter::NewGroup(const std::string& Caption) {
-  if (FTextWriter.StreamHoldsData() || !Caption.empty()) FTextWriter.WriteLine(Caption);
+  FTextWriter.WriteCaptionLine(Caption);
 }
 
 void TCSVReportWriter::AddHeadings(const std::vector<std::string>& Strings) {

@@ -17,7 +17,7 @@ TTextReportWriter::TTextReportWriter(TStream& Output, std::shared_ptr<const TLoc
     : TCustomReportWriter(std::move(Formats)), FTextWriter(Output, teUTF8) {}
 
 void TTextReportWriter::NewGroup(const std::string& Caption) {
-  if (FTextWriter.StreamHoldsData() || !Caption.empty()) FTextWriter.WriteLine(Caption);
+  FTextWriter.WriteCaptionLine(Caption);
 }
 
 void TTextReportWriter::AddHeadings(const std::vector<std::string>& Strings) {

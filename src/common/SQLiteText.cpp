@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "common/SQLiteDB.h"
+#include "common/TextRules.h"
 
 std::string ErrorCodeText(int Code) {
   static const char* const Texts[] = {
@@ -82,11 +83,4 @@ TDateTime TextToDateTime(const std::string& Text) {
   return DayNumber >= 0 ? DayNumber + Time : DayNumber - Time;
 }
 
-std::string QuoteSQL(const std::string& Text) {
-  std::string Out = "'";
-  for (char C : Text) {
-    if (C == '\'') Out += '\'';
-    Out += C;
-  }
-  return Out + "'";
-}
+std::string QuoteSQL(const std::string& Text) { return QuotedByDoubling(Text, '\''); }

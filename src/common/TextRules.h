@@ -1,5 +1,6 @@
 #pragma once
 // Small character rules shared by the parsers of settings, translations, addresses and identifiers.
+#include <string>
 #include <string_view>
 
 // The value of a hexadecimal digit, or -1.
@@ -8,6 +9,16 @@ inline int HexDigitValue(char C) {
   if (C >= 'a' && C <= 'f') return C - 'a' + 10;
   if (C >= 'A' && C <= 'F') return C - 'A' + 10;
   return -1;
+}
+
+// Text between two Quote characters, each Quote inside doubled (SQL literals, CSV fields).
+inline std::string QuotedByDoubling(std::string_view Text, char Quote) {
+  std::string Out(1, Quote);
+  for (char C : Text) {
+    if (C == Quote) Out += Quote;
+    Out += C;
+  }
+  return Out + Quote;
 }
 
 // Without leading and trailing blanks and control characters (every byte up to the space).

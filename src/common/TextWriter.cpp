@@ -20,4 +20,8 @@ void TTextWriter::WriteLine(std::string_view Text) {
   Write(Line);
 }
 
+void TTextWriter::WriteCaptionLine(std::string_view Caption) {
+  if (FOutput.Size() > 0 || !Caption.empty()) WriteLine(Caption);
+}
+
 size_t TextLength(std::string_view Text) { return Utf8ToUtf16(Text).size(); }

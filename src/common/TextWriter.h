@@ -18,8 +18,9 @@ public:
 
   void Write(std::string_view Text);
   void WriteLine(std::string_view Text = {});
-  // True once the stream holds anything, whoever wrote it.
-  bool StreamHoldsData() const { return FOutput.Size() > 0; }
+  // Caption and line end; an empty caption gives an empty line that separates it from what the
+  // stream already holds, and nothing at the very start.
+  void WriteCaptionLine(std::string_view Caption);
 
 private:
   TStream& FOutput;

@@ -15,31 +15,39 @@ int ColumnCount(HWND ListView) {
   return N < 0 ? 0 : static_cast<int>(N);
 }
 
-// The column's caption; the buffer grows until the text fits with room to spare.
-std::string ColumnCaption(HWND ListView, int Index) {
+// A text of the control through Read(Buffer, Size), which returns what it got; the buffer grows
+// until the text fits with room to spare.
+template <class TRead>
+std::string ReadGrowing(TRead Read) {
   for (int Size = 256;; Size *= 4) {
     std::vector<wchar_t> Buf(static_cast<size_t>(Size), L'\0');
-    LVCOLUMNW C{};
-    C.mask = LVCF_TEXT;
-    C.pszText = Buf.data();
-    C.cchTextMax = Size;
-    if (!SendMessageW(ListView, LVM_GETCOLUMNW, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&C))) return {};
-    // The control may hand back its own buffer instead of filling ours.
-    const std::wstring Text(C.pszText ? C.pszText : L"");
+    const std::wstring Text = Read(Buf.data(), Size);
     if (static_cast<int>(Text.size()) < Size - 1 || Size >= (1 << 20)) return FromWide(Text);
   }
 }
 
+std::string ColumnCaption(HWND ListView, int Index) {
+  return ReadGrowing([&](wchar_t* Buf, int Size) {
+    LVCOLUMNW C{};
+    C.mask = LVCF_TEXT;
+    C.pszText = Buf;
+    C.cchTextMax = Size;
+    if (!SendMessageW(ListView, LVM_GETCOLUMNW, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&C)))
+      return std::wstring();
+    // The control may hand back its own buffer instead of filling ours.
+    return std::wstring(C.pszText ? C.pszText : L"");
+  });
+}
+
 std::string ItemText(HWND ListView, int Item, int SubItem) {
-  for (int Size = 256;; Size *= 4) {
-    std::vector<wchar_t> Buf(static_cast<size_t>(Size), L'\0');
+  return ReadGrowing([&](wchar_t* Buf, int Size) {
     LVITEMW I{};
     I.iSubItem = SubItem;
-    I.pszText = Buf.data();
+    I.pszText = Buf;
     I.cchTextMax = Size;
     const LRESULT N = SendMessageW(ListView, LVM_GETITEMTEXTW, static_cast<WPARAM>(Item), reinterpret_cast<LPARAM>(&I));
-    if (N < Size - 1 || Size >= (1 << 20)) return FromWide(std::wstring(Buf.data(), static_cast<size_t>(N < 0 ? 0 : N)));
-  }
+    return std::wstring(Buf, static_cast<size_t>(N < 0 ? 0 : N));
+  });
 }
 
 }  // namespace
