@@ -14,21 +14,19 @@ public:
   virtual uint64_t Size() const = 0;
 };
 
-// A stream in memory, for mail bodies and tests.
+// A stream in memory that grows at its end, for mail bodies and tests.
 class TMemoryStream : public TStream {
 public:
   TMemoryStream() = default;
   // Starts with Initial, positioned after it.
-  explicit TMemoryStream(std::string Initial) : FData(std::move(Initial)), FPosition(FData.size()) {}
-  void Write(std::string_view Bytes) override;
-  uint64_t Position() const override { return FPosition; }
+  explicit TMemoryStream(std::string Initial) : FData(std::move(Initial)) {}
+  void Write(std::string_view Bytes) override { FData += Bytes; }
+  uint64_t Position() const override { return FData.size(); }
   uint64_t Size() const override { return FData.size(); }
-  void Seek(uint64_t Position);
   const std::string& Data() const { return FData; }
 
 private:
   std::string FData;
-  size_t FPosition = 0;
 };
 
 // A file created (or emptied) for writing, closed by the destructor. Writes go to the system at
