@@ -19,7 +19,7 @@ inline std::string_view TrimBlanksAndControls(std::string_view S) {
   return S;
 }
 
-// Text between two Quote characters, each Quote inside doubled (SQL strings, quoted paths).
+// Text between two Quote characters, each Quote inside doubled (SQL strings, CSV fields, quoted paths).
 inline std::string QuotedText(std::string_view Text, char Quote) {
   std::string Out(1, Quote);
   for (char C : Text) {
