@@ -17,5 +17,5 @@ TColor LightenColor(TColor Color, int Percent) {
     const int V = X + MulDivRound(255 - X, Percent, 100);
     return V < 0 ? 0 : V > 255 ? 255 : V;
   };
-  return Up(GetRValue(C)) | Up(GetGValue(C)) << 8 | Up(GetBValue(C)) << 16;
+  return Up(RedOf(C)) | Up(GreenOf(C)) << 8 | Up(BlueOf(C)) << 16;
 }

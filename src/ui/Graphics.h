@@ -12,9 +12,9 @@ constexpr TColor clSystemColor = 0xFF000000;
 TColor ColorToRGB(TColor Color);
 // Each channel moved Percent of the way toward 255.
 TColor LightenColor(TColor Color, int Percent);
-inline uint8_t GetRValue(TColor C) { return C & 0xFF; }
-inline uint8_t GetGValue(TColor C) { return (C >> 8) & 0xFF; }
-inline uint8_t GetBValue(TColor C) { return (C >> 16) & 0xFF; }
+inline uint8_t RedOf(TColor C) { return C & 0xFF; }
+inline uint8_t GreenOf(TColor C) { return (C >> 8) & 0xFF; }
+inline uint8_t BlueOf(TColor C) { return (C >> 16) & 0xFF; }
 
 struct TRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
