@@ -1,0 +1,5 @@
+#include <windows.h>
+
+#include "ui/Graphics.h"
+
+TColor SystemColorRGB(int Index) { return GetSysColor(Index); }
