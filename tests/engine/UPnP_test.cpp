@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "../common/TestHttpServer.h"
@@ -288,4 +289,29 @@ TEST_F(UPnPDiscoveryTest, TheThreadSearchesOnItsOwnAndStops) {
   Discovery->Stop();
   EXPECT_TRUE(Discovery->Finished());
   EXPECT_EQ(Discovery->FatalMessage(), "");
+}
+
+// Run by ssdp/run_in_netns.sh inside a namespace with no route out, where a pretend gateway listens
+// on the SSDP group; skipped anywhere else, so nothing is ever sent to the group from this machine's
+// own network.
+TEST(UPnPMulticast, FindsTheGatewayThroughTheGroup) {
+  if (!std::getenv("TRAFNIX_SSDP_NETNS")) GTEST_SKIP() << "only inside the test's network namespace";
+  std::atomic<int> NewGateways{0};
+  TUPnPDiscoveryOptions O;
+  O.LocalAddresses = [] { return std::vector<uint32_t>{LoopbackAddress()}; };
+  O.NewGateway = [&] { ++NewGateways; };
+  TUPnPDiscovery D(O);
+  D.Pass();
+  for (int I = 0; I < 200 && D.Gateways.Lists.empty(); ++I) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    D.ReadResponses();
+  }
+  std::lock_guard Guard(D.Gateways.Lock());
+  ASSERT_EQ(D.Gateways.Lists.size(), 1u);
+  const auto& List = *D.Gateways.Lists.at("uuid:ns-root::urn:schemas-upnp-org:device:InternetGatewayDevice:1");
+  const TUPnPServiceItem& Item = *List.Items.at("uuid:ns-wan");
+  EXPECT_EQ(Item.FFriendlyName, "Namespace Gateway");
+  EXPECT_EQ(Item.GetRecvBytes(), 1234567890123u);
+  EXPECT_EQ(Item.GetSentBytes(), 987654321u);
+  EXPECT_EQ(NewGateways, 1);
 }
