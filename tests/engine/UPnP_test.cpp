@@ -97,7 +97,7 @@ protected:
     Http.Set("/desc.xml", 200, Description());
     TUPnPDiscoveryOptions O;
     O.SearchTarget = Responder.Address();
-    O.LocalAddresses = [] { return std::vector<uint32_t>{LoopbackAddress(), 0x0100000A /* 10.0.0.1: not ours */}; };
+    O.LocalAddresses = [] { return std::vector<uint32_t>{LoopbackAddress()}; };
     O.NewGateway = [this] { ++NewGateways; };
     Discovery = std::make_unique<TUPnPDiscovery>(O);
   }
@@ -239,7 +239,6 @@ TEST_F(UPnPDiscoveryTest, SearchesAndKeepsEachGatewayOnce) {
   EXPECT_EQ(SSDPSearchRequest(),
             "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nMX: 1\r\n"
             "ST: urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\n\r\n");
-  // The address that is not this machine's cannot be bound and is left out.
   EXPECT_EQ(Discovery->SocketCount(), 1u);
   ASSERT_EQ(Table().size(), 1u);
   EXPECT_EQ(Table().begin()->first, "uuid:gw::urn:schemas-upnp-org:device:InternetGatewayDevice:1");

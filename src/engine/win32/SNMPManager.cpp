@@ -1,5 +1,6 @@
 // The Windows SNMP manager (mgmtapi.dll, with snmpapi.dll for its memory), bound at run time: a
-// system without it, or with a stub of it, opens no session.
+// system without it opens no session. Wine exports every manager function as an unimplemented stub
+// that raises a non-continuable exception when called, so there the manager counts as missing.
 #include <windows.h>
 #include <snmp.h>
 #include <mgmtapi.h>
@@ -27,10 +28,16 @@ void Bind(HMODULE Module, const char* Name, F& Function) {
   if (Module) Function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(Module, Name)));
 }
 
+bool RunningOnWine() {
+  const HMODULE Ntdll = GetModuleHandleW(L"ntdll.dll");
+  return Ntdll && GetProcAddress(Ntdll, "wine_get_version");
+}
+
 const TMgmtApi& Api() {
   static TMgmtApi A;
   static std::once_flag Once;
   std::call_once(Once, [] {
+    if (RunningOnWine()) return;
     const HMODULE Mgmt = LoadLibraryW(L"mgmtapi.dll");
     const HMODULE Util = LoadLibraryW(L"snmpapi.dll");
     Bind(Mgmt, "SnmpMgrOpen", A.Open);
