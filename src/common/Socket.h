@@ -63,5 +63,6 @@ public:
 
 private:
   explicit TSocket(intptr_t Handle) : FHandle(Handle) {}
-  intptr_t FHandle = -1;
+  static void CloseHandle(intptr_t Handle) noexcept;
+  intptr_t FHandle = -1;  // -1 is also Winsock's invalid socket
 };

@@ -47,23 +47,7 @@ TSocket::TSocket(TKind Kind) {
   FHandle = S;
 }
 
-TSocket::~TSocket() { Close(); }
-TSocket::TSocket(TSocket&& Other) noexcept : FHandle(Other.FHandle) { Other.FHandle = -1; }
-TSocket& TSocket::operator=(TSocket&& Other) noexcept {
-  if (this != &Other) {
-    Close();
-    FHandle = Other.FHandle;
-    Other.FHandle = -1;
-  }
-  return *this;
-}
-
-bool TSocket::Valid() const noexcept { return FHandle >= 0; }
-
-void TSocket::Close() noexcept {
-  if (FHandle >= 0) ::close(Fd(FHandle));
-  FHandle = -1;
-}
+void TSocket::CloseHandle(intptr_t Handle) noexcept { ::close(Fd(Handle)); }
 
 void TSocket::Bind(const TSocketAddress& Local) {
   const sockaddr_in S = ToSockAddr(Local);

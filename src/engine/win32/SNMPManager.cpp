@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/win32/ProcBinding.h"
 #include "engine/SNMPManager.h"
 
 namespace {
@@ -23,11 +24,6 @@ struct TMgmtApi {
   bool CanRequest() const { return Open && Close && Request && MemAlloc && VarBindListFree; }
 };
 
-template <typename F>
-void Bind(HMODULE Module, const char* Name, F& Function) {
-  if (Module) Function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(Module, Name)));
-}
-
 bool RunningOnWine() {
   const HMODULE Ntdll = GetModuleHandleW(L"ntdll.dll");
   return Ntdll && GetProcAddress(Ntdll, "wine_get_version");
@@ -40,13 +36,13 @@ const TMgmtApi& Api() {
     if (RunningOnWine()) return;
     const HMODULE Mgmt = LoadLibraryW(L"mgmtapi.dll");
     const HMODULE Util = LoadLibraryW(L"snmpapi.dll");
-    Bind(Mgmt, "SnmpMgrOpen", A.Open);
-    Bind(Mgmt, "SnmpMgrClose", A.Close);
-    Bind(Mgmt, "SnmpMgrRequest", A.Request);
-    Bind(Mgmt, "SnmpMgrStrToOid", A.StrToOid);
-    Bind(Util, "SnmpUtilMemAlloc", A.MemAlloc);
-    Bind(Util, "SnmpUtilOidFree", A.OidFree);
-    Bind(Util, "SnmpUtilVarBindListFree", A.VarBindListFree);
+    BindProc(Mgmt, "SnmpMgrOpen", A.Open);
+    BindProc(Mgmt, "SnmpMgrClose", A.Close);
+    BindProc(Mgmt, "SnmpMgrRequest", A.Request);
+    BindProc(Mgmt, "SnmpMgrStrToOid", A.StrToOid);
+    BindProc(Util, "SnmpUtilMemAlloc", A.MemAlloc);
+    BindProc(Util, "SnmpUtilOidFree", A.OidFree);
+    BindProc(Util, "SnmpUtilVarBindListFree", A.VarBindListFree);
   });
   return A;
 }
