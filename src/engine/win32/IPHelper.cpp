@@ -11,6 +11,7 @@
 
 #include "common/win32/Wide.h"
 #include "engine/win32/SystemFunctions.h"
+#include "platform/AnsiText.h"
 
 namespace {
 // Calls Read(Buffer, Size) with a zeroed buffer, growing it while the call answers that it is too
@@ -25,15 +26,6 @@ ULONG ReadTable(std::vector<uint64_t>& Buffer, FRead Read) {
     if (Result != ERROR_BUFFER_OVERFLOW && Result != ERROR_INSUFFICIENT_BUFFER) return Result;
     Size = Asked > Size ? Asked : Size * 2;
   }
-}
-
-std::string AnsiToUtf8(const char* Text) {
-  const int Length = MultiByteToWideChar(CP_ACP, 0, Text, -1, nullptr, 0);
-  if (Length <= 1) return {};
-  std::wstring Wide(Length, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, Text, -1, Wide.data(), Length);
-  Wide.resize(Length - 1);
-  return FromWide(Wide);
 }
 
 using TGetIfTable2 = decltype(&::GetIfTable2);

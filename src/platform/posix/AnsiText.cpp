@@ -32,3 +32,14 @@ std::string Utf8ToAnsi(std::string_view Text) {
   }
   return Out;
 }
+
+std::string AnsiToUtf8(std::string_view Text) {
+  std::u16string W;
+  W.reserve(Text.size());
+  for (const char C : Text) {
+    const auto B = static_cast<unsigned char>(C);
+    // A byte the code page leaves undefined keeps its own value, as Windows does.
+    W += B >= 0x80 && B <= 0x9F && High1252[B - 0x80] ? High1252[B - 0x80] : static_cast<char16_t>(B);
+  }
+  return Utf16ToUtf8(W);
+}

@@ -15,3 +15,13 @@ std::string Utf8ToAnsi(std::string_view Text) {
   WideCharToMultiByte(CP_ACP, Flags, W.data(), static_cast<int>(W.size()), Out.data(), N, nullptr, nullptr);
   return Out;
 }
+
+std::string AnsiToUtf8(std::string_view Text) {
+  if (Text.empty()) return {};
+  const int Size = static_cast<int>(Text.size());
+  const int Length = MultiByteToWideChar(CP_ACP, 0, Text.data(), Size, nullptr, 0);
+  if (Length <= 0) return {};
+  std::wstring Wide(static_cast<size_t>(Length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, Text.data(), Size, Wide.data(), Length);
+  return FromWide(Wide);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A small HTTP/1.1 client over IPv4 for devices of the local network: one request per connection
+// ("Connection: close"), bodies by length, chunked or up to the close.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/Exceptions.h"
+
+// The URL could not be used, the host not found, or the connection failed or timed out.
+class EHttpError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+using THttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct THttpResponse {
+  int Status = 0;  // 0 when the peer closed without a status line
+  THttpHeaders Headers;
+  std::string Body;
+  // The first header of that name (any letter case), or empty.
+  std::string Header(const std::string& Name) const;
+};
+
+class THttpClient {
+public:
+  int TimeoutMs = 90000;  // for the connection and for each wait for data
+  THttpResponse Get(const std::string& Url);
+  THttpResponse Post(const std::string& Url, const std::string& ContentType, const std::string& Body,
+                     const THttpHeaders& Extra = {});
+
+private:
+  THttpResponse Send(const std::string& Method, const std::string& Url, const THttpHeaders& Headers,
+                     const std::string& Body);
+};
+
+// The response to a whole received exchange (status line, headers, body). Exposed for the tests and
+// for the test peers; Complete tells whether the body was whole (length reached, last chunk seen).
+THttpResponse ParseHttpResponse(const std::string& Raw, bool PeerClosed, bool& Complete);

@@ -1,0 +1,3 @@
+#include "engine/MainWindowPost.h"
+
+void PostToMainWindowByClass(uint32_t) {}

@@ -1,0 +1,109 @@
+#pragma once
+// A one-thread HTTP server on 127.0.0.1 for the tests: answers each request with the raw response
+// given for its path (404 otherwise) and records what it was sent.
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/HttpClient.h"
+#include "common/Socket.h"
+
+struct TRecordedRequest {
+  std::string Method, Target, Body;
+  THttpHeaders Headers;
+  std::string Header(const std::string& Name) const {
+    THttpResponse R;
+    R.Headers = Headers;
+    return R.Header(Name);
+  }
+};
+
+class TTestHttpServer {
+public:
+  TTestHttpServer() : FListener(TSocket::skTcp) {
+    FListener.Bind({LoopbackAddress(), 0});
+    FListener.Listen();
+    FPort = FListener.LocalAddress().Port;
+    FThread = std::thread([this] { Serve(); });
+  }
+  ~TTestHttpServer() {
+    FStop = true;
+    FThread.join();
+  }
+
+  std::string Url(const std::string& Path) const { return "http://127.0.0.1:" + std::to_string(FPort) + Path; }
+  uint16_t Port() const { return FPort; }
+
+  // The whole response sent for Path, status line included.
+  void SetRaw(const std::string& Path, const std::string& Raw) {
+    std::lock_guard G(FLock);
+    FResponses[Path] = Raw;
+  }
+  void Set(const std::string& Path, int Status, const std::string& Body, const std::string& Type = "text/xml") {
+    SetRaw(Path, "HTTP/1.1 " + std::to_string(Status) + " X\r\nContent-Type: " + Type +
+                     "\r\nContent-Length: " + std::to_string(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body);
+  }
+  std::vector<TRecordedRequest> Requests() const {
+    std::lock_guard G(FLock);
+    return FRequests;
+  }
+
+private:
+  void Serve() {
+    while (!FStop) {
+      TSocket C = FListener.Accept(50);
+      if (!C.Valid()) continue;
+      try {
+        Answer(C);
+      } catch (const Exception&) {
+        // A client that went away; the next one is served.
+      }
+    }
+  }
+
+  void Answer(TSocket& C) {
+    std::string Raw;
+    char Buffer[4096];
+    size_t HeadEnd;
+    while ((HeadEnd = Raw.find("\r\n\r\n")) == std::string::npos) {
+      const size_t N = C.Receive(Buffer, sizeof Buffer, 5000);
+      if (N == 0) return;
+      Raw.append(Buffer, N);
+    }
+    TRecordedRequest R;
+    const std::string Head = Raw.substr(0, HeadEnd);
+    const size_t Sp1 = Head.find(' '), Sp2 = Head.find(' ', Sp1 + 1);
+    R.Method = Head.substr(0, Sp1);
+    R.Target = Head.substr(Sp1 + 1, Sp2 - Sp1 - 1);
+    // The request parsed with the response reader: a fake status line in front of its headers.
+    bool Complete;
+    const THttpResponse Parsed =
+        ParseHttpResponse("HTTP/1.1 200 X" + Head.substr(Head.find("\r\n")) + "\r\n\r\n", false, Complete);
+    R.Headers = Parsed.Headers;
+    const size_t Length = std::stoul("0" + Parsed.Header("Content-Length"));
+    R.Body = Raw.substr(HeadEnd + 4);
+    while (R.Body.size() < Length) {
+      const size_t N = C.Receive(Buffer, sizeof Buffer, 5000);
+      if (N == 0) break;
+      R.Body.append(Buffer, N);
+    }
+    std::string Response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    {
+      std::lock_guard G(FLock);
+      FRequests.push_back(R);
+      const std::string Path = R.Target.substr(0, R.Target.find('?'));
+      if (auto It = FResponses.find(Path); It != FResponses.end()) Response = It->second;
+    }
+    C.SendAll(Response);
+  }
+
+  TSocket FListener;
+  uint16_t FPort = 0;
+  std::thread FThread;
+  std::atomic<bool> FStop{false};
+  mutable std::mutex FLock;
+  std::map<std::string, std::string> FResponses;
+  std::vector<TRecordedRequest> FRequests;
+};

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/SNMPQuery.h"
+
+namespace {
+
+TSNMPOid Oid(const std::string& Text) {
+  TSNMPOid O;
+  EXPECT_TRUE(ParseDottedOid(Text, O)) << Text;
+  return O;
+}
+
+TSNMPValue Octets(const std::string& S) {
+  TSNMPValue V;
+  V.Type = stOctetString;
+  V.Bytes = S;
+  return V;
+}
+
+TSNMPValue Counter(uint64_t N) {
+  TSNMPValue V;
+  V.Type = stCounter32;
+  V.Unsigned = N;
+  return V;
+}
+
+// An agent with a sorted MIB that answers GetNext as a real one does, and a manager that reads
+// identifiers without a leading dot as relative to 1.3.6.1.2.1, as the system's does.
+class TScriptedAgent : public ISNMPManager {
+public:
+  std::map<TSNMPOid, TSNMPValue> Mib;
+  std::vector<TSNMPVarBindList> Sent;
+  std::vector<std::string> Parsed;
+  bool OpenFails = false;
+  int FailAtRequest = -1;    // the request (from 0) whose call fails
+  int ErrorAtRequest = -1;   // the request that comes back with an error status
+  bool Stuck = false;        // answers the asked identifier itself
+
+  class TSession : public ISNMPSession {
+  public:
+    explicit TSession(TScriptedAgent& A) : FAgent(A) {}
+    bool Request(uint8_t Pdu, TSNMPVarBindList& List, int32_t& Status, int32_t& Index) override {
+      EXPECT_EQ(Pdu, SNMPGetNextRequest);
+      const int N = static_cast<int>(FAgent.Sent.size());
+      FAgent.Sent.push_back(List);
+      if (N == FAgent.FailAtRequest) return false;
+      Status = N == FAgent.ErrorAtRequest ? 2 : 0;
+      for (TSNMPVarBind& B : List) {
+        if (FAgent.Stuck) continue;
+        const auto It = FAgent.Mib.upper_bound(B.Name);
+        if (It == FAgent.Mib.end()) {
+          Status = 2;
+          Index = 1;
+          return true;
+        }
+        B = {It->first, It->second};
+      }
+      return true;
+    }
+
+  private:
+    TScriptedAgent& FAgent;
+  };
+
+  std::unique_ptr<ISNMPSession> Open(const std::string& Agent, const std::string& Community, int32_t, int32_t) override {
+    EXPECT_EQ(Agent, "10.0.0.1");
+    EXPECT_EQ(Community, "public");
+    if (OpenFails) return nullptr;
+    return std::make_unique<TSession>(*this);
+  }
+  bool StrToOid(const std::string& Text, TSNMPOid& O) override {
+    Parsed.push_back(Text);
+    if (!ParseDottedOid(Text, O)) return false;
+    if (!Text.starts_with(".")) O.insert(O.begin(), {1, 3, 6, 1, 2, 1});
+    return true;
+  }
+
+  // ifDescr, ifType and ifInOctets of Count interfaces.
+  void AddInterfaces(int Count) {
+    for (int I = 1; I <= Count; ++I) {
+      const std::string Row = "." + std::to_string(I);
+      Mib[Oid("1.3.6.1.2.1.2.2.1.2" + Row)] = Octets("eth" + std::to_string(I));
+      TSNMPValue Type;
+      Type.Type = stInteger;
+      Type.Integer = 6;
+      Mib[Oid("1.3.6.1.2.1.2.2.1.3" + Row)] = Type;
+      Mib[Oid("1.3.6.1.2.1.2.2.1.10" + Row)] = Counter(1000u * I);
+      Mib[Oid("1.3.6.1.2.1.2.2.1.16" + Row)] = Counter(500u * I);
+    }
+    Mib[Oid("1.3.6.1.2.1.3.1")] = Counter(0);
+  }
+};
+
+std::vector<std::string> Texts(const TSNMPQuery& Q) {
+  std::vector<std::string> R;
+  for (const auto& Reply : Q.Replies) R.push_back(Reply->ValueAsText());
+  return R;
+}
+
+}  // namespace
+
+TEST(SNMPQuery, PutsADotInFrontOfEveryIdentifier) {
+  TScriptedAgent Agent;
+  Agent.AddInterfaces(1);
+  TSNMPQuery Q("10.0.0.1", "public", 1000, 1, Agent);
+  Q.Oids = {"1.3.6.1.2.1.2.2.1.10", ".1.3.6.1.2.1.2.2.1.16"};
+  Q.Walk();
+  EXPECT_EQ(Agent.Parsed, (std::vector<std::string>{".1.3.6.1.2.1.2.2.1.10", ".1.3.6.1.2.1.2.2.1.16"}));
+  ASSERT_FALSE(Agent.Sent.empty());
+  EXPECT_EQ(Agent.Sent[0][0].Name, Oid("1.3.6.1.2.1.2.2.1.10"));
+  EXPECT_EQ(Agent.Sent[0][0].Value.Type, stNull);
+  EXPECT_EQ(Texts(Q), (std::vector<std::string>{"1000", "500"}));
+}
+
+TEST(SNMPQuery, WalkEndsWhereTheColumnEnds) {
+  TScriptedAgent Agent;
+  Agent.AddInterfaces(3);
+  TSNMPQuery Q("10.0.0.1", "public", 1000, 1, Agent);
+  Q.Oids = {"1.3.6.1.2.1.2.2.1.2"};
+  Q.Walk();
+  EXPECT_EQ(Texts(Q), (std::vector<std::string>{"eth1", "eth2", "eth3"}));
+  // The fourth answer (ifType.1) is not kept; each request went on from the answer before.
+  ASSERT_EQ(Agent.Sent.size(), 4u);
+  EXPECT_EQ(Agent.Sent[3][0].Name, Oid("1.3.6.1.2.1.2.2.1.2.3"));
+  EXPECT_EQ(Q.Replies[2]->VarBind().Name, Oid("1.3.6.1.2.1.2.2.1.2.3"));
+}
+
+TEST(SNMPQuery, StopValueEndsTheWalkAtThatRow) {
+  TScriptedAgent Agent;
+  Agent.AddInterfaces(4);
+  TSNMPQuery Q("10.0.0.1", "public", 1000, 1, Agent);
+  Q.Oids = {"1.3.6.1.2.1.2.2.1.2", "1.3.6.1.2.1.2.2.1.10", "1.3.6.1.2.1.2.2.1.16"};
+  Q.Walk("eth2");
+  EXPECT_EQ(Texts(Q), (std::vector<std::string>{"eth1", "1000", "500", "eth2", "2000", "1000"}));
+  EXPECT_EQ(Agent.Sent.size(), 2u);
+  // Case matters, and a value nobody has walks everything.
+  Q.Walk("ETH2");
+  EXPECT_EQ(Q.Replies.size(), 12u);
+}
+
+TEST(SNMPQuery, FailuresEndTheWalkKeepingWhatCame) {
+  struct TCase {
+    const char* Name;
+    int FailAt, ErrorAt;
+    bool Stuck, OpenFails;
+    size_t Replies;
+  } Cases[] = {
+      {"call fails", 2, -1, false, false, 2},
+      {"error status", -1, 1, false, false, 1},
+      {"agent repeats the identifier", -1, -1, true, false, 0},
+      {"no session", -1, -1, false, true, 0},
+  };
+  for (const auto& C : Cases) {
+    TScriptedAgent Agent;
+    Agent.AddInterfaces(3);
+    Agent.FailAtRequest = C.FailAt;
+    Agent.ErrorAtRequest = C.ErrorAt;
+    Agent.Stuck = C.Stuck;
+    Agent.OpenFails = C.OpenFails;
+    TSNMPQuery Q("10.0.0.1", "public", 1000, 1, Agent);
+    Q.Oids = {"1.3.6.1.2.1.2.2.1.2"};
+    EXPECT_NO_THROW(Q.Walk()) << C.Name;
+    EXPECT_EQ(Q.Replies.size(), C.Replies) << C.Name;
+  }
+}
+
+TEST(SNMPQuery, RefusesMissingOrUnreadableIdentifiers) {
+  TScriptedAgent Agent;
+  TSNMPQuery Q("10.0.0.1", "public", 1000, 1, Agent);
+  try {
+    Q.Walk();
+    FAIL();
+  } catch (const ESNMPException& E) {
+    EXPECT_STREQ(E.what(), "No OIDs specified");
+  }
+  Q.Oids = {"1.3.6.1.2.1.2.2.1.2", "1.3.x"};
+  try {
+    Q.Walk();
+    FAIL();
+  } catch (const ESNMPException& E) {
+    EXPECT_STREQ(E.what(), "Invalid OID: .1.3.x");
+  }
+  EXPECT_TRUE(Agent.Sent.empty());
+}
+
+TEST(SNMPQuery, ValueTextsByType) {
+  auto Make = [](uint8_t Type) {
+    TSNMPValue V;
+    V.Type = Type;
+    return V;
+  };
+  TSNMPValue Int = Make(stInteger), Ticks = Make(stTimeTicks), Big = Make(stCounter64), Ip = Make(stIpAddress),
+             Obj = Make(stObjectIdentifier), Bits = Make(stBitString), Gauge = Make(stGauge32);
+  Int.Integer = -42;
+  Ticks.Unsigned = 123456;
+  Big.Unsigned = 18446744073709551615ull;
+  Ip.Bytes = std::string("\xC0\xA8\x01\xFE", 4);
+  Obj.Object = {1, 3, 6, 1};
+  Bits.Bytes = std::string("\x00\xFF", 2);
+  Gauge.Unsigned = 4294967295u;
+  TSNMPValue Day = Ticks;
+  Day.Unsigned = 8640000u + 360000u + 6000u + 100u;
+  const std::pair<TSNMPValue, const char*> Cases[] = {
+      {Int, "-42"},
+      {Ticks, "123456 (0d 0h 20m 34s)"},
+      {Day, "9006100 (1d 1h 1m 1s)"},
+      {Big, "18446744073709551615"},
+      {Gauge, "4294967295"},
+      {Ip, "192.168.1.254"},
+      {Obj, ".1.3.6.1"},
+      {Bits, "00 ff "},
+      {Make(stNull), "Null"},
+      {Octets(std::string("eth0\0", 5)), "65 74 68 30 00 "},
+      {Octets("two\r\nlines"), "two\r\nlines"},
+      {Octets("\tx"), "09 78 "},
+      {Octets(""), ""},
+      {Make(0x80), "Unexpected Type"},
+  };
+  for (const auto& [Value, Want] : Cases) EXPECT_EQ(SNMPValueText(Value), Want) << Want;
+}
+
+TEST(SNMPQuery, DottedIdentifiers) {
+  TSNMPOid O;
+  EXPECT_TRUE(ParseDottedOid(".1.3.6", O));
+  EXPECT_EQ(O, (TSNMPOid{1, 3, 6}));
+  for (const char* Bad : {"", ".", "1..3", "1.3.", "a.b", "1.-3", "1.99999999999"})
+    EXPECT_FALSE(ParseDottedOid(Bad, O)) << Bad;
+}

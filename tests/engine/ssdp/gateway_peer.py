@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""A pretend Internet gateway for the multicast test: answers SSDP searches on the group
+239.255.255.250:1900 (joined on the loopback interface) and serves its description and the two
+byte counters over HTTP on 127.0.0.1. Only ever run inside a network namespace with no route out."""
+import http.server
+import socket
+import struct
+import sys
+import threading
+
+GROUP, SSDP_PORT = "239.255.255.250", 1900
+RECEIVED, SENT = 1234567890123, 987654321
+
+DESCRIPTION = """<?xml version="1.0"?>
+<root xmlns="urn:schemas-upnp-org:device-1-0"><device>
+<deviceType>urn:schemas-upnp-org:device:InternetGatewayDevice:1</deviceType>
+<friendlyName>Namespace Gateway</friendlyName><UDN>uuid:ns-root</UDN>
+<deviceList><device><UDN>uuid:ns-wan</UDN><serviceList><service>
+<serviceType>urn:schemas-upnp-org:service:WANCommonInterfaceConfig:1</serviceType>
+<serviceId>urn:upnp-org:serviceId:WANCommonIFC1</serviceId><controlURL>/ctl/CmnIfCfg</controlURL>
+</service></serviceList></device></deviceList></device></root>"""
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, body):
+        data = body.encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "text/xml")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        self.reply(200, DESCRIPTION) if self.path == "/desc.xml" else self.reply(404, "")
+
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        action = self.headers.get("SOAPAction", "").strip('"').split("#")[-1]
+        values = {"GetTotalBytesReceived": RECEIVED, "GetTotalBytesSent": SENT}
+        if self.path != "/ctl/CmnIfCfg" or action not in values:
+            return self.reply(500, "")
+        name = "New" + action[3:]
+        self.reply(200, '<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/">'
+                   f'<s:Body><u:{action}Response xmlns:u="urn:schemas-upnp-org:service:WANCommonInterfaceConfig:1">'
+                   f'<{name}>{values[action]}</{name}></u:{action}Response></s:Body></s:Envelope>')
+
+
+def main():
+    ready_file = sys.argv[1]
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    location = f"http://127.0.0.1:{httpd.server_address[1]}/desc.xml"
+
+    ssdp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM, socket.IPPROTO_UDP)
+    ssdp.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    ssdp.bind(("", SSDP_PORT))
+    ssdp.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
+                    struct.pack("4s4s", socket.inet_aton(GROUP), socket.inet_aton("127.0.0.1")))
+    with open(ready_file, "w") as f:
+        f.write(location)
+    while True:
+        data, sender = ssdp.recvfrom(2048)
+        if not data.startswith(b"M-SEARCH") or b"InternetGatewayDevice" not in data:
+            continue
+        ssdp.sendto(("HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\nEXT:\r\n"
+                     f"LOCATION: {location}\r\nSERVER: test/1.0 UPnP/1.0\r\n"
+                     "ST: urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\n"
+                     "USN: uuid:ns-root::urn:schemas-upnp-org:device:InternetGatewayDevice:1\r\n\r\n").encode(),
+                    sender)
+
+
+if __name__ == "__main__":
+    main()
