@@ -21,6 +21,7 @@ struct TRasStatistics {
   uint32_t BytesSent = 0;
   uint32_t BytesReceived = 0;
   uint32_t ConnectDurationMs = 0;
+  uint32_t Bps = 0;  // the line speed, bits per second
 };
 
 // Which functions were found; each may be missing on its own.

@@ -251,6 +251,21 @@ TEST_F(RasLoggerTest, TheThreadFollowsNoticesAndWritesOpenSessionsWhenStopped) {
   EXPECT_EQ(Sessions(), S);
 }
 
+TEST_F(RasLoggerTest, ADatabaseErrorEndsTheThreadAndReleasesTheLock) {
+  Ras.Connect("ISP");
+  auto L = MakeLogger();
+  {
+    TSQLiteLock G(*DB);
+    DB->ExecSQL("DROP TABLE dialup");
+  }
+  EXPECT_THROW(L->FlushSessions(), Exception);
+  EXPECT_EQ(DB->LockCount(), 0);
+  L->Start();
+  L->Stop();
+  EXPECT_FALSE(L->FatalMessage().empty());
+  EXPECT_EQ(DB->LockCount(), 0);
+}
+
 TEST_F(RasLoggerTest, AFailedWaitLeavesTheLoop) {
   auto L = MakeLogger();
   EXPECT_FALSE(L->Step(rwFailed));

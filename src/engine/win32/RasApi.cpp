@@ -155,6 +155,7 @@ public:
     Statistics.BytesSent = S.dwBytesXmited;
     Statistics.BytesReceived = S.dwBytesRcved;
     Statistics.ConnectDurationMs = S.dwConnectDuration;
+    Statistics.Bps = S.dwBps;
     return true;
   }
 
