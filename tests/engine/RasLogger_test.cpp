@@ -55,7 +55,7 @@ protected:
     };
     return std::make_unique<TRasLogger>(*DB, Ras, H);
   }
-  // Time-outs of the loop, each after the counters moved by the given amounts.
+  // N one-second time-outs of the loop.
   void Seconds(TRasLogger& L, int N) {
     for (int I = 0; I < N; ++I, ++Pass) ASSERT_TRUE(L.Step(rwTimeout));
   }
