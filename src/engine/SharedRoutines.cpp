@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/RasLogger.h"
 #include "engine/Settings.h"
 #include "platform/UserName.h"
 
@@ -150,4 +151,18 @@ int FitColumnWidth(int ClientWidth, int ScrollBarWidth, int Count) {
 
 std::string ColumnWidthKey(const std::string& ParentName, const std::string& ListViewName, int Column) {
   return ParentName + "." + ListViewName + ".Column-" + std::to_string(Column);
+}
+
+bool IsDialupConnected(const IRasApi& Ras) {
+  TRasItemList L;
+  TRasLogger::GetConnections(L, Ras);
+  return L.Count() > 0;
+}
+
+void HangUpDialup(const std::string& EntryName, const IRasApi& Ras) {
+  if (!Ras.Bindings().HangUp) return;
+  TRasItemList L;
+  TRasLogger::GetConnections(L, Ras);
+  for (int I = 0; I < L.Count(); ++I)
+    if (EntryName.empty() || L.GetItem(I).EntryName == EntryName) Ras.HangUp(L.GetItem(I).Handle);
 }

@@ -7,6 +7,7 @@
 
 #include "common/DateTime.h"
 #include "common/SQLiteDB.h"
+#include "engine/RasApi.h"
 
 // The local time now plus TZOffSetMins minutes; the day and hour of every usage row come from it.
 TDateTime GetAdjustedNow();
@@ -47,3 +48,9 @@ inline std::string FormatSQLDateTime(TDateTime Value, bool WithTime) { return Da
 int FitColumnWidth(int ClientWidth, int ScrollBarWidth, int Count);
 // The key of a list-view column's width in ColumnWidthIni.
 std::string ColumnWidthKey(const std::string& ParentName, const std::string& ListViewName, int Column);
+
+// True when at least one dial-up (RAS) connection is up.
+bool IsDialupConnected(const IRasApi& Ras = SystemRasApi());
+// Hangs up every active RAS connection of that phone-book entry (exact, case-sensitive), or every one
+// when EntryName is empty.
+void HangUpDialup(const std::string& EntryName, const IRasApi& Ras = SystemRasApi());
