@@ -7,9 +7,11 @@
 #include "engine/AdapterList.h"
 #include "engine/ConfigStore.h"
 #include "engine/DiskDB.h"
+#include "engine/RasLogger.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Settings.h"
 #include "engine/Shared.h"
+#include "engine/SharedRoutines.h"
 #include "platform/Locale.h"
 #include "platform/win32/WindowsVersion.h"
 #include "shell/InfoText.h"
@@ -74,8 +76,9 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
     case fcHookSessionEnd: break;
     // The monitored-connection list; a failure is reported by the life cycle and start-up goes on.
     case fcEnumerateAdapters: FAdapters->Open(); break;
+    case fcStartDialupLogger: StartDialupLogger(); break;
     // The settings pages, the custom icon, the launch list, the LAN exchange, the entry list, the
-    // dial-up logger, the update check and the wizard fill in their own steps.
+    // update check and the wizard fill in their own steps.
     default: break;
   }
 }
@@ -157,8 +160,10 @@ void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
     case sdHideTrayIcon: TrayIcon.SetVisible(false); break;
     case sdFlushUsage: FTick.FlushUsage(); break;
     case sdSaveSettings: SaveSettings(); break;
-    // The graph window, the launch list, the dial-up logger and the hot keys fill in their own
-    // steps; the tick's own objects live as long as the window.
+    // Stops its thread and writes the sessions still open, while the database is open.
+    case sdFreeObjects: FDialupLogger.reset(); break;
+    // The graph window, the launch list and the hot keys fill in their own steps; the tick's own
+    // objects live as long as the window.
     default: break;
   }
 }
@@ -225,7 +230,21 @@ void TMainTrafnixForm::TrayIconFailedExit() {
 }
 
 // Dial-up connections come with the dial-up logger.
-bool TMainTrafnixForm::IsDialupConnected() { return false; }
+bool TMainTrafnixForm::IsDialupConnected() { return ::IsDialupConnected(); }
+
+// Where the system cannot report connections coming and going (Wine, for one), the program runs
+// without dial-up logging.
+void TMainTrafnixForm::StartDialupLogger() {
+  if (!DiskDB) return;
+  try {
+    auto Logger = std::make_unique<TRasLogger>(*DiskDB);
+    Logger->Start();
+    FDialupLogger = std::move(Logger);
+    DialupLoggingAvailable = true;
+  } catch (const Exception&) {
+    DialupLoggingAvailable = false;
+  }
+}
 
 void TMainTrafnixForm::GetInfoText(int Kind, std::string& Title, std::string& Text) {
   TDiskDBInfoFigures Figures(DiskDB.get());

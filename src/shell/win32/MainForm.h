@@ -4,6 +4,7 @@
 // The order of its life is TMainLifeCycle's; this class only carries out the steps.
 #include <memory>
 
+#include "engine/RasLogger.h"
 #include "engine/SamplingTick.h"
 #include "shell/MainLifeCycle.h"
 #include "ui/win32/Forms.h"
@@ -92,10 +93,12 @@ private:
 
   void ShowTrayIcon();
   void SaveSettings();
+  void StartDialupLogger();
 
   std::unique_ptr<ITickAdapters> FAdapters;
   std::unique_ptr<IPendingTotals> FTotals;
   TSamplingTick FTick;
   TMainLifeCycle FLife;
   TTimer FCaptureRetryTimer;
+  std::unique_ptr<TRasLogger> FDialupLogger;
 };
