@@ -306,19 +306,17 @@ TEST_F(DialogsTest, PasswordDialogReturnsTheTextOnOkOnly) {
 }
 
 namespace {
+BOOL CALLBACK FindVisibleMessageBox(HWND W, LPARAM P) {
+  wchar_t Class[16];
+  GetClassNameW(W, Class, 16);
+  if (std::wstring(Class) != L"#32770" || !IsWindowVisible(W)) return TRUE;
+  *reinterpret_cast<HWND*>(P) = W;
+  return FALSE;
+}
 // The program's message box now on screen, if any.
 HWND FindMessageBox() {
   HWND Found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND W, LPARAM P) -> BOOL {
-        wchar_t Class[16];
-        GetClassNameW(W, Class, 16);
-        if (std::wstring(Class) != L"#32770" || !IsWindowVisible(W)) return TRUE;
-        *reinterpret_cast<HWND*>(P) = W;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&Found));
+  EnumThreadWindows(GetCurrentThreadId(), FindVisibleMessageBox, reinterpret_cast<LPARAM>(&Found));
   return Found;
 }
 }  // namespace
