@@ -313,7 +313,7 @@ BOOL CALLBACK FindVisibleMessageBox(HWND W, LPARAM P) {
   *reinterpret_cast<HWND*>(P) = W;
   return FALSE;
 }
-// The program's message box now on screen, if any.
+// The program's message box or common dialog now on screen, if any.
 HWND FindMessageBox() {
   HWND Found = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), FindVisibleMessageBox, reinterpret_cast<LPARAM>(&Found));
@@ -386,6 +386,20 @@ TEST_F(DialogsTest, FileChooserQuotesWhenAskedAndReportsChanges) {
   GetTempPathW(MAX_PATH, Temp);
   const std::string Existing = FromWide(Temp) + "trafnix chooser.txt";
   std::ofstream(ToWide(Existing).c_str()) << "x";
+  // Through the open-file dialog itself.
+  F.Chooser.QuoteNames = true;
+  F.Chooser.SetFilter("Text files", "*.txt");
+  Senders.clear();
+  Drive({[&] {
+    HWND Dialog = FindMessageBox();
+    ASSERT_TRUE(Dialog);
+    for (int Id : {0x47c, 0x480}) SetDlgItemTextW(Dialog, Id, ToWide(Existing).c_str());
+    PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
+  }});
+  F.Chooser.ButtonChooseFileNameClick();
+  EXPECT_EQ(F.Chooser.GetFileName(), "\"" + Existing + "\"");
+  ASSERT_FALSE(Senders.empty());
+  EXPECT_EQ(Senders.back(), &F.Chooser.ButtonChooseFileName);
   F.Chooser.SetFileName(Existing);
   EXPECT_TRUE(F.Chooser.FileExists());
   F.Chooser.SetFileName(FromWide(Temp));
