@@ -54,15 +54,32 @@ protected:
     ShutdownType = KeptShutdownType;
     QuotaOverusePercentage = KeptPercentage;
   }
-  // Runs Steps one by one from a timer, so they also run inside modal loops.
+  // Runs Steps one by one from a timer, so they also run inside modal loops. A step that calls
+  // Again runs once more at the next tick.
   void Drive(std::deque<std::function<void()>> Steps) {
     FSteps = std::move(Steps);
     FDriver.SetInterval(30);
     FDriver.OnTimer = [this] {
       if (FSteps.empty()) return;
-      auto Step = FSteps.front();
-      FSteps.pop_front();
-      Step();
+      FAgain = false;
+      FSteps.front()();  // in place: a step that runs again keeps its state
+      if (!FAgain && !FSteps.empty()) FSteps.pop_front();
+    };
+  }
+  void Again() { FAgain = true; }
+  // Types Key into the active password dialog's edit, after Text; the dialog keys do the rest.
+  std::function<void()> PressInPasswordDialog(const std::string& Text, WPARAM Key) {
+    return [this, Text, Key, Tries = 0]() mutable {
+      auto* F = Screen().FindForm<TPassInputForm>();
+      if (!F || Screen().ActiveForm() != F) {
+        if (++Tries < 150) return Again();
+        ADD_FAILURE() << "the password dialog never became active";
+        if (F) SendMessageW(F->Handle(), WM_CLOSE, 0, 0);
+        return;
+      }
+      F->PasswordLabeledEdit.SetText(Text);
+      F->PasswordLabeledEdit.SetFocus();
+      PostMessageW(F->PasswordLabeledEdit.Handle(), WM_KEYDOWN, Key, 1);
     };
   }
   static void Click(const TControl& Button) { SendMessageW(Button.Handle(), BM_CLICK, 0, 0); }
@@ -81,6 +98,7 @@ protected:
 
 private:
   std::deque<std::function<void()>> FSteps;
+  bool FAgain = false;
   TTimer FDriver;
 };
 
@@ -274,19 +292,18 @@ TEST_F(DialogsTest, PasswordDialogReturnsTheTextOnOkOnly) {
   ASSERT_TRUE(InputPassword(nullptr, "Enter a password to set", Password));
   EXPECT_EQ(Password, "s3cret");
 
-  // What the dialog shows; Escape cancels from inside the button frame.
+  // What the dialog shows; Escape presses Cancel inside the button frame.
   std::string Label, Caption;
   LONG_PTR EditStyle = 0;
   Drive({[&] {
-    auto* F = Screen().FindForm<TPassInputForm>();
-    Label = F->PasswordLabel.Text();
-    wchar_t C[64];
-    GetWindowTextW(F->Handle(), C, 64);
-    Caption = FromWide(C);
-    EditStyle = GetWindowLongPtrW(F->PasswordLabeledEdit.Handle(), GWL_STYLE);
-    F->PasswordLabeledEdit.SetText("typed");
-    SendMessageW(F->Handle(), WM_COMMAND, IDCANCEL, 0);
-  }});
+           auto* F = Screen().FindForm<TPassInputForm>();
+           Label = F->PasswordLabel.Text();
+           wchar_t C[64];
+           GetWindowTextW(F->Handle(), C, 64);
+           Caption = FromWide(C);
+           EditStyle = GetWindowLongPtrW(F->PasswordLabeledEdit.Handle(), GWL_STYLE);
+         },
+         PressInPasswordDialog("typed", VK_ESCAPE)});
   Password = "kept";
   EXPECT_FALSE(InputPassword(nullptr, "Confirm the password", Password));
   EXPECT_EQ(Password, "kept");
@@ -296,11 +313,7 @@ TEST_F(DialogsTest, PasswordDialogReturnsTheTextOnOkOnly) {
   EXPECT_EQ(Screen().FindForm<TPassInputForm>(), nullptr);
 
   // Enter presses the default OK button.
-  Drive({[&] {
-    auto* F = Screen().FindForm<TPassInputForm>();
-    F->PasswordLabeledEdit.SetText("by enter");
-    SendMessageW(F->Handle(), WM_COMMAND, IDOK, 0);
-  }});
+  Drive({PressInPasswordDialog("by enter", VK_RETURN)});
   ASSERT_TRUE(InputPassword(nullptr, "Please enter the password", Password));
   EXPECT_EQ(Password, "by enter");
 }
