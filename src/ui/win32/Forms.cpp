@@ -6,6 +6,8 @@
 #include "common/win32/Wide.h"
 #include "platform/win32/OSError.h"
 #include "ui/win32/Application.h"
+#include "ui/win32/Controls.h"
+#include "ui/HighDPI.h"
 
 namespace {
 constexpr UINT CM_RELEASE = WM_APP + 2;
@@ -90,7 +92,9 @@ LRESULT CALLBACK TForm::StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPa
 void TForm::WndProc(TMessage& M) {
   switch (M.Msg) {
     case WM_CLOSE: Close(); M.Result = 0; return;
-    default: M.Result = DefWindowProcW(FHandle, M.Msg, M.WParam, M.LParam);
+    default:
+      if (!ReflectToControl(FHandle, M.Msg, M.WParam, M.LParam, M.Result))
+        M.Result = DefWindowProcW(FHandle, M.Msg, M.WParam, M.LParam);
   }
 }
 
@@ -128,19 +132,28 @@ void TForm::Close() {
 }
 
 namespace {
-// The windows a modal form disables: the program's visible, enabled top-level windows.
 BOOL CALLBACK CollectEnabled(HWND Wnd, LPARAM List) {
   if (IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) reinterpret_cast<std::vector<HWND>*>(List)->push_back(Wnd);
   return TRUE;
 }
 }  // namespace
 
-int TForm::ShowModal() {
-  if (!FHandle || FModal) return mrNone;
+std::vector<HWND> DisableOtherWindows(HWND Except) {
   std::vector<HWND> Disabled;
   EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&Disabled));
-  Disabled.erase(std::remove(Disabled.begin(), Disabled.end(), FHandle), Disabled.end());
+  Disabled.erase(std::remove(Disabled.begin(), Disabled.end(), Except), Disabled.end());
   for (HWND W : Disabled) EnableWindow(W, FALSE);
+  return Disabled;
+}
+
+void EnableWindows(const std::vector<HWND>& Windows) {
+  for (auto It = Windows.rbegin(); It != Windows.rend(); ++It)
+    if (IsWindow(*It)) EnableWindow(*It, TRUE);
+}
+
+int TForm::ShowModal() {
+  if (!FHandle || FModal) return mrNone;
+  const std::vector<HWND> Disabled = DisableOtherWindows(FHandle);
   FModal = true;
   ModalResult = mrNone;
   TCloseAction Action = caHide;
@@ -154,7 +167,7 @@ int TForm::ShowModal() {
     ModalResult = mrNone;
   }
   // Enable the others before hiding, or Windows activates some other program's window.
-  for (auto It = Disabled.rbegin(); It != Disabled.rend(); ++It) EnableWindow(*It, TRUE);
+  EnableWindows(Disabled);
   Hide();
   FModal = false;
   const int Result = ModalResult;
@@ -184,4 +197,32 @@ void TForm::BringToFrontAndFlash() {
 
 void TForm::SetCaption(const std::string& Caption) {
   if (FHandle) SetWindowTextW(FHandle, ToWide(Caption).c_str());
+}
+
+void TForm::SetClientSize(int Width, int Height) {
+  if (!FHandle) return;
+  RECT R{0, 0, ScaleByDPI(Width), ScaleByDPI(Height)};
+  AdjustWindowRectEx(&R, static_cast<DWORD>(GetWindowLongPtrW(FHandle, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(FHandle, GWL_EXSTYLE)));
+  SetWindowPos(FHandle, nullptr, 0, 0, R.right - R.left, R.bottom - R.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::CenterOn(HWND Other) {
+  if (!FHandle) return;
+  RECT Area;
+  if (Other && IsWindowVisible(Other) && !IsIconic(Other))
+    GetWindowRect(Other, &Area);
+  else
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &Area, 0);
+  RECT Own;
+  GetWindowRect(FHandle, &Own);
+  const int W = Own.right - Own.left, H = Own.bottom - Own.top;
+  SetWindowPos(FHandle, nullptr, Area.left + (Area.right - Area.left - W) / 2, Area.top + (Area.bottom - Area.top - H) / 2,
+               0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TForm* TForm::FromHandle(HWND Wnd) {
+  for (TForm* F : Screen().FForms)
+    if (F->FHandle == Wnd) return F;
+  return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -53,6 +54,12 @@ public:
   void BringToFrontAndFlash();
 
   void SetCaption(const std::string& Caption);
+  // The client area's size in 96-dpi units, scaled to the screen.
+  void SetClientSize(int Width, int Height);
+  // Centred on Other when it is visible, else on the work area of the screen.
+  void CenterOn(HWND Other);
+  // The open form behind a top-level window, or nullptr.
+  static TForm* FromHandle(HWND Wnd);
   // Keyboard navigation between controls (IsDialogMessage) while this form is active.
   bool DialogKeys = false;
   bool IsModal() const { return FModal; }
@@ -76,6 +83,25 @@ private:
   bool FReleased = false;
   bool FDestroying = false;
 };
+
+// Creates a form that frees itself on close and shows it without waiting. The pointer is valid until
+// the form closes.
+template <class T, class... TArgs> T* ShowSelfFreeingForm(TArgs&&... Args) {
+  auto* Form = new T(std::forward<TArgs>(Args)...);
+  try {
+    Form->Create();
+  } catch (...) {
+    delete Form;
+    throw;
+  }
+  Form->Show();
+  return Form;
+}
+
+// The program's visible, enabled top-level windows but Except are disabled (while a modal or wait
+// window is up); EnableWindows gives them back, newest first.
+std::vector<HWND> DisableOtherWindows(HWND Except);
+void EnableWindows(const std::vector<HWND>& Windows);
 
 // The open forms of the program, in creation order.
 class TScreen {

@@ -15,6 +15,8 @@
 #include "ui/win32/Timer.h"
 #include "ui/win32/TrayIcon.h"
 
+#include "MessagePump.h"
+
 namespace {
 
 class UiTest : public ::testing::Test {
@@ -24,18 +26,6 @@ protected:
     Application().OnException = [this](const std::string& M) { Caught.push_back(M); };
   }
   void TearDown() override { Application().OnException = nullptr; }
-  // Runs the message loop until Done holds or the time is up.
-  bool PumpUntil(const std::function<bool()>& Done, DWORD TimeoutMs = 5000) {
-    const ULONGLONG End = GetTickCount64() + TimeoutMs;
-    TTimer Wake;  // HandleMessage blocks; a short timer keeps it coming back
-    Wake.SetInterval(10);
-    Wake.OnTimer = [] {};
-    while (!Done()) {
-      if (GetTickCount64() > End) return false;
-      Application().HandleMessage();
-    }
-    return true;
-  }
   std::vector<std::string> Caught;
 };
 

@@ -1,0 +1,93 @@
+#include "ui/win32/Frames.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "common/Language.h"
+#include "common/win32/Wide.h"
+#include "ui/FileNames.h"
+#include "ui/win32/Forms.h"
+
+namespace {
+int Clamp16(int Value) {
+  return std::clamp<int>(Value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+}
+}  // namespace
+
+void TFrameFileChooser::Create(HWND Parent, int X, int Y, int Width) {
+  TPanel::Create(Parent, X, Y, Width, 23);
+  EditFileName.Create(Handle(), "", 0, 1, Width - 27, 21);
+  ButtonChooseFileName.Create(Handle(), "...", Width - 25, 0, 25, 23);
+  EditFileName.OnChange = [this] {
+    if (OnChange) OnChange(EditFileName);
+  };
+  ButtonChooseFileName.OnClick = [this] { ButtonChooseFileNameClick(); };
+}
+
+void TFrameFileChooser::SetFilter(const std::string& Description, const std::string& Mask) {
+  FDescription = Description;
+  FMask = Mask;
+}
+
+bool TFrameFileChooser::FileExists() const {
+  const std::string Name = GetFileName();
+  if (Name.empty()) return false;
+  const DWORD A = GetFileAttributesW(ToWide(Name).c_str());
+  return A != INVALID_FILE_ATTRIBUTES && !(A & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void TFrameFileChooser::ButtonChooseFileNameClick() {
+  std::wstring Filter = ToWide(FDescription);
+  Filter += L'\0';
+  Filter += ToWide(FMask);
+  Filter += L'\0';
+  std::wstring File(MAX_PATH * 4, L'\0');
+  OPENFILENAMEW O{};
+  O.lStructSize = sizeof O;
+  O.hwndOwner = GetAncestor(Handle(), GA_ROOT);
+  O.lpstrFilter = FDescription.empty() && FMask.empty() ? nullptr : Filter.c_str();
+  O.lpstrFile = File.data();
+  O.nMaxFile = static_cast<DWORD>(File.size());
+  O.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+  if (GetOpenFileNameW(&O)) ChooseFileName(FromWide(File.c_str()));
+}
+
+void TFrameFileChooser::ChooseFileName(const std::string& Name) {
+  EditFileName.SetText(ChosenFileNameText(Name, QuoteNames));
+  if (OnChange) OnChange(ButtonChooseFileName);
+}
+
+void TFrameSpinEditor::Create(HWND Parent, int X, int Y) {
+  TPanel::Create(Parent, X, Y, 46, 24);
+  EditValue.Create(Handle(), "0", 0, 0, 46, 24, ES_NUMBER);
+  UpDownValue.Create(Handle(), EditValue);
+  EditValue.OnChange = [this] {
+    if (OnChange) OnChange();
+  };
+  UpDownValue.OnChanging = [this](bool& Allow) {
+    if (OnChanging) OnChanging(Allow);
+  };
+}
+
+void TFrameSpinEditor::SetValue(int Value) { UpDownValue.SetPosition(Clamp16(Value)); }
+void TFrameSpinEditor::SetMin(int Value) { UpDownValue.SetRange(Clamp16(Value), UpDownValue.Max()); }
+void TFrameSpinEditor::SetMax(int Value) { UpDownValue.SetRange(UpDownValue.Min(), Clamp16(Value)); }
+void TFrameSpinEditor::SetIncrement(int Value) { UpDownValue.SetIncrement(Value); }
+
+void TModalControlFrame::Create(HWND Parent, int X, int Y) {
+  TPanel::Create(Parent, X, Y, FrameWidth(), FrameHeight());
+  OKButton.Create(Handle(), "", 0, 0);
+  OKButton.ModalResult = mrOk;
+  CancelButton.Create(Handle(), "", Stacked() ? 0 : 88, Stacked() ? 34 : 0);
+  CancelButton.ModalResult = mrCancel;
+  CancelButton.SetCancel();
+  TranslateUI();
+}
+
+void TModalControlFrame::TranslateUI() {
+  OKButton.SetText(Translate("&OK"));
+  CancelButton.SetText(Translate("&Cancel"));
+}
