@@ -18,7 +18,9 @@
 #include "shell/ProgramEntry.h"
 #include "shell/TickSeams.h"
 #include "ui/win32/Application.h"
+#include "ui/SettingsSaver.h"
 #include "ui/win32/MessageBox.h"
+#include "ui/win32/PasswordInput.h"
 
 namespace {
 constexpr UINT_PTR CmdExit = 1;
@@ -55,6 +57,8 @@ void TMainTrafnixForm::CreateParams(TCreateParams& P) {
 }
 
 void TMainTrafnixForm::FormCreate() {
+  // The shared windows (quota reminder, ...) save the settings through this window.
+  SetSettingsSaver([this] { SaveSettings(); });
   FLife.FormCreate({SyncInstances, FirstRun, FindCmdLineSwitch("hello")});
 }
 
@@ -177,7 +181,7 @@ void TMainTrafnixForm::ShutdownAndExit() {
 }
 
 void TMainTrafnixForm::ActionExitExecute() {
-  // The settings password is asked here once the password box exists.
+  CheckPassword(Handle(), UserPass);  // EAbort when refused: nothing happens
   ShutdownAndExit();
 }
 

@@ -25,6 +25,7 @@
 #include "stats/Quota.h"
 #include "tools/ConnMonHosts.h"
 #include "tools/ConnMonThread.h"
+#include "ui/QuotaReminder.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/MessageBox.h"
 
@@ -77,6 +78,16 @@ public:
     // The objects that load and save a settings section of their own, before the settings are read.
     RegisterConnMonSettings();
     RegisterQuotaSettings();
+    SetQuotaReminderHooks({[] { return int(QuotaSetup.QuotaReminderType); },
+                           [] {
+                             int32_t Start = 0, End = 0;
+                             QuotaSetup.GetQuotaPeriod(Start, End);
+                             return int(End);
+                           },
+                           [](TDateTime Next, uint8_t Type) {
+                             QuotaSetup.QuotaNextNotify = Next;
+                             QuotaSetup.QuotaReminderType = Type;
+                           }});
     CreateConnectionTables();
   }
   void FinalizeMainUnit() override {
