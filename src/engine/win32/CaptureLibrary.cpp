@@ -44,6 +44,9 @@ struct TBpfProgram {
 
 constexpr size_t ErrorBufferSize = 256;
 constexpr uint16_t FamilyIPv4 = 2, FamilyIPv6 = 23;
+// A count of -1 ("one buffer") reads nothing at all through Wine's forwarder; a positive count
+// means "at most this many" everywhere, and the caller simply reads again.
+constexpr int FramesPerRead = 64;
 
 using TPacketHandler = void(__cdecl*)(uint8_t* User, const TPCapPacketHeader* Header, const uint8_t* Bytes);
 using TFindAllDevsEx = int(__cdecl*)(const char* Source, void* Auth, TPCapIf** Devices, char* ErrorBuffer);
@@ -57,10 +60,14 @@ using TCompile = int(__cdecl*)(void* Handle, TBpfProgram* Program, const char* T
 using TFreeCode = void(__cdecl*)(TBpfProgram* Program);
 using TSetFilter = int(__cdecl*)(void* Handle, TBpfProgram* Program);
 
-// The frames of one read go to the sink passed as the callback's user data.
-void __cdecl PacketHandler(uint8_t* User, const TPCapPacketHeader* Header, const uint8_t* Bytes) {
-  TFX_ASSERT(User != nullptr);
-  reinterpret_cast<IPacketSink*>(User)->HandlePacket(Header->CapturedLength, Header->WireLength, Bytes);
+// The frames of one read go to the sink passed as the callback's user data. No exception may
+// unwind through the library's frames: a frame that fails is dropped and the capture goes on.
+void __cdecl PacketHandler(uint8_t* User, const TPCapPacketHeader* Header, const uint8_t* Bytes) noexcept {
+  try {
+    TFX_ASSERT(User != nullptr);
+    reinterpret_cast<IPacketSink*>(User)->HandlePacket(Header->CapturedLength, Header->WireLength, Bytes);
+  } catch (...) {
+  }
 }
 
 class TWpcapLibrary : public IPCapLibrary {
@@ -133,7 +140,7 @@ public:
   }
 
   int Dispatch(TPCapHandle* Handle, IPacketSink& Sink) override {
-    return FDispatch(Handle, -1, PacketHandler, reinterpret_cast<uint8_t*>(&Sink));
+    return FDispatch(Handle, FramesPerRead, PacketHandler, reinterpret_cast<uint8_t*>(&Sink));
   }
   void BreakLoop(TPCapHandle* Handle) override { FBreakLoop(Handle); }
   void Close(TPCapHandle* Handle) override { FClose(Handle); }
