@@ -179,7 +179,8 @@ TEST_F(Capture, DeviceListCleansDescriptionsAndPicksTheShownAddress) {
   EXPECT_TRUE(Engine.Interfaces[2].Address.IsEmpty());
   EXPECT_EQ(Engine.Interfaces[2].Address.Ver, atIPv4);
   // Every address of every device is local, and the old ones are gone.
-  for (const char* A : {"2001:db8::a", "2001:db8::c", "10.0.0.2"}) EXPECT_TRUE(Engine.IsLocalAddress(StrToIPAddr(A))) << A;
+  for (const char* A : {"2001:db8::a", "2001:db8::c", "10.0.0.2"})
+    EXPECT_TRUE(Engine.IsLocalAddress(StrToIPAddr(A))) << A;
   EXPECT_FALSE(Engine.IsLocalAddress(V4("172.20.0.1")));
   EXPECT_FALSE(Engine.IsLocalAddress(V4("192.168.1.2")));
 
