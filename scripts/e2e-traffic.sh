@@ -57,28 +57,8 @@ nsrun() {
     WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" DISPLAY=:$disp "$@"
 }
 
-ip netns add "$nsa"
-ip netns add "$nsb"
-ip link add "$va" netns "$nsa" type veth peer name "$vb" netns "$nsb"
-for ns in "$nsa" "$nsb"; do
-  # No IPv6 neighbour discovery: the link carries only the test's own bytes.
-  ip netns exec "$ns" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1
-  ip -n "$ns" link set lo up
-done
-ip -n "$nsa" addr add $addr_a/30 dev "$va"
-ip -n "$nsb" addr add $addr_b/30 dev "$vb"
-ip -n "$nsa" link set "$va" up
-ip -n "$nsb" link set "$vb" up
-# Nothing may leave: no default route, no link but lo and the pair.
-for ns in "$nsa" "$nsb"; do
-  [ -z "$(ip -n "$ns" route show default)" ] || { echo "unexpected default route in $ns" >&2; exit 1; }
-  [ -z "$(ip -n "$ns" -6 route show default 2>/dev/null)" ] || { echo "unexpected IPv6 route in $ns" >&2; exit 1; }
-  links=$(ip -n "$ns" -o link show | awk -F': ' '{print $2}' | sed 's/@.*//' | sort | tr '\n' ' ')
-  case $links in
-    "lo $va "|"lo $vb "|"$va lo "|"$vb lo ") ;;
-    *) echo "unexpected links in $ns: $links" >&2; exit 1 ;;
-  esac
-done
+. "$root/scripts/netns-pair.sh"
+make_isolated_pair "$nsa" "$nsb" "$va" "$vb" $addr_a $addr_b
 
 mkdir -p "$work/home"
 ip netns exec "$nsa" Xvfb :$disp -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &

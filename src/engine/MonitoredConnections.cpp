@@ -1,5 +1,6 @@
 #include "engine/MonitoredConnections.h"
 
+#include "engine/CaptureEntries.h"
 #include "engine/CounterReaders.h"
 
 TMonitoredConnections::TMonitoredConnections(const IIPHelper& Helper, TOSVersion Version,
@@ -19,10 +20,17 @@ void TMonitoredConnections::HandleAddressChange() {
   FWatch->Rearm();
 }
 
-TCounterReading TMonitoredConnections::ReadCounters(const TAdapterEntry& Entry, bool) {
+void TMonitoredConnections::SetCapture(TWinPCap* Capture) {
+  FCapture = Capture;
+  FCaptureSource = Capture ? std::make_unique<TCaptureEntrySource>(*Capture) : nullptr;
+  FList.SetCaptureSource(FCaptureSource.get());
+}
+
+TCounterReading TMonitoredConnections::ReadCounters(const TAdapterEntry& Entry, bool JustMonitored) {
   TCounterReading R;
-  // The router's and the capture devices' counters come from their own threads.
-  if (Entry.Kind == akRouter || Entry.Kind == akCaptureDevice) return R;
+  if (Entry.Kind == akCaptureDevice) return FCapture ? ReadCaptureCounters(*FCapture, Entry, JustMonitored) : R;
+  // The router's counters come from its own thread.
+  if (Entry.Kind == akRouter) return R;
   if (FHelper.HasIfTable2()) ReadIfTable2Counters(FHelper, R.In, R.Out, Entry.Kind, Entry.Guid);
   else ReadIfTableCounters(FHelper, R.In, R.Out, Entry.Kind, Entry.Guid);
   return R;

@@ -9,6 +9,8 @@
 #include "engine/IPHelper.h"
 #include "engine/SamplingTick.h"
 
+class TWinPCap;
+
 class TMonitoredConnections : public ITickAdapters {
 public:
   TMonitoredConnections(const IIPHelper& Helper, TOSVersion Version, std::unique_ptr<IAddressChangeWatch> Watch);
@@ -24,6 +26,9 @@ public:
   TCounterReading ReadCounters(const TAdapterEntry& Entry, bool JustMonitored) override;
 
   TAdapterList& List() { return FList; }
+  // The capture engine behind the capture entries (none: no capture entries, their counters 0/0);
+  // set before Open.
+  void SetCapture(TWinPCap* Capture);
   // The settings window refills its interface box and reselects the entry here.
   std::function<void()> OnListRebuilt;
 
@@ -31,4 +36,6 @@ private:
   const IIPHelper& FHelper;
   TAdapterList FList;
   std::unique_ptr<IAddressChangeWatch> FWatch;
+  TWinPCap* FCapture = nullptr;
+  std::unique_ptr<IOwnEntrySource> FCaptureSource;
 };

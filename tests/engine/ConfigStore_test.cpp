@@ -104,7 +104,13 @@ TEST_F(ConfigStoreTest, SaveOrderDiffersFromLoadOrderOnlyWhereItShould) {
   EXPECT_LT(Pos("Graph.EnableTransparent"), Pos("TraceRoute.HostName"));
   EXPECT_LT(Pos("Totals.ReportSaveFormat"), Pos("Main.RouterSNMP"));
   EXPECT_EQ(std::count(Store.Writes.begin(), Store.Writes.end(), "Advanced.PeakHourFrom"), 0);
-  EXPECT_EQ(Pos("Main.UserPass"), 0);  // the lists before it are empty
+  // Only the list sections come before it (their objects may write a count even when empty).
+  for (auto It = Store.Writes.begin(); It != Store.Writes.begin() + Pos("Main.UserPass"); ++It) {
+    const std::string Section = It->substr(0, It->find('.'));
+    EXPECT_TRUE(Section == "Columns" || Section == "ConnMon" || Section == "IgnoreRange" ||
+                Section == "IgnoreRangeV6")
+        << *It;
+  }
 }
 
 // Values a hand edit or an old version may leave: each loads as its default (or as the width keeps

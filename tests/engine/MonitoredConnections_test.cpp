@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "FakeIPHelper.h"
+#include "FakePCapLibrary.h"
 #include "SettingsTestSupport.h"
 #include "engine/MonitoredConnections.h"
+#include "engine/PacketCapture.h"
 #include "engine/Settings.h"
 
 namespace {
@@ -100,4 +102,33 @@ TEST(MonitoredConnections, ReadsTheTableTheSystemHas) {
     EXPECT_EQ(R.In, 0u);
     EXPECT_EQ(R.Out, 0u);
   }
+}
+
+TEST(MonitoredConnections, CaptureEntriesCountTheEnginesInternetBytes) {
+  TSettingsWorld World;
+  TFakeIPHelper H;
+  H.IfTable2 = {Ethernet(4, GuidA, 100, 10)};
+  H.IfTable2[0].PhysicalAddress = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+  H.IpAddrTable = {{StrToIPv4("192.168.1.2"), 4}};
+  auto State = std::make_shared<TFakePCapState>();
+  TPCapAddress A{2, {192, 168, 1, 2}};
+  State->Devices = {{"rpcap://eth0", "Intel", {A}}};
+  TWinPCap Capture(std::make_unique<TFakePCapLibrary>(State));
+  TMonitoredConnections M(H, {6, 1}, std::make_unique<TFakeWatch>(false));
+  M.SetCapture(&Capture);
+  M.Open();
+  InterfaceGuid = "rpcap://eth0";
+  const TAdapterEntry* E = M.GetCurrentAdapter();
+  ASSERT_NE(E, nullptr);
+  EXPECT_EQ(E->Kind, akCaptureDevice);
+  EXPECT_EQ(E->HWAddr, (std::array<uint8_t, 8>{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}));  // from its interface
+
+  Capture.InternetBytesIn = 5000;
+  Capture.InternetBytesOut = 700;
+  const TCounterReading R = M.ReadCounters(*E, true);
+  EXPECT_EQ(R.In, 5000u);
+  EXPECT_EQ(R.Out, 700u);
+  EXPECT_TRUE(Capture.IsRunning());
+  EXPECT_EQ(State->Opened, std::vector<std::string>{"rpcap://eth0"});
+  Capture.Stop();
 }
