@@ -1,7 +1,5 @@
 #include "shell/ProgressBarMover.h"
 
-#include <cmath>
-
 #include "common/CallQueue.h"
 #include "common/Exceptions.h"
 
@@ -13,10 +11,13 @@ std::optional<uint64_t> TBarGlide::Step() {
     FCurrent = FTarget;
     return FTarget;
   }
-  const double Diff = FTarget >= FCurrent ? static_cast<double>(FTarget - FCurrent)
-                                          : -static_cast<double>(FCurrent - FTarget);
-  const int64_t Move = std::llround(Diff * K / FSteps);
-  return Move >= 0 ? FCurrent + static_cast<uint64_t>(Move) : FCurrent - static_cast<uint64_t>(-Move);
+  // K/Steps of the distance, rounded, in whole numbers: a double loses the low digits of large
+  // values and overflows the signed range on the way down from the top of it.
+  const bool Up = FTarget >= FCurrent;
+  const uint64_t Distance = Up ? FTarget - FCurrent : FCurrent - FTarget;
+  const uint64_t S = static_cast<uint64_t>(FSteps), Rest = Distance % S * K;
+  const uint64_t Move = Distance / S * K + Rest / S + (Rest % S * 2 >= S ? 1 : 0);
+  return Up ? FCurrent + Move : FCurrent - Move;
 }
 
 TProgressBarMover::~TProgressBarMover() { Stop(); }
