@@ -266,23 +266,26 @@ void TGraphForm::InvalidateAll() const {
   if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
 }
 
+void TGraphForm::PaintClient(TDIBBitmap& Target) {
+  RECT Client{};
+  if (Handle()) GetClientRect(Handle(), &Client);
+  const int W = Client.right, H = Client.bottom;
+  Target.SetSize(W, H);
+  if (W <= 0 || H <= 0) return;
+  const TGraphLayout L =
+      GraphFormLayout(W, H, FInfoPanelShown, FInfoPanel.Width(), FBarPanel->Visible(), BarPanelWidth);
+  FBarsRect = L.Bars;
+  TCanvas& C = Target.Canvas();
+  if (L.Graph.Width() > 0) FHistogram.Paint(C, L.Graph);
+  if (FInfoPanelShown) FInfoPanel.Paint(C, L.Info);
+  if (FBarPanel->Visible()) FBarPanel->Paint(C, L.Bars);
+}
+
 void TGraphForm::Paint() {
   PAINTSTRUCT PS;
   HDC DC = BeginPaint(Handle(), &PS);
-  RECT Client;
-  GetClientRect(Handle(), &Client);
-  const int W = Client.right, H = Client.bottom;
-  if (W > 0 && H > 0) {
-    const TGraphLayout L = GraphFormLayout(W, H, FInfoPanelShown, FInfoPanel.Width(), FBarPanel->Visible(),
-                                           BarPanelWidth);
-    FBarsRect = L.Bars;
-    FBuffer.SetSize(W, H);
-    TCanvas& C = FBuffer.Canvas();
-    if (L.Graph.Width() > 0) FHistogram.Paint(C, L.Graph);
-    if (FInfoPanelShown) FInfoPanel.Paint(C, L.Info);
-    if (FBarPanel->Visible()) FBarPanel->Paint(C, L.Bars);
-    BitBlt(DC, 0, 0, W, H, FBuffer.DC(), 0, 0, SRCCOPY);
-  }
+  PaintClient(FBuffer);
+  if (!FBuffer.Empty()) BitBlt(DC, 0, 0, FBuffer.Width(), FBuffer.Height(), FBuffer.DC(), 0, 0, SRCCOPY);
   EndPaint(Handle(), &PS);
 }
 
@@ -300,7 +303,10 @@ void TGraphForm::WndProc(TMessage& M) {
       if (M.Result == HTCLIENT) M.Result = HTCAPTION;
       return;
     case WM_NCRBUTTONDOWN:
-      TForm::WndProc(M);
+      // On the face or the caption the system's own handling would wait for the button and open the
+      // window menu before ours: the tray menu alone opens there.
+      if (M.WParam != HTCAPTION) TForm::WndProc(M);
+      else M.Result = 0;
       if (OnPopupMenu) OnPopupMenu(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam));
       return;
     case WM_CONTEXTMENU:

@@ -61,6 +61,9 @@ public:
   bool MonochromeLabels() const { return FMonochromeLabels; }
   bool InfoPanelShown() const { return FInfoPanelShown; }
 
+  // The client area as the window paints it, drawn off-screen into Target.
+  void PaintClient(TDIBBitmap& Target);
+
   void FormKeyDown(uint16_t Key);
   // The half-second check of a fading click-through window.
   void TimerTimer();
