@@ -250,3 +250,16 @@ TEST_F(GraphFormWin32, SamplesReachTheGraphAndTheBarsBesideTheSummary) {
   // TRAFNIX_GRAPH_LOOK_MS keeps the window up for a screenshot.
   if (const char* Look = std::getenv("TRAFNIX_GRAPH_LOOK_MS")) Pump(static_cast<DWORD>(std::atoi(Look)));
 }
+
+TEST_F(GraphFormWin32, AStickyWindowSnapsToAScreenEdgeNearby) {
+  Sticky = false;
+  TGraphForm& F = Make();
+  SetWindowPos(F.Handle(), nullptr, 6, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(Bounds().left, 6);
+  F.SetSticky(true);
+  SetWindowPos(F.Handle(), nullptr, 6, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(Bounds().left, 0);
+  SetWindowPos(F.Handle(), nullptr, 1024 - 290 - 8, 768 - 114 + 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(Bounds().left, 1024 - 290);
+  EXPECT_EQ(Bounds().top, 768 - 114);
+}
