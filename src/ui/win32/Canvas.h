@@ -35,6 +35,8 @@ public:
   void FrameRect(const TRect& R, TColor Color);
   // Row by row from Top at the first row to Bottom at the last.
   void VerticalGradient(const TRect& R, TColor Top, TColor Bottom);
+  // Column by column from Left at the first column to Right at the last.
+  void HorizontalGradient(const TRect& R, TColor Left, TColor Right);
 
   void SetFont(const TFontSpec& Font);
   const TFontSpec& Font() const { return FFontSpec; }
