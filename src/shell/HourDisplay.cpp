@@ -39,7 +39,7 @@ void TCustomHourDisplay::SetStatus(int Day, int Hour, uint8_t Status) {
 
 void TCustomHourDisplay::SetStatusColor(uint8_t Status, TColor Color) {
   FColors.at(Status) = Color;
-  InvalidateRect(FClient);
+  Repaint(FClient);
 }
 
 uint8_t TCustomHourDisplay::NextStatus(uint8_t Status) {
@@ -122,12 +122,12 @@ int TCustomHourDisplay::LegendAt(int X, int Y) const {
   return -1;
 }
 
-void TCustomHourDisplay::InvalidateRect(const TRect& R) {
+void TCustomHourDisplay::Repaint(const TRect& R) {
   if (OnInvalidateRect) OnInvalidateRect(R);
 }
 
 void TCustomHourDisplay::InvalidateCell(int Day, int Hour) {
-  if (Day >= 0 && Day < Days && Hour >= 0 && Hour < Hours) InvalidateRect(GetCellRect(Day, Hour));
+  if (Day >= 0 && Day < Days && Hour >= 0 && Hour < Hours) Repaint(GetCellRect(Day, Hour));
 }
 
 void TCustomHourDisplay::MouseDown(bool LeftButton, int X, int Y) {
@@ -148,7 +148,7 @@ void TCustomHourDisplay::Hover(int D, int H) {
   FHoverDay = D;
   FHoverHour = H;
   FInfoText = Format("%s %d:00 - %d:59\r\n%s", DayName(D), H, H, FStatusNames[FStatuses[D][H]]);
-  InvalidateRect(InfoArea());
+  Repaint(InfoArea());
 }
 
 void TCustomHourDisplay::MouseMove(int X, int Y) {

@@ -45,8 +45,8 @@ public:
   std::string DayName(int Day) const;
 
   // Geometry over the client rectangle.
-  void SetClientRect(const TRect& R) { FClient = R; }
-  const TRect& ClientRect() const { return FClient; }
+  void SetPaintRect(const TRect& R) { FClient = R; }
+  const TRect& PaintRect() const { return FClient; }
   TRect GetCellRect(int Day, int Hour) const;
   bool CellAtPoint(int X, int Y, int& Day, int& Hour) const;
   // Where a row's day name goes.
@@ -80,7 +80,7 @@ public:
   const std::string& InfoText() const { return FInfoText; }
 
 private:
-  void InvalidateRect(const TRect& R);
+  void Repaint(const TRect& R);
   void InvalidateCell(int Day, int Hour);
   void Hover(int Day, int Hour);
   // [row][hour], row 0 Monday.

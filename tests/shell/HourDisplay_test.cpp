@@ -14,7 +14,7 @@ class HourDisplayTest : public ::testing::Test {
 protected:
   void SetUp() override {
     SetLocale(&FLocale);
-    G.SetClientRect({0, 0, 520, 169});
+    G.SetPaintRect({0, 0, 520, 169});
     G.OnChange = [this] { ++Changes; };
   }
   void TearDown() override { SetLocale(nullptr); }

@@ -17,7 +17,7 @@ constexpr TColor Back = 0xFFFFFF, Grid = 0x00C0C0, Text = 0x000000, Received = 0
 class UsageChartControlTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FHost = CreateWindowExW(0, L"STATIC", L"Usage chart", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 700, 320, nullptr,
+    FHost = CreateWindowExW(0, L"STATIC", L"Usage chart", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 700, 320, nullptr,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(FHost, nullptr);
     Control.Create(FHost, {0, 0, 640, 260});
@@ -55,8 +55,9 @@ protected:
   void Keep(const std::string& Name) {
     const char* Dir = std::getenv("TRAFNIX_SCREENSHOT_DIR");
     if (!Dir) return;
+    Shot.SetOpaqueAlpha();  // GDI leaves the alpha bytes as they were; viewers would honour them
     Shot.SaveToFile(std::string(Dir) + "/" + Name + ".bmp");
-    UpdateWindow(FHost);
+    ShowWindow(FHost, SW_SHOW);
     for (DWORD End = GetTickCount() + 3000; GetTickCount() < End;) {
       MSG M;
       while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&M);
