@@ -52,14 +52,16 @@ TEST_F(HourDisplayTest, CellsFillTheGridBetweenTheMarginsAndShareTheirBorders) {
   struct Case {
     int X, Y;
     bool Inside;
-    int Day, Hour;
+    int Day = -1, Hour = -1;
   };
   for (const Case& K : {Case{40, 0, true, 0, 0}, Case{55, 10, true, 0, 0}, Case{56, 10, true, 0, 1},
                         Case{399, 168, true, 6, 23}, Case{39, 5, false}, Case{400, 5, false}, Case{450, 100, false},
                         Case{100, 169, false}}) {
     int D = -1, H = -1;
     EXPECT_EQ(G.CellAtPoint(K.X, K.Y, D, H), K.Inside) << K.X << "," << K.Y;
-    if (K.Inside) EXPECT_EQ((std::pair{D, H}), (std::pair{K.Day, K.Hour})) << K.X << "," << K.Y;
+    if (K.Inside) {
+      EXPECT_EQ((std::pair{D, H}), (std::pair{K.Day, K.Hour})) << K.X << "," << K.Y;
+    }
   }
   EXPECT_EQ(G.DayNameRect(3), (TRect{5, G.GetCellRect(3, 0).Top, 35, G.GetCellRect(3, 0).Bottom}));
 }
