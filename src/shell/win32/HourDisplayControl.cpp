@@ -9,8 +9,6 @@ namespace {
 
 const TFontSpec GridFont{"Tahoma", 7};
 
-TColor SystemColor(int Index) { return ColorToRGB(clSystemColor | static_cast<TColor>(Index)); }
-
 }  // namespace
 
 THourDisplay::THourDisplay() {
@@ -104,18 +102,6 @@ void THourDisplay::DoubleClick(int X, int Y) {
 LRESULT THourDisplay::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
   const int X = GET_X_LPARAM(LParam), Y = GET_Y_LPARAM(LParam);
   switch (Msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT PS;
-      HDC DC = BeginPaint(Handle(), &PS);
-      {
-        TCanvas C(DC);
-        PaintTo(C);
-      }
-      EndPaint(Handle(), &PS);
-      return 0;
-    }
     case WM_SIZE:
       SetPaintRect(ClientRect());
       Invalidate();

@@ -17,7 +17,7 @@ public:
   // X = Y = 0 stands for the mouse's present position.
   bool CellAtPoint(int X, int Y, int& Day, int& Hour) const;
   // What WM_PAINT draws.
-  void PaintTo(TCanvas& Target);
+  void PaintTo(TCanvas& Target) override;
   // Asks for a colour preset with Color; true with the choice on OK. The system's colour dialogue
   // (full open, any colour) unless replaced.
   std::function<bool(TColor& Color)> OnPickColor;

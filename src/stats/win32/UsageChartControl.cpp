@@ -10,8 +10,6 @@ const TFontSpec ChartFont{"Verdana", 8};
 constexpr int ButtonSize = 17;
 enum : int { idModeButton = 1, idLeftButton, idRightButton };
 
-TColor SystemColor(int Index) { return ColorToRGB(clSystemColor | static_cast<TColor>(Index)); }
-
 // A triangle pointing left or right, centred in R.
 void DrawArrow(TCanvas& C, const TRect& R, bool Left, TColor Color) {
   constexpr int Half = 4;
@@ -166,18 +164,6 @@ void TUsageChartControl::DrawButton(const DRAWITEMSTRUCT& Item) {
 
 LRESULT TUsageChartControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
   switch (Msg) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT PS;
-      HDC DC = BeginPaint(Handle(), &PS);
-      {
-        TCanvas C(DC);
-        PaintTo(C);
-      }
-      EndPaint(Handle(), &PS);
-      return 0;
-    }
     case WM_SIZE:
       AdjustClientRect();
       Invalidate();

@@ -34,7 +34,7 @@ public:
   uint8_t GetMode() const { return FChart.Mode(); }
   void SetMode(uint8_t Mode);
   // What WM_PAINT draws: the frame and the chart.
-  void PaintTo(TCanvas& Target);
+  void PaintTo(TCanvas& Target) override;
   HWND ModeButton() const { return FModeButton; }
   HWND LeftButton() const { return FLeftButton; }
   HWND RightButton() const { return FRightButton; }

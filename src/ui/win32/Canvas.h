@@ -12,6 +12,8 @@
 #include "ui/Graphics.h"
 
 inline RECT ToRECT(const TRect& R) { return {R.Left, R.Top, R.Right, R.Bottom}; }
+// The plain RGB value of a system colour by its COLOR_ index.
+inline TColor SystemColor(int Index) { return ColorToRGB(clSystemColor | static_cast<TColor>(Index)); }
 
 class TDIBBitmap;
 

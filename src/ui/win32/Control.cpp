@@ -44,6 +44,20 @@ void TWinControl::Invalidate() {
 }
 
 LRESULT TWinControl::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  switch (Msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT PS;
+      HDC DC = BeginPaint(FHandle, &PS);
+      RunGuarded([&] {
+        TCanvas C(DC);
+        PaintTo(C);
+      });
+      EndPaint(FHandle, &PS);
+      return 0;
+    }
+  }
   return DefWindowProcW(FHandle, Msg, WParam, LParam);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // A child control: a C++ object behind one child window of its own class, which it destroys with
-// itself. Messages reach WndProc inside the exception barrier.
+// itself. Messages reach WndProc inside the exception barrier; painting goes to PaintTo.
 #include <windows.h>
 
 #include <string>
 
-#include "ui/Graphics.h"
+#include "ui/win32/Canvas.h"
 
 class TWinControl {
 public:
@@ -21,6 +21,8 @@ public:
   void SetBounds(const TRect& Bounds);
   TRect ClientRect() const;
   void Invalidate();
+  // What WM_PAINT draws over the whole client area; the background is not erased first.
+  virtual void PaintTo(TCanvas& Target) {}
 
 protected:
   // The window class, registered on first use with CS_DBLCLKS.

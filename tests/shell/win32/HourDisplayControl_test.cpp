@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../../ui/win32/ControlTestHost.h"
 #include "platform/FakeClock.h"
 #include "platform/Locale.h"
 #include "shell/win32/HourDisplayControl.h"
@@ -18,19 +19,14 @@ class HourDisplayControlTest : public ::testing::Test {
 protected:
   void SetUp() override {
     SetLocale(&FLocale);
-    FHost = CreateWindowExW(0, L"STATIC", L"Hours", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 560, 240,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(FHost, nullptr);
-    G.Create(FHost, {8, 10, 528, 179});
+    ASSERT_NE(Host.Handle(), nullptr);
+    G.Create(Host.Handle(), {8, 10, 528, 179});
     G.SetStatusColor(0, OnPeak);
     G.SetStatusColor(1, OffPeak);
     G.SetStatusColor(2, Ignored);
     G.OnChange = [this] { ++Changes; };
   }
-  void TearDown() override {
-    DestroyWindow(FHost);
-    SetLocale(nullptr);
-  }
+  void TearDown() override { SetLocale(nullptr); }
   void Paint() {
     const TRect R = G.ClientRect();
     Shot.SetSize(R.Width(), R.Height());
@@ -53,35 +49,23 @@ protected:
     return MAKELPARAM((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
   }
   void Send(UINT Msg, WPARAM W, LPARAM L) { SendMessageW(G.Handle(), Msg, W, L); }
-  void Keep(const std::string& Name) {
-    const char* Dir = std::getenv("TRAFNIX_SCREENSHOT_DIR");
-    if (!Dir) return;
-    Shot.SetOpaqueAlpha();  // GDI leaves the alpha bytes as they were; viewers would honour them
-    Shot.SaveToFile(std::string(Dir) + "/" + Name + ".bmp");
-    ShowWindow(FHost, SW_SHOW);
-    for (DWORD End = GetTickCount() + 3000; GetTickCount() < End;) {
-      MSG M;
-      while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&M);
-      Sleep(20);
-    }
-  }
 
   TFakeClock Clock{TLocalTime{2026, 12, 23, 14, 30, 0, 0}};
   TScopedClock UseClock{Clock};
+  TControlTestHost Host{L"Hours", 560, 240};
   THourDisplay G;
   TDIBBitmap Shot;
   int Changes = 0;
 
 private:
   TFixedLocale FLocale;
-  HWND FHost = nullptr;
 };
 
 }  // namespace
 
 TEST_F(HourDisplayControlTest, CellsShowTheirStatusColourAndThePresentHourABlackSquare) {
   Paint();
-  Keep("hour-grid");
+  Host.Keep(Shot, "hour-grid");
   EXPECT_EQ(CellFill(0, 0), OnPeak);
   EXPECT_EQ(CellFill(0, 1), OffPeak);
   EXPECT_EQ(CellFill(0, 2), Ignored);
@@ -120,7 +104,7 @@ TEST_F(HourDisplayControlTest, AMouseDragPaintsTheRowAndTheInfoAreaDescribesTheC
   EXPECT_EQ(CellFill(1, 10), OnPeak);
   EXPECT_EQ(G.InfoText(), "Tue 10:00 - 10:59\r\nOn-peak");
   EXPECT_GT(InkIn(G.InfoArea(), At(2, 2)), 20);
-  Keep("hour-grid-dragged");  // last: the real pointer may hover other cells meanwhile
+  Host.Keep(Shot, "hour-grid-dragged");  // last: the real pointer may hover other cells meanwhile
 }
 
 TEST_F(HourDisplayControlTest, ArrowKeysAndSpaceMarkCellsWithoutTheMouse) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../../ui/win32/ControlTestHost.h"
 #include "common/Exceptions.h"
 #include "stats/win32/UsageChartControl.h"
 
@@ -17,10 +18,8 @@ constexpr TColor Back = 0xFFFFFF, Grid = 0x00C0C0, Text = 0x000000, Received = 0
 class UsageChartControlTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FHost = CreateWindowExW(0, L"STATIC", L"Usage chart", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 700, 320, nullptr,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(FHost, nullptr);
-    Control.Create(FHost, {0, 0, 640, 260});
+    ASSERT_NE(Host.Handle(), nullptr);
+    Control.Create(Host.Handle(), {0, 0, 640, 260});
     TUsageChart& C = Control.Chart();
     C.Clear();
     C.SetBackColor(Back);
@@ -29,7 +28,6 @@ protected:
     C.SetReceivedColor(Received);
     C.SetSentColor(Sent);
   }
-  void TearDown() override { DestroyWindow(FHost); }
 
   // What the window shows, painted the way WM_PAINT paints it; the chart starts at (1, 1).
   void Paint() {
@@ -52,25 +50,13 @@ protected:
   void Click(HWND Button) { SendMessageW(Button, BM_CLICK, 0, 0); }
   // With TRAFNIX_SCREENSHOT_DIR set, the picture is kept as a file and the window stays up a while
   // for a screenshot of the display.
-  void Keep(const std::string& Name) {
-    const char* Dir = std::getenv("TRAFNIX_SCREENSHOT_DIR");
-    if (!Dir) return;
-    Shot.SetOpaqueAlpha();  // GDI leaves the alpha bytes as they were; viewers would honour them
-    Shot.SaveToFile(std::string(Dir) + "/" + Name + ".bmp");
-    ShowWindow(FHost, SW_SHOW);
-    for (DWORD End = GetTickCount() + 3000; GetTickCount() < End;) {
-      MSG M;
-      while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&M);
-      Sleep(20);
-    }
-  }
 
+  TControlTestHost Host{L"Usage chart", 700, 320};
   TUsageChartControl Control;
   TDIBBitmap Shot;
   TUsageChartLayout Layout;
 
 private:
-  HWND FHost = nullptr;
 };
 
 }  // namespace
@@ -83,7 +69,7 @@ TEST_F(UsageChartControlTest, StackedBarsStandOnTheBaselineUnderTheGridTheyReach
   const int Gap = (3 * Control.Chart().Image().Canvas().TextExtent("W").cy + 1) / 2;
   Control.SetBounds({0, 0, 640, 2 + 10 + 10 * Gap + 30});
   Paint();
-  Keep("usage-chart-stacked");
+  Host.Keep(Shot, "usage-chart-stacked");
   ASSERT_FALSE(Layout.Empty);
   ASSERT_EQ(Layout.Columns.size(), 2u);
   const TUsageChartColumn& Col = Layout.Columns[0];
@@ -124,7 +110,7 @@ TEST_F(UsageChartControlTest, TheModeButtonSwitchesToBarsSideBySide) {
   Click(Control.ModeButton());
   EXPECT_EQ(Control.GetMode(), cmRegular);
   Paint();
-  Keep("usage-chart-regular");
+  Host.Keep(Shot, "usage-chart-regular");
   const TUsageChartColumn& Col = Layout.Columns[0];
   const int Bottom = Layout.PlotBottom;
   EXPECT_EQ(At(Col.X + 1, Bottom - 2), Received);
@@ -165,11 +151,10 @@ TEST_F(UsageChartControlTest, TheScrollButtonsPageThroughThePoints) {
 }
 
 TEST(UsageChartControl, ANewControlShowsFifteenPlaceholdersAndUnknownModesAreRefused) {
-  HWND Host = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  TControlTestHost Host(L"", 400, 200);
   {
     TUsageChartControl Fresh;
-    Fresh.Create(Host, {0, 0, 300, 150});
+    Fresh.Create(Host.Handle(), {0, 0, 300, 150});
     EXPECT_EQ(Fresh.Chart().Count(), 15);
     EXPECT_EQ(Fresh.Chart().Point(0).Caption, "Sample");
     EXPECT_THROW(Fresh.SetMode(2), EAssertionFailed);
@@ -181,5 +166,4 @@ TEST(UsageChartControl, ANewControlShowsFifteenPlaceholdersAndUnknownModesAreRef
     EXPECT_EQ(P.x, 300 - 1 - 20);
     EXPECT_EQ(P.y, 2);
   }
-  DestroyWindow(Host);
 }
