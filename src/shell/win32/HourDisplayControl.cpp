@@ -114,9 +114,12 @@ LRESULT THourDisplay::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // The second press of a double click is a press too: two quick clicks on a cell move it on twice.
       SetFocus(Handle());
       SetCapture(Handle());
-      MouseDown(Msg == WM_LBUTTONDOWN, X, Y);
+      MouseDown(Msg != WM_RBUTTONDOWN, X, Y);
+      if (Msg == WM_LBUTTONDBLCLK) DoubleClick(X, Y);
       return 0;
     case WM_MOUSEMOVE:
       MouseMove(X, Y);
@@ -128,9 +131,6 @@ LRESULT THourDisplay::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_CAPTURECHANGED:
       MouseUp();
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      DoubleClick(X, Y);
       return 0;
     case WM_KEYDOWN: {
       static constexpr std::pair<WPARAM, THourDisplayKey> Keys[] = {

@@ -148,6 +148,11 @@ TEST_F(HourDisplayControlTest, DoubleClickingASwatchRecoloursEveryCellOfThatStat
   G.OnPickColor = [&](TColor&) { return Offered = 2, false; };
   Send(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(S.Right + 10, S.Top + 5));
   EXPECT_EQ(Offered, 1u);
+  // On a cell the double click is the second of two presses.
+  G.SetStatus(3, 3, 0);
+  for (UINT Msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) Send(Msg, 0, CentreOf(3, 3));
+  EXPECT_EQ(G.GetStatus(3, 3), 2);
+  EXPECT_EQ(Offered, 1u);
 }
 
 TEST_F(HourDisplayControlTest, ThePointZeroStandsForTheMousePosition) {
