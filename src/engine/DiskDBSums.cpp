@@ -19,16 +19,9 @@ int64_t FloorDiv(int64_t A, int64_t B) { return A >= 0 ? A / B : -((-A + B - 1) 
 THourStatus StatusOfText(const std::string& S) {
   if (S.empty()) return hsIgnoreHour;  // an hour missing from the map never counts, as in the views
   Assert(S.size() == 1, "Main", 5748);  // unknown status returned
-  switch (S[0]) {
-    case 'I':
-      return hsIgnoreHour;
-    case 'N':
-      return hsOffPeakHour;
-    case 'P':
-      return hsOnPeakHour;
-  }
-  Assert(false, "Main", 5755);
-  return hsIgnoreHour;
+  THourStatus Status = hsIgnoreHour;
+  Assert(HourStatusOfLetter(S[0], Status), "Main", 5755);
+  return Status;
 }
 
 bool Admits(uint8_t StatusFilter, THourStatus S) {

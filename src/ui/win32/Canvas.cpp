@@ -60,15 +60,25 @@ void TCanvas::FrameRect(const TRect& R, TColor Color) {
   ::FrameRect(FDC, &W, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
+namespace {
+
+// Step I of Steps from A to B, each channel on its own.
+TColor MixColor(TColor A, TColor B, int I, int Steps) {
+  auto Mix = [&](int From, int To) { return Steps > 1 ? From + (To - From) * I / (Steps - 1) : From; };
+  return static_cast<TColor>(Mix(RedOf(A), RedOf(B)) | Mix(GreenOf(A), GreenOf(B)) << 8 |
+                             Mix(BlueOf(A), BlueOf(B)) << 16);
+}
+
+}  // namespace
+
 void TCanvas::VerticalGradient(const TRect& R, TColor Top, TColor Bottom) {
   const TColor A = RGBOf(Top), B = RGBOf(Bottom);
-  const int Rows = R.Height();
-  auto Mix = [Rows](int From, int To, int Y) { return Rows > 1 ? From + (To - From) * Y / (Rows - 1) : From; };
-  for (int Y = 0; Y < Rows; ++Y) {
-    const TColor C = Mix(RedOf(A), RedOf(B), Y) | Mix(GreenOf(A), GreenOf(B), Y) << 8 |
-                     Mix(BlueOf(A), BlueOf(B), Y) << 16;
-    FillRect({R.Left, R.Top + Y, R.Right, R.Top + Y + 1}, C);
-  }
+  for (int Y = 0; Y < R.Height(); ++Y) FillRect({R.Left, R.Top + Y, R.Right, R.Top + Y + 1}, MixColor(A, B, Y, R.Height()));
+}
+
+void TCanvas::HorizontalGradient(const TRect& R, TColor Left, TColor Right) {
+  const TColor A = RGBOf(Left), B = RGBOf(Right);
+  for (int X = 0; X < R.Width(); ++X) FillRect({R.Left + X, R.Top, R.Left + X + 1, R.Bottom}, MixColor(A, B, X, R.Width()));
 }
 
 void TCanvas::SetFont(const TFontSpec& Font) {

@@ -12,6 +12,8 @@
 #include "ui/Graphics.h"
 
 inline RECT ToRECT(const TRect& R) { return {R.Left, R.Top, R.Right, R.Bottom}; }
+// The plain RGB value of a system colour by its COLOR_ index.
+inline TColor SystemColor(int Index) { return ColorToRGB(clSystemColor | static_cast<TColor>(Index)); }
 
 class TDIBBitmap;
 
@@ -35,6 +37,8 @@ public:
   void FrameRect(const TRect& R, TColor Color);
   // Row by row from Top at the first row to Bottom at the last.
   void VerticalGradient(const TRect& R, TColor Top, TColor Bottom);
+  // Column by column from Left at the first column to Right at the last.
+  void HorizontalGradient(const TRect& R, TColor Left, TColor Right);
 
   void SetFont(const TFontSpec& Font);
   const TFontSpec& Font() const { return FFontSpec; }
