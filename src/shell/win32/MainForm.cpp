@@ -7,6 +7,8 @@
 #include "engine/AdapterList.h"
 #include "engine/ConfigStore.h"
 #include "engine/DiskDB.h"
+#include "engine/IgnoreRanges.h"
+#include "engine/PacketCapture.h"
 #include "engine/RasLogger.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Settings.h"
@@ -144,12 +146,17 @@ void TMainTrafnixForm::RunApplyStep(TApplyStep Step) {
       if (!FAdapters->GetCurrentAdapter()) SetTrayStateIcon(1);
       else SetTrayStateIcon(FAdapters->IsNetworkExcluded() ? 2 : 0);
       break;
+    case asStopCapture:
+      StopCapture();
+      if (PacketCapture) PacketCapture->SetIgnoreRanges(IgnoreRanges);
+      break;
+    case asCurrentEntry: StartCapture(); break;
     case asGraphTexts: FTick.ForceInfoUpdate = true; break;
     case asTrayHint:
       TrayIcon.SetHint("Trafnix " + VersionText);
       FTick.ForceHintUpdate = true;
       break;
-    // The router poller, the capture and the graph windows fill in their own steps.
+    // The router poller and the graph windows fill in their own steps.
     default: break;
   }
 }
@@ -281,10 +288,18 @@ void TMainTrafnixForm::ProcessQuotaOveruse() {}
 
 bool TMainTrafnixForm::AreMeansZero() { return FTick.MeanIn.GetMean() == 0 && FTick.MeanOut.GetMean() == 0; }
 
-// The packet capture fills these in.
-bool TMainTrafnixForm::IsCaptureRunning() { return false; }
-void TMainTrafnixForm::StopCapture() {}
-bool TMainTrafnixForm::StartCapture() { return false; }
+bool TMainTrafnixForm::IsCaptureRunning() { return PacketCapture && PacketCapture->IsRunning(); }
+
+void TMainTrafnixForm::StopCapture() {
+  if (PacketCapture) PacketCapture->Stop();
+}
+
+// Only a capture entry captures; a device that cannot be opened raises ECaptureError.
+bool TMainTrafnixForm::StartCapture() {
+  const TAdapterEntry* E = FAdapters->GetCurrentAdapter();
+  if (!PacketCapture || !E || E->Kind != akCaptureDevice || !PacketCapture->IsAvailable()) return false;
+  return PacketCapture->StartOnDevice(E->Guid);
+}
 
 void TMainTrafnixForm::ScheduleCaptureRetry(uint32_t Milliseconds) {
   FCaptureRetryTimer.SetEnabled(false);

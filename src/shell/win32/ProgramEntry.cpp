@@ -14,6 +14,8 @@
 #include "engine/ConfigStore.h"
 #include "engine/ConnectionTables.h"
 #include "engine/DiskDB.h"
+#include "engine/IgnoreRanges.h"
+#include "engine/PacketCapture.h"
 #include "engine/MonitoredConnections.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Shared.h"
@@ -78,6 +80,7 @@ public:
     // The objects that load and save a settings section of their own, before the settings are read.
     RegisterConnMonSettings();
     RegisterQuotaSettings();
+    RegisterIgnoreRangeSettings();
     SetQuotaReminderHooks({[] { return int(QuotaSetup.QuotaReminderType); },
                            [] {
                              int32_t Start = 0, End = 0;
@@ -89,10 +92,12 @@ public:
                              QuotaSetup.QuotaReminderType = Type;
                            }});
     CreateConnectionTables();
+    CreatePacketCapture();
   }
   void FinalizeMainUnit() override {
     // Threads that write to the database end before it closes.
     StopConnMonThread();
+    FreePacketCapture();
     FreeConnectionTables();
     CloseDiskDB();
   }
@@ -136,7 +141,7 @@ public:
       return false;
     }
   }
-  void WaitForNPFService(uint32_t) override {}
+  void WaitForNPFService(uint32_t Seconds) override { TWinPCap::WaitForNPFService(Seconds); }
 
   void InitializeApplication() override {
     TApplication& A = Application();
@@ -147,10 +152,10 @@ public:
   }
   void CreateMainForm() override {
     const TWindowsVersion V = GetWindowsVersion();
-    FMain = Application().CreateForm<TMainTrafnixForm>(
-        std::make_unique<TMonitoredConnections>(SystemIPHelper(), TOSVersion{V.Major, V.Minor},
-                                                CreateSystemAddressChangeWatch()),
-        std::make_unique<TDiskDBTotals>(*DiskDB));
+    auto Monitored = std::make_unique<TMonitoredConnections>(SystemIPHelper(), TOSVersion{V.Major, V.Minor},
+                                                             CreateSystemAddressChangeWatch());
+    Monitored->SetCapture(PacketCapture.get());
+    FMain = Application().CreateForm<TMainTrafnixForm>(std::move(Monitored), std::make_unique<TDiskDBTotals>(*DiskDB));
   }
   void CreateGraphForm() override {}
   void ApplySettings() override { FMain->ApplySettings(); }
