@@ -47,16 +47,23 @@ for lane in "${lanes[@]}"; do
   case "$lane" in win*) WINEPREFIX="$PWD/build/$lane/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true ;; esac
 done
 
-# The program on real traffic inside network namespaces of its own (root; about 2.5 minutes a lane).
-# On by default as root; TRAFNIX_E2E=0 leaves it out.
+# The real program and the real capture inside network namespaces of their own (root; a few minutes
+# a lane). On by default as root; TRAFNIX_E2E=0 leaves them out.
+run_e2e() {  # run_e2e NAME SCRIPT LANE
+  local out
+  if out=$(bash "$2" "$3" 2>&1); then summary[$1]="passed"; passed_total=$((passed_total + 1))
+  else summary[$1]="FAILED"; failed_total=$((failed_total + 1)); status=1; fi
+  echo "$out"
+  lanes_e2e+=("$1")
+}
 [ "$(id -u)" = 0 ] && e2e_default=1 || e2e_default=0
 if [ "${TRAFNIX_E2E:-$e2e_default}" = 1 ]; then
   for lane in "${lanes[@]}"; do
     case "$lane" in
-      win*) if out=$(bash scripts/e2e-traffic.sh "$lane" 2>&1); then summary[$lane-e2e]="passed"; passed_total=$((passed_total + 1))
-            else summary[$lane-e2e]="FAILED"; failed_total=$((failed_total + 1)); status=1; fi
-            echo "$out"; lanes_e2e+=("$lane-e2e") ;;
+      win*) run_e2e "$lane-e2e" scripts/e2e-traffic.sh "$lane" ;;
     esac
+    # 32-bit Wine hands over broken frame headers from libpcap, so capture runs in the x86-64 lane.
+    [ "$lane" = win64 ] && run_e2e "$lane-capture" scripts/e2e-capture.sh "$lane"
   done
 fi
 
