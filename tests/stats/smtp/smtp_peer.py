@@ -27,6 +27,8 @@ counter = [0]
 
 def authenticate(server, session, envelope, mechanism, auth_data):
     ok = auth_data.login == b"mailer" and auth_data.password == b"s3cret"
+    if ok:
+        session.peer_login = auth_data.login.decode()
     return AuthResult(success=ok, handled=False)
 
 
@@ -47,7 +49,7 @@ class Recorder:
         base = os.path.join(mail_dir, str(n))
         with open(base + ".eml", "wb") as f:
             f.write(envelope.original_content or envelope.content)
-        login = session.login_data.login.decode() if session.authenticated and session.login_data else ""
+        login = getattr(session, "peer_login", "") if session.authenticated else ""
         tls = self.kind in ("tls",) or session.ssl is not None
         lines = ["kind=" + self.kind, "from=" + envelope.mail_from]
         lines += ["to=" + t for t in envelope.rcpt_tos]
