@@ -8,7 +8,6 @@
 #include "common/Exceptions.h"
 #include "common/Format.h"
 #include "common/Guid.h"
-#include "common/Language.h"
 #include "common/OpenSSL.h"
 #include "common/Resolver.h"
 #include "common/SmtpClient.h"
@@ -178,25 +177,4 @@ bool SendEmail(const std::vector<std::string>& Body, const std::string& Subject,
   Ok = Ok && Smtp.MailData(Message);
   Smtp.Logout();
   return Ok;
-}
-
-std::string ServerWithConnectionPort(const std::string& Server, int Connection) {
-  const std::string Port = Connection == ecTls ? "465" : "25";
-  const size_t Colon = Server.find(':');
-  if (Colon == std::string::npos) return Server + ":" + Port;
-  return Server.substr(0, Colon + 1) + Port;
-}
-
-bool EmailAccountIncomplete(const std::string& Server, const std::string& Recipient, bool RecipientShown) {
-  return Server.empty() != (RecipientShown && Recipient.empty());
-}
-
-bool CanSendTestEmail(const std::string& Server, const std::string& Recipient) {
-  return !Server.empty() && Recipient.find('@') != std::string::npos;
-}
-
-bool SendTestEmail(const std::string& Server, const std::string& Recipient, const std::string& UserName,
-                   const std::string& Password, int Connection) {
-  return SendEmail({Translate("Test message from Trafnix")}, "Trafnix", Recipient, Server, UserName, Password,
-                   Connection);
 }

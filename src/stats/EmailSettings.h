@@ -1,7 +1,6 @@
 #pragma once
 // The program's one mail path: SendEmail writes a UTF-8 text message, optionally with attachments,
-// and sends it over SMTP with the shared mail account ([Quota] Email... settings); plus the rules of
-// the e-mail settings dialog.
+// and sends it over SMTP. The account it sends with is in stats/EmailAccount.h.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,16 +56,3 @@ struct TMailEnvelope {
 std::string ComposeMail(const std::vector<std::string>& Body, const std::string& Subject,
                         const std::string& Recipients, const std::vector<TMailFile>& Attachments, bool Alternative,
                         const TMailEnvelope& Envelope);
-
-// The e-mail settings dialog's rules.
-// The server text with the port of a connection choice: 465 for TLS, 25 otherwise, appended after a
-// colon or put in place of everything after the first colon.
-std::string ServerWithConnectionPort(const std::string& Server, int Connection);
-// OK is refused when exactly one of these holds: the server is empty; the recipient field is shown
-// and empty. So no account at all and a whole one are both accepted.
-bool EmailAccountIncomplete(const std::string& Server, const std::string& Recipient, bool RecipientShown);
-// The Test button sends only with a server and an address that holds "@".
-bool CanSendTestEmail(const std::string& Server, const std::string& Recipient);
-// The test message to the values now in the dialog.
-bool SendTestEmail(const std::string& Server, const std::string& Recipient, const std::string& UserName,
-                   const std::string& Password, int Connection);

@@ -5,6 +5,9 @@
 
 #include "common/Base64.h"
 #include "common/Exceptions.h"
+#include "engine/Settings.h"
+#include "engine/SettingsKeys.h"
+#include "stats/EmailAccount.h"
 #include "stats/EmailSettings.h"
 
 namespace {
@@ -157,6 +160,43 @@ TEST(EmailSettings, SendEmailRefusesBadInputWithoutConnecting) {
   EXPECT_FALSE(SendEmail({"x"}, "s", "a@x.lan", "127.0.0.1:none", "", "", ecRegular));
   EXPECT_FALSE(SendEmail({"x"}, "s", "a@x.lan", ":25", "", "", ecRegular));
   EXPECT_THROW(SendEmail({"x"}, "s", "a@x.lan", "127.0.0.1:1", "", "", 3), EAssertionFailed);
+}
+
+}  // namespace
+
+namespace {
+
+class EmailAccountTest : public ::testing::Test {
+protected:
+  void SetUp() override { ResetSettingsToDefaults(); }
+  void TearDown() override { ResetSettingsToDefaults(); }
+};
+
+TEST_F(EmailAccountTest, DialogStoresWhatItShows) {
+  const TEmailAccount New{"mail.lan:587", "new@x.lan", "me", "pw", ecStartTls};
+  EmailRecipient = "old@x.lan";
+  StoreEmailAccount(New, euReports);
+  TEmailAccount A = ReadEmailAccount();
+  EXPECT_EQ(A.Server, "mail.lan:587");
+  EXPECT_EQ(A.Recipient, "old@x.lan") << "the reports page has no recipient field";
+  EXPECT_EQ(A.UserName, "me");
+  EXPECT_EQ(A.Password, "pw");
+  EXPECT_EQ(A.Connection, ecStartTls);
+  StoreEmailAccount(New, euQuotaWindow);
+  EXPECT_EQ(ReadEmailAccount().Recipient, "new@x.lan");
+  EXPECT_FALSE(RecipientShown(euReports) || TestButtonShown(euReports));
+  EXPECT_TRUE(RecipientShown(euNotifications) && TestButtonShown(euNotifications));
+}
+
+TEST_F(EmailAccountTest, StoredConnectionOutOfRangeLeavesNoChoice) {
+  EmailConnection = 7;
+  TEmailAccount A = ReadEmailAccount();
+  EXPECT_EQ(A.Connection, -1);
+  EXPECT_THROW(StoreEmailAccount(A, euQuotaWindow), EAssertionFailed);
+  A.Server = "mail.lan";
+  A.Recipient = "a@x.lan";
+  EXPECT_THROW(SendTestEmail(A), EAssertionFailed);
+  EXPECT_EQ(EmailConnection, 7);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/Resolver.h"
 #include "common/SmtpClient.h"
 #include "common/Socket.h"
+#include "stats/EmailAccount.h"
 #include "stats/EmailSettings.h"
 
 namespace {
@@ -62,6 +63,17 @@ TEST(SmtpPeerSend, LoginMechanismWhenPlainIsNotOffered) {
   const TSent R = Send(TSmtpPeer::Server("plainlogin"), ecRegular);
   EXPECT_TRUE(R.Ok);
   EXPECT_EQ(R.Mail.Login, User);
+}
+
+TEST(SmtpPeerSend, TestButtonMessage) {
+  SKIP_WITHOUT_SMTP_PEER();
+  const int Before = TSmtpPeer::Count();
+  ASSERT_TRUE(SendTestEmail({TSmtpPeer::Server("plain"), "a@x.lan", User, Password, ecRegular}));
+  ASSERT_EQ(TSmtpPeer::Count(), Before + 1);
+  const std::string Data = TSmtpPeer::Mail(Before + 1).Data;
+  const std::string Name = GetLocalComputerName();
+  EXPECT_TRUE(Contains(Data, "Subject: =?utf-8?B?" + EncodeBase64("[" + Name + "] Trafnix") + "?="));
+  EXPECT_TRUE(Contains(Data, EncodeBase64("Test message from Trafnix\r\n\r\n" + Name)));
 }
 
 TEST(SmtpPeerSend, FailuresReturnFalse) {
