@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+// EmailConnection values.
+enum : uint8_t { ecRegular = 0, ecStartTls = 1, ecTls = 2 };
+
 // The account as the dialog's fields hold it.
 struct TEmailAccount {
   std::string Server, Recipient, UserName, Password;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Stream.h"
+#include "stats/EmailAccount.h"
 #include "platform/Clock.h"
 
 // One attachment: Stream's content (owned by the caller), the file name the recipient sees and its
@@ -17,9 +18,6 @@ struct TMailFile {
   TMailFile(const TMemoryStream& Stream, std::string FileName, std::string MimeType)
       : Stream(&Stream), FileName(std::move(FileName)), MimeType(std::move(MimeType)) {}
 };
-
-// EmailConnection values.
-enum : uint8_t { ecRegular = 0, ecStartTls = 1, ecTls = 2 };
 
 // True when the server accepted the message for every recipient. Connection is an EmailConnection
 // value (anything else fails the assertion); without OpenSSL a secure choice connects in plain, but
