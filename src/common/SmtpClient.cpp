@@ -163,8 +163,6 @@ void TSmtpClient::Authenticate() {
   // A server that asks for no login gets none; it refuses the recipients if it wanted one.
   if (!Plain && !Login) return;
   if (!FTls && !AllowPlainLogin) throw ESmtpError("The connection is not encrypted; the password was not sent");
-  CheckArgument(UserName);
-  CheckArgument(Password);
   if (Plain) {
     Command("AUTH PLAIN " + EncodeBase64(std::string(1, '\0') + UserName + '\0' + Password), 235);
     return;

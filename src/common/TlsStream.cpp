@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <mutex>
 
 #include "common/IPAddr.h"
 #include "common/OpenSSL.h"
@@ -27,6 +28,14 @@ const TOpenSSLApi& Api() {
   return *A;
 }
 
+// The legacy libraries are not safe on several threads without lock callbacks of their own; every
+// call into them is serialised instead (mail is rare, and no lock is held while waiting for the network).
+std::mutex LegacyMutex;
+std::unique_lock<std::mutex> LockLegacy() {
+  const TOpenSSLApi* A = OpenSSL();
+  return A && A->Legacy ? std::unique_lock<std::mutex>(LegacyMutex) : std::unique_lock<std::mutex>();
+}
+
 bool IsDottedIPv4(const std::string& Host) {
   uint32_t A;
   return TryStrToIPv4(Host, A);
@@ -35,6 +44,7 @@ bool IsDottedIPv4(const std::string& Host) {
 }  // namespace
 
 TTlsStream::TTlsStream(TSocket& Socket, int TimeoutMs) : FSocket(Socket), FTimeoutMs(TimeoutMs) {
+  const auto Lock = LockLegacy();
   try {
     Open();
   } catch (...) {
@@ -86,7 +96,10 @@ void TTlsStream::Release() noexcept {
   FContext = nullptr;
 }
 
-TTlsStream::~TTlsStream() { Release(); }
+TTlsStream::~TTlsStream() {
+  const auto Lock = LockLegacy();
+  Release();
+}
 
 void TTlsStream::Fail(const char* What) {
   const TOpenSSLApi& A = Api();
@@ -104,37 +117,49 @@ void TTlsStream::Fail(const char* What) {
   throw ETlsError(Message);
 }
 
-void TTlsStream::Flush() {
+std::string TTlsStream::TakeOutput() {
   const TOpenSSLApi& A = Api();
+  std::string Out;
   char Buffer[16384];
   while (A.BIO_ctrl(FOut, BioCtrlPending, 0, nullptr) > 0) {
     const int N = A.BIO_read(FOut, Buffer, sizeof Buffer);
     if (N <= 0) break;
-    FSocket.SendAll(Buffer, static_cast<size_t>(N));
+    Out.append(Buffer, static_cast<size_t>(N));
   }
+  return Out;
 }
 
 template <typename F>
 int TTlsStream::Pump(F Call, const char* What) {
   const TOpenSSLApi& A = Api();
   for (;;) {
-    A.ERR_clear_error();
-    const int R = Call();
-    Flush();
+    int R, E = 0;
+    std::string Out;
+    {
+      const auto Lock = LockLegacy();
+      A.ERR_clear_error();
+      R = Call();
+      Out = TakeOutput();
+      if (R <= 0) {
+        E = A.SSL_get_error(FSsl, R);
+        if (E != SslErrorZeroReturn && E != SslErrorWantRead && E != SslErrorWantWrite) Fail(What);
+      }
+    }
+    if (!Out.empty()) FSocket.SendAll(Out);
     if (R > 0) return R;
-    const int E = A.SSL_get_error(FSsl, R);
     if (E == SslErrorZeroReturn) return 0;
-    if (E == SslErrorWantWrite) continue;  // the memory BIO took it; already sent by Flush
-    if (E != SslErrorWantRead) Fail(What);
+    if (E == SslErrorWantWrite) continue;  // the memory BIO took it; already sent
     char Buffer[16384];
     const size_t N = FSocket.Receive(Buffer, sizeof Buffer, FTimeoutMs);
     if (N == 0) return 0;
+    const auto Lock = LockLegacy();
     if (A.BIO_write(FIn, Buffer, static_cast<int>(N)) != static_cast<int>(N)) Fail(What);
   }
 }
 
 void TTlsStream::Handshake(const std::string& Host) {
   const TOpenSSLApi& A = Api();
+  auto Lock = LockLegacy();
   X509_VERIFY_PARAM_st* Param = A.SSL_get0_param(FSsl);
   if (IsDottedIPv4(Host)) {
     if (A.X509_VERIFY_PARAM_set1_ip_asc(Param, Host.c_str()) != 1) Fail("Setting the expected address");
@@ -142,6 +167,7 @@ void TTlsStream::Handshake(const std::string& Host) {
     if (A.X509_VERIFY_PARAM_set1_host(Param, Host.c_str(), Host.size()) != 1) Fail("Setting the expected host");
     A.SSL_ctrl(FSsl, SslCtrlSetTlsextHostname, TlsextNametypeHostName, const_cast<char*>(Host.c_str()));
   }
+  if (Lock.owns_lock()) Lock.unlock();
   if (Pump([&] { return A.SSL_connect(FSsl); }, "TLS handshake") <= 0)
     throw ETlsError("The server closed the connection during the TLS handshake");
 }
@@ -167,10 +193,15 @@ size_t TTlsStream::Receive(void* Data, size_t Size) {
 void TTlsStream::Shutdown() noexcept {
   try {
     const TOpenSSLApi& A = Api();
-    A.ERR_clear_error();
-    A.SSL_shutdown(FSsl);
-    Flush();
-    A.ERR_clear_error();
+    std::string Out;
+    {
+      const auto Lock = LockLegacy();
+      A.ERR_clear_error();
+      A.SSL_shutdown(FSsl);
+      Out = TakeOutput();
+      A.ERR_clear_error();
+    }
+    if (!Out.empty()) FSocket.SendAll(Out);
   } catch (const Exception&) {
   }
 }

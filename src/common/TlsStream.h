@@ -38,11 +38,12 @@ public:
 private:
   // Drives one OpenSSL call that may need the network: sends what it wrote, receives what it waits
   // for. Returns the call's result once it is done, or 0 when the peer closed.
+  // Open, Release, TakeOutput and Fail run with the legacy lock held by their caller.
   template <typename F>
   int Pump(F Call, const char* What);
   void Open();
   void Release() noexcept;
-  void Flush();
+  std::string TakeOutput();
   [[noreturn]] void Fail(const char* What);
 
   TSocket& FSocket;
