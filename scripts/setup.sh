@@ -8,6 +8,7 @@ packages=(
   googletest libbenchmark-dev libgcrypt20-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
   wine64 wine32:i386 xvfb xauth x11-apps imagemagick sqlite3 util-linux python3 nftables iproute2
   libpcap0.8 libpcap0.8:i386
+  openssl libssl3 python3-aiosmtpd
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

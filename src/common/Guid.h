@@ -15,3 +15,5 @@ bool TryStringToGUID(const std::string& Text, TGuid& Guid);
 // Raises EConvertError for a text that is not a GUID.
 TGuid StringToGUID(const std::string& Text);
 std::string GUIDToString(const TGuid& Guid);  // upper-case hexadecimal digits
+// A new random GUID (version 4).
+TGuid NewGuid();

@@ -139,8 +139,10 @@ std::string PercentEncode(const std::string& Text) {
   return R;
 }
 
+std::string MakerSiteURL(const std::string& Path) { return "https://www.trafnix.com" + Path; }
+
 std::string OnlineManualURL(const std::string& LanguageName) {
-  return "https://www.trafnix.com/products/trafnix/manual/?lang=" + PercentEncode(LanguageName);
+  return MakerSiteURL("/products/trafnix/manual/?lang=" + PercentEncode(LanguageName));
 }
 
 int FitColumnWidth(int ClientWidth, int ScrollBarWidth, int Count) {

@@ -36,6 +36,8 @@ std::string LaunchErrorMessage(const std::string& FileName, uint32_t Code);
 // cannot be taken for a shorter program path followed by parameters.
 std::string QuoteLaunchPath(const std::string& FileName);
 
+// An address on the program's web site; Path starts with "/".
+std::string MakerSiteURL(const std::string& Path);
 // The address of the online manual in the named language, percent-encoded.
 std::string OnlineManualURL(const std::string& LanguageName);
 std::string PercentEncode(const std::string& Text);

@@ -1,0 +1,3 @@
+#include "common/SystemCertificates.h"
+
+std::vector<std::string> SystemRootCertificates() { return {}; }
