@@ -22,7 +22,14 @@ void TMonitoredConnections::HandleAddressChange() {
 TCounterReading TMonitoredConnections::ReadCounters(const TAdapterEntry& Entry, bool) {
   TCounterReading R;
   // The router's and the capture devices' counters come from their own threads.
-  if (Entry.Kind == akRouter || Entry.Kind == akCaptureDevice) return R;
+  if (Entry.Kind == akRouter) {
+    if (FRouterPoller) {
+      R.In = FRouterPoller->InBytes.load();
+      R.Out = FRouterPoller->OutBytes.load();
+    }
+    return R;
+  }
+  if (Entry.Kind == akCaptureDevice) return R;
   if (FHelper.HasIfTable2()) ReadIfTable2Counters(FHelper, R.In, R.Out, Entry.Kind, Entry.Guid);
   else ReadIfTableCounters(FHelper, R.In, R.Out, Entry.Kind, Entry.Guid);
   return R;

@@ -7,6 +7,7 @@
 #include "engine/AdapterList.h"
 #include "engine/AddressChangeWatch.h"
 #include "engine/IPHelper.h"
+#include "engine/RouterComm.h"
 #include "engine/SamplingTick.h"
 
 class TMonitoredConnections : public ITickAdapters {
@@ -24,6 +25,8 @@ public:
   TCounterReading ReadCounters(const TAdapterEntry& Entry, bool JustMonitored) override;
 
   TAdapterList& List() { return FList; }
+  // The poller whose counters the router entry reads; without one the entry reads 0/0.
+  void SetRouterPoller(const TRouterComm* Poller) { FRouterPoller = Poller; }
   // The settings window refills its interface box and reselects the entry here.
   std::function<void()> OnListRebuilt;
 
@@ -31,4 +34,5 @@ private:
   const IIPHelper& FHelper;
   TAdapterList FList;
   std::unique_ptr<IAddressChangeWatch> FWatch;
+  const TRouterComm* FRouterPoller = nullptr;
 };
