@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "../common/TestHttpServer.h"
+#include "ScriptedSNMPAgent.h"
+#include "common/IPAddr.h"
 #include "engine/RouterComm.h"
 
 namespace {
@@ -213,4 +215,35 @@ TEST(RouterPollerUPnP, AdoptsAGatewaysNewKeyByItsFriendlyName) {
   EXPECT_EQ(Poller.InBytes.load(), 1u);
   EXPECT_EQ(Poller.OutBytes.load(), 2u);
   EXPECT_EQ(Adopted.size(), 1u);
+}
+
+TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
+  TScriptedAgent Agent;
+  Agent.AddInterfaces(5);
+  TRouterCommOptions O;
+  O.Manager = &Agent;
+  O.AuthInfo = [] {
+    TSNMPAuthInfo A;
+    A.Version = 0;
+    return A;
+  };
+  TRouterComm Poller(O);
+  Poller.Enabled = true;
+  TRouterInfo Router{true, StrToIPv4("10.0.0.1"), "eth3", {}};
+  Poller.SetRouterInfo(Router, 1000);
+  Poller.Pass();
+  EXPECT_EQ(Poller.InBytes.load(), 3000u);
+  EXPECT_EQ(Poller.OutBytes.load(), 1500u);
+  EXPECT_EQ(Agent.Sent.size(), 3u);  // the walk stops at the wanted row
+
+  // No row of that name: the whole table is walked and the counters stay.
+  Router.Intf = "eth";
+  Poller.SetRouterInfo(Router, 1000);
+  Poller.Pass();
+  EXPECT_EQ(Poller.InBytes.load(), 3000u);
+  EXPECT_EQ(Agent.Sent.size(), 3u + 6u);
+
+  std::vector<std::string> Names;
+  Poller.GetRouterInterfaceNames(StrToIPv4("10.0.0.1"), Names);
+  EXPECT_EQ(Names, (std::vector<std::string>{"eth1", "eth2", "eth3", "eth4", "eth5"}));
 }
