@@ -239,24 +239,10 @@ void TRouterComm::GetRouterInterfaceNames(uint32_t Address, std::vector<std::str
 
 namespace {
 
-std::mutex PollerLock;
-std::unique_ptr<TRouterComm> Poller;
+TProcessThread<TRouterComm> Poller;
 
 }  // namespace
 
-TRouterComm& RouterPoller() {
-  std::lock_guard G(PollerLock);
-  if (!Poller) {
-    Poller = std::make_unique<TRouterComm>();
-    Poller->Start();
-  }
-  return *Poller;
-}
+TRouterComm& RouterPoller() { return Poller.Get(); }
 
-void FreeRouterPoller() {
-  std::unique_ptr<TRouterComm> P;
-  {
-    std::lock_guard G(PollerLock);
-    P = std::move(Poller);
-  }
-}
+void FreeRouterPoller() { Poller.Free(); }

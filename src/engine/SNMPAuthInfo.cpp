@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/IniFile.h"
 #include "engine/Settings.h"
 
 namespace {
@@ -10,19 +11,9 @@ const char* const Levels[] = {"noAuthNoPriv", "authNoPriv", "authPriv"};
 const char* const Hashes[] = {"md5", "sha1"};
 const char* const Ciphers[] = {"des", "3des", "aes"};
 
-bool SameAscii(const std::string& A, const char* B) {
-  const std::string_view V(B);
-  if (A.size() != V.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    const auto Low = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; };
-    if (Low(A[I]) != Low(V[I])) return false;
-  }
-  return true;
-}
-
 template <size_t N> int IndexOf(const std::string& S, const char* const (&Names)[N]) {
   for (size_t I = 0; I < N; ++I)
-    if (SameAscii(S, Names[I])) return static_cast<int>(I);
+    if (SameTextAscii(S, Names[I])) return static_cast<int>(I);
   return -1;
 }
 
