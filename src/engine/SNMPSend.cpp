@@ -91,7 +91,8 @@ int32_t TSNMPSend::EngineTimeNow() const {
 }
 
 void TSNMPSend::PrepareKeys() {
-  const std::string For = FEngineID + '\0' + char(AuthMode) + char(PrivMode) + AuthPassword + '\0' + PrivPassword;
+  const std::string For = FEngineID + '\0' + char(SecurityLevel) + char(AuthMode) + char(PrivMode) + AuthPassword +
+                          '\0' + PrivPassword;
   if (For == FKeysFor) return;
   FAuthKey.clear();
   FPrivKey.clear();

@@ -86,16 +86,23 @@ TEST_F(SNMPAgentTest, SNMPv1WalksOneRowPerRequest) {
 }
 
 TEST_F(SNMPAgentTest, SNMPv3ReadsWithEachSecurityLevel) {
-  const char* const Strings[] = {"plainuser:noAuthNoPriv", "authsha:authNoPriv:sha1:authshapass",
-                                 "shaaes:authPriv:sha1:shaaesauth:aes:shaaespriv",
+  // One set of credentials edited in turn, as the hidden options do: a no-auth string keeps the
+  // passwords of the one before, which must not stand in for the keys of the next secure level.
+  const char* const Strings[] = {"plainuser:noAuthNoPriv", "shaaes:authPriv:sha1:shaaesauth:aes:shaaespriv",
+                                 "authsha:authNoPriv:sha1:authshapass",
                                  "md5des:authPriv:md5:md5desauth:des:md5despriv"};
+  Credentials.Version = 3;
+  Credentials.SetConnectionString(Strings[1]);
+  bool First = true;
   for (const char* S : Strings) {
-    Credentials = Auth(3, S);
-    NewPoller();
-    Poll(SNMPRouter("wan0"));
+    Credentials.SetConnectionString(S);
+    Poller->InBytes = 0;
+    Poller->OutBytes = 0;
+    const int32_t Requests = Poll(SNMPRouter("wan0"));
     ExpectCounters(WanIn, WanOut);
-    // The engine is learned once: the next poll is one request.
-    EXPECT_EQ(Poll(SNMPRouter("wan0")), 1) << S;
+    // The engine is learned by the first poll only.
+    EXPECT_EQ(Requests, First ? 2 : 1) << S;
+    First = false;
   }
 }
 
