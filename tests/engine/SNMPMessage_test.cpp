@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "SettingsTestSupport.h"
 #include "engine/SNMPAuthInfo.h"
+#include "engine/Settings.h"
 #include "engine/SNMPMessage.h"
 #include "engine/SNMPUsm.h"
 
@@ -197,4 +199,28 @@ TEST(SNMPAuthInfo, ConnectionStringErrors) {
     }
     EXPECT_EQ(A.UserName, C.UserAfter) << C.Text;
   }
+}
+
+TEST(SNMPAuthInfo, TakesTheSettings) {
+  TSettingsWorld World;
+  SNMPVersion = 3;
+  RouterCommunity = "private";
+  RouterConnString = "admin:authNoPriv:sha1:secret";
+  ApplySNMPSettings();
+  TSNMPAuthInfo A = SNMPAuthInfoCopy();
+  EXPECT_EQ(A.Version, 3);
+  EXPECT_EQ(A.Community, "private");
+  EXPECT_EQ(A.AuthPassword, "secret");
+  EXPECT_EQ(A.Protocols, 3);
+  // A stored string that cannot be read changes what it reached and leaves the rest.
+  RouterConnString = "other:authPriv:md5:changed:rc4:x";
+  ApplySNMPSettings();
+  A = SNMPAuthInfoCopy();
+  EXPECT_EQ(A.UserName, "other");
+  EXPECT_EQ(A.AuthPassword, "changed");
+  EXPECT_EQ(A.PrivPassword, "");
+  RouterConnString = "username:noAuthNoPriv";
+  SNMPVersion = 0;
+  RouterCommunity = "public";
+  ApplySNMPSettings();
 }
