@@ -35,6 +35,11 @@ uint64_t CounterValue(const std::string& Text) {
   return R.ec == std::errc() && R.ptr == End ? Unsigned : 0;
 }
 
+std::function<void()>& SettingsSaver() {
+  static std::function<void()> Saver;
+  return Saver;
+}
+
 void SetNullBindings(TSNMPPdu& Pdu, const std::vector<TSNMPOid>& Oids) {
   Pdu.VarBinds.clear();
   for (const TSNMPOid& O : Oids) Pdu.VarBinds.push_back({O, {}});
@@ -72,6 +77,8 @@ bool ContinueFrom(TSNMPSend& Send, size_t Width) {
 
 }  // namespace
 
+void SetRouterSettingsSaver(std::function<void()> Saver) { SettingsSaver() = std::move(Saver); }
+
 void ConfigureSNMPSend(TSNMPSend& Send, const TSNMPAuthInfo& Auth) {
   Send.Reset();
   TFX_ASSERT(Auth.Version >= 1 && Auth.Version <= 3);
@@ -91,12 +98,12 @@ TRouterComm::TRouterComm(TRouterCommOptions Options) : FOptions(std::move(Option
   if (!FOptions.AuthInfo) FOptions.AuthInfo = SNMPAuthInfoCopy;
   if (!FOptions.Gateways) FOptions.Gateways = []() -> TUPnPGatewayTable& { return GetUPnPDiscovery().Gateways; };
   if (!FOptions.AdoptUDN)
-    FOptions.AdoptUDN = [Save = FOptions.SaveSettings](const std::string& UDN) {
+    FOptions.AdoptUDN = [](const std::string& UDN) {
       // Queued, not synchronised: the poller holds the gateway table's lock here, which the GUI thread
       // may be waiting for.
-      Queue([Save, UDN] {
+      Queue([UDN] {
         RouterInfo.UDN = UDN;
-        if (Save) Save();
+        if (SettingsSaver()) SettingsSaver()();
       });
     };
 }

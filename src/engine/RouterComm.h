@@ -33,12 +33,13 @@ struct TRouterCommOptions {
   std::function<TSNMPAuthInfo()> AuthInfo;
   // The gateway table of UPnP polls; the process's discovery by default (made on first use).
   std::function<TUPnPGatewayTable&()> Gateways;
-  // Stores a gateway's new device key in the settings; by default on the GUI thread, RouterInfo.UDN
-  // and then SaveSettings.
+  // Stores a gateway's new device key in the settings; by default, on the GUI thread, RouterInfo.UDN
+  // and then the saver given to SetRouterSettingsSaver.
   std::function<void(const std::string& UDN)> AdoptUDN;
-  // Saves all settings (the default AdoptUDN's second step); nothing by default.
-  std::function<void()> SaveSettings;
 };
+
+// How all settings are saved after the poller adopted a new device key; GUI thread only.
+void SetRouterSettingsSaver(std::function<void()> Saver);
 
 class TRouterComm : public TWaitableThread {
 public:

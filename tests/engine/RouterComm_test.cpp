@@ -4,7 +4,10 @@
 
 #include "../common/TestHttpServer.h"
 #include "ScriptedSNMPAgent.h"
+#include "SettingsTestSupport.h"
+#include "common/CallQueue.h"
 #include "common/IPAddr.h"
+#include "engine/Settings.h"
 #include "engine/RouterComm.h"
 
 namespace {
@@ -176,11 +179,12 @@ std::string Counters(const std::string& In, const std::string& Out) {
 
 TEST(RouterPollerUPnP, AdoptsAGatewaysNewKeyByItsFriendlyName) {
   TTestHttpServer Server;
+  TSettingsWorld World;
   TUPnPGatewayTable Table;
-  std::vector<std::string> Adopted;
+  int Saves = 0;
+  SetRouterSettingsSaver([&] { ++Saves; });
   TRouterCommOptions O;
   O.Gateways = [&]() -> TUPnPGatewayTable& { return Table; };
-  O.AdoptUDN = [&](const std::string& UDN) { Adopted.push_back(UDN); };
   TRouterComm Poller(O);
   Poller.Enabled = true;
   Poller.SetRouterInfo({false, 0, {}, "uuid:old"}, 1000);
@@ -202,8 +206,12 @@ TEST(RouterPollerUPnP, AdoptsAGatewaysNewKeyByItsFriendlyName) {
   Gateway("uuid:new");
   Server.Set("/ctl", 200, Counters("50", "60"));
   Poller.Pass();
-  EXPECT_EQ(Adopted, std::vector<std::string>{"uuid:new"});
   EXPECT_EQ(Poller.InBytes.load(), 5u);
+  // The setting changes and all settings are saved on the GUI thread.
+  GuiCallQueue().SetGuiThread(std::this_thread::get_id());
+  GuiCallQueue().Process();
+  EXPECT_EQ(RouterInfo.UDN, "uuid:new");
+  EXPECT_EQ(Saves, 1);
   Poller.Pass();
   EXPECT_EQ(Poller.InBytes.load(), 50u);
   EXPECT_EQ(Poller.OutBytes.load(), 60u);
@@ -221,7 +229,10 @@ TEST(RouterPollerUPnP, AdoptsAGatewaysNewKeyByItsFriendlyName) {
   Poller.Pass();
   EXPECT_EQ(Poller.InBytes.load(), 1u);
   EXPECT_EQ(Poller.OutBytes.load(), 2u);
-  EXPECT_EQ(Adopted.size(), 1u);
+  GuiCallQueue().Process();
+  EXPECT_EQ(Saves, 1);
+  SetRouterSettingsSaver({});
+  GuiCallQueue().SetGuiThread(std::thread::id());
 }
 
 TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
