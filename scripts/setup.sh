@@ -9,6 +9,7 @@ packages=(
   wine64 wine32:i386 xvfb xauth x11-apps imagemagick sqlite3 util-linux python3 nftables iproute2
   libpcap0.8 libpcap0.8:i386
   openssl libssl3 python3-aiosmtpd
+  snmpd
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -7,6 +7,7 @@
 #include "engine/AdapterList.h"
 #include "engine/AddressChangeWatch.h"
 #include "engine/IPHelper.h"
+#include "engine/RouterComm.h"
 #include "engine/SamplingTick.h"
 
 class TWinPCap;
@@ -29,6 +30,8 @@ public:
   // The capture engine behind the capture entries (none: no capture entries, their counters 0/0);
   // set before Open.
   void SetCapture(TWinPCap* Capture);
+  // The poller whose counters the router entry reads; without one the entry reads 0/0.
+  void SetRouterPoller(const TRouterComm* Poller) { FRouterPoller = Poller; }
   // The settings window refills its interface box and reselects the entry here.
   std::function<void()> OnListRebuilt;
 
@@ -38,4 +41,5 @@ private:
   std::unique_ptr<IAddressChangeWatch> FWatch;
   TWinPCap* FCapture = nullptr;
   std::unique_ptr<IOwnEntrySource> FCaptureSource;
+  const TRouterComm* FRouterPoller = nullptr;
 };

@@ -29,7 +29,8 @@ struct TSNMPVarBind {
 };
 using TSNMPVarBindList = std::vector<TSNMPVarBind>;
 
-constexpr uint8_t SNMPGetNextRequest = 0xA1;
+constexpr uint8_t SNMPGetRequest = 0xA0, SNMPGetNextRequest = 0xA1, SNMPResponse = 0xA2, SNMPGetBulkRequest = 0xA5,
+                  SNMPReport = 0xA8;
 
 class ISNMPSession {
 public:
@@ -55,3 +56,5 @@ ISNMPManager& SystemSNMPManager();
 
 // "1.3.6.1" or ".1.3.6.1" as numbers; false when the text is no dotted identifier.
 bool ParseDottedOid(const std::string& Text, TSNMPOid& Oid);
+// The identifier as ".1.3.6.1".
+std::string DottedOid(const TSNMPOid& Oid);

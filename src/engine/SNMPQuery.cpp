@@ -27,12 +27,6 @@ bool IsPrintable(const std::string& Bytes) {
   });
 }
 
-std::string DottedOid(const TSNMPOid& Oid) {
-  std::string R;
-  for (const uint32_t Id : Oid) R += "." + std::to_string(Id);
-  return R;
-}
-
 std::string TimeTicksText(uint64_t Ticks) {
   const uint64_t Ms = Ticks * 10;
   const uint64_t Days = Ms / 86400000;
@@ -46,6 +40,12 @@ bool StartsWith(const TSNMPOid& Oid, const TSNMPOid& Root) {
 }
 
 }  // namespace
+
+std::string DottedOid(const TSNMPOid& Oid) {
+  std::string R;
+  for (const uint32_t Id : Oid) R += "." + std::to_string(Id);
+  return R;
+}
 
 bool ParseDottedOid(const std::string& Text, TSNMPOid& Oid) {
   Oid.clear();

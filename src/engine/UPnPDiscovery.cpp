@@ -29,8 +29,7 @@ bool StartsWithText(std::string_view Line, std::string_view Prefix) {
   return true;
 }
 
-std::mutex InstanceLock;
-std::unique_ptr<TUPnPDiscovery> Instance;
+TProcessThread<TUPnPDiscovery> Instance;
 
 }  // namespace
 
@@ -120,19 +119,6 @@ void TUPnPDiscovery::ReadResponse(const std::string& Datagram) {
   if (Added) FOptions.NewGateway();
 }
 
-TUPnPDiscovery& GetUPnPDiscovery() {
-  std::lock_guard Guard(InstanceLock);
-  if (!Instance) {
-    Instance = std::make_unique<TUPnPDiscovery>();
-    Instance->Start();
-  }
-  return *Instance;
-}
+TUPnPDiscovery& GetUPnPDiscovery() { return Instance.Get(); }
 
-void FreeUPnPDiscovery() {
-  std::unique_ptr<TUPnPDiscovery> Gone;
-  {
-    std::lock_guard Guard(InstanceLock);
-    Gone = std::move(Instance);
-  }
-}
+void FreeUPnPDiscovery() { Instance.Free(); }

@@ -132,3 +132,17 @@ TEST(MonitoredConnections, CaptureEntriesCountTheEnginesInternetBytes) {
   EXPECT_EQ(State->Opened, std::vector<std::string>{"rpcap://eth0"});
   Capture.Stop();
 }
+
+TEST(MonitoredConnections, RouterEntryReadsThePollersCounters) {
+  TSettingsWorld World;
+  TFakeIPHelper H;
+  H.IfTable2 = {Ethernet(4, GuidA, 1, 2)};
+  TMonitoredConnections M(H, {6, 1}, std::make_unique<TFakeWatch>(false));
+  TRouterComm Poller;  // not started: the test publishes its counters
+  Poller.InBytes = 0xFFFFFFF0u;
+  Poller.OutBytes = 77;
+  M.SetRouterPoller(&Poller);
+  const TCounterReading R = M.ReadCounters(TAdapterEntry("Router", RouterGuid, {}, {}, akRouter, 0, true), true);
+  EXPECT_EQ(R.In, 0xFFFFFFF0ull);
+  EXPECT_EQ(R.Out, 77u);
+}

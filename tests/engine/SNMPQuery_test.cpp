@@ -2,96 +2,10 @@
 
 #include <map>
 
+#include "ScriptedSNMPAgent.h"
 #include "engine/SNMPQuery.h"
 
 namespace {
-
-TSNMPOid Oid(const std::string& Text) {
-  TSNMPOid O;
-  EXPECT_TRUE(ParseDottedOid(Text, O)) << Text;
-  return O;
-}
-
-TSNMPValue Octets(const std::string& S) {
-  TSNMPValue V;
-  V.Type = stOctetString;
-  V.Bytes = S;
-  return V;
-}
-
-TSNMPValue Counter(uint64_t N) {
-  TSNMPValue V;
-  V.Type = stCounter32;
-  V.Unsigned = N;
-  return V;
-}
-
-// An agent with a sorted MIB that answers GetNext as a real one does, and a manager that reads
-// identifiers without a leading dot as relative to 1.3.6.1.2.1, as the system's does.
-class TScriptedAgent : public ISNMPManager {
-public:
-  std::map<TSNMPOid, TSNMPValue> Mib;
-  std::vector<TSNMPVarBindList> Sent;
-  std::vector<std::string> Parsed;
-  bool OpenFails = false;
-  int FailAtRequest = -1;    // the request (from 0) whose call fails
-  int ErrorAtRequest = -1;   // the request that comes back with an error status
-  bool Stuck = false;        // answers the asked identifier itself
-
-  class TSession : public ISNMPSession {
-  public:
-    explicit TSession(TScriptedAgent& A) : FAgent(A) {}
-    bool Request(uint8_t Pdu, TSNMPVarBindList& List, int32_t& Status, int32_t& Index) override {
-      EXPECT_EQ(Pdu, SNMPGetNextRequest);
-      const int N = static_cast<int>(FAgent.Sent.size());
-      FAgent.Sent.push_back(List);
-      if (N == FAgent.FailAtRequest) return false;
-      Status = N == FAgent.ErrorAtRequest ? 2 : 0;
-      for (TSNMPVarBind& B : List) {
-        if (FAgent.Stuck) continue;
-        const auto It = FAgent.Mib.upper_bound(B.Name);
-        if (It == FAgent.Mib.end()) {
-          Status = 2;
-          Index = 1;
-          return true;
-        }
-        B = {It->first, It->second};
-      }
-      return true;
-    }
-
-  private:
-    TScriptedAgent& FAgent;
-  };
-
-  std::unique_ptr<ISNMPSession> Open(const std::string& Agent, const std::string& Community, int32_t, int32_t) override {
-    EXPECT_EQ(Agent, "10.0.0.1");
-    EXPECT_EQ(Community, "public");
-    if (OpenFails) return nullptr;
-    return std::make_unique<TSession>(*this);
-  }
-  bool StrToOid(const std::string& Text, TSNMPOid& O) override {
-    Parsed.push_back(Text);
-    if (!ParseDottedOid(Text, O)) return false;
-    if (!Text.starts_with(".")) O.insert(O.begin(), {1, 3, 6, 1, 2, 1});
-    return true;
-  }
-
-  // ifDescr, ifType and ifInOctets of Count interfaces.
-  void AddInterfaces(int Count) {
-    for (int I = 1; I <= Count; ++I) {
-      const std::string Row = "." + std::to_string(I);
-      Mib[Oid("1.3.6.1.2.1.2.2.1.2" + Row)] = Octets("eth" + std::to_string(I));
-      TSNMPValue Type;
-      Type.Type = stInteger;
-      Type.Integer = 6;
-      Mib[Oid("1.3.6.1.2.1.2.2.1.3" + Row)] = Type;
-      Mib[Oid("1.3.6.1.2.1.2.2.1.10" + Row)] = Counter(1000u * I);
-      Mib[Oid("1.3.6.1.2.1.2.2.1.16" + Row)] = Counter(500u * I);
-    }
-    Mib[Oid("1.3.6.1.2.1.3.1")] = Counter(0);
-  }
-};
 
 std::vector<std::string> Texts(const TSNMPQuery& Q) {
   std::vector<std::string> R;

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "../common/TestHttpServer.h"
+#include "ScriptedSNMPAgent.h"
+#include "SettingsTestSupport.h"
+#include "common/CallQueue.h"
+#include "common/IPAddr.h"
+#include "engine/Settings.h"
+#include "engine/RouterComm.h"
+
+namespace {
+
+// The pretend interface table the snmpd peer serves: six rows, wan0 the fourth.
+constexpr uint32_t WanIn = 123456789, WanOut = 987654321;
+const std::vector<std::string> TableNames{"lo", "eth0", "eth1", "wan0", "wlan0", "ppp0"};
+
+TSNMPAuthInfo Auth(uint8_t Version, const std::string& ConnString = "u:noAuthNoPriv") {
+  TSNMPAuthInfo A;
+  A.Version = Version;
+  A.Community = "trafnixv1";
+  A.SetConnectionString(ConnString);
+  return A;
+}
+
+TRouterInfo SNMPRouter(const std::string& Intf) { return {true, LoopbackAddress(), Intf, {}}; }
+
+// A poller against the private snmpd that run_with_snmpd.sh starts; skipped when none runs.
+class SNMPAgentTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!std::getenv("TRAFNIX_SNMPD_PORT")) GTEST_SKIP() << "needs the snmpd peer (run_with_snmpd.sh)";
+    NewPoller();
+    MaxRepetitions = 25;
+  }
+  void NewPoller() {
+    TRouterCommOptions O;
+    O.SNMPPort = static_cast<uint16_t>(std::atoi(std::getenv("TRAFNIX_SNMPD_PORT")));
+    O.AuthInfo = [this] { return Credentials; };
+    Poller = std::make_unique<TRouterComm>(O);
+    Poller->Enabled = true;
+  }
+  // One pass for Router; the requests it sent.
+  int32_t Poll(const TRouterInfo& Router) {
+    Poller->SetRouterInfo(Router, 1000);
+    const int32_t Before = Poller->SNMPClient().RequestCount();
+    Poller->Pass();
+    return Poller->SNMPClient().RequestCount() - Before;
+  }
+  void ExpectCounters(uint32_t In, uint32_t Out) {
+    EXPECT_EQ(Poller->InBytes.load(), In);
+    EXPECT_EQ(Poller->OutBytes.load(), Out);
+  }
+  TSNMPAuthInfo Credentials = Auth(2);
+  std::unique_ptr<TRouterComm> Poller;
+};
+
+}  // namespace
+
+TEST_F(SNMPAgentTest, GetBulkLearnsThePositionOfTheInterface) {
+  EXPECT_EQ(Poll(SNMPRouter("wan0")), 1);
+  ExpectCounters(WanIn, WanOut);
+  EXPECT_EQ(MaxRepetitions.load(), 4);
+  // Steady state: one GetBulk of exactly the rows up to the interface.
+  EXPECT_EQ(Poll(SNMPRouter("wan0")), 1);
+  ExpectCounters(WanIn, WanOut);
+  EXPECT_EQ(MaxRepetitions.load(), 4);
+
+  // A name no row carries walks the whole table: the counters stay, max-repetitions is rows + 1.
+  EXPECT_EQ(Poll(SNMPRouter("WAN0")), 2);
+  ExpectCounters(WanIn, WanOut);
+  EXPECT_EQ(MaxRepetitions.load(), 7);
+  // Names are compared exactly, so a matching prefix is no match either.
+  Poll(SNMPRouter("wan"));
+  EXPECT_EQ(MaxRepetitions.load(), 7);
+
+  MaxRepetitions = 2;
+  EXPECT_EQ(Poll(SNMPRouter("wan0")), 2);
+  ExpectCounters(WanIn, WanOut);
+}
+
+TEST_F(SNMPAgentTest, SNMPv1WalksOneRowPerRequest) {
+  Credentials = Auth(1);
+  EXPECT_EQ(Poll(SNMPRouter("wan0")), 4);
+  ExpectCounters(WanIn, WanOut);
+  EXPECT_EQ(Poll(SNMPRouter("ppp9")), 7);
+  ExpectCounters(WanIn, WanOut);
+}
+
+TEST_F(SNMPAgentTest, SNMPv3ReadsWithEachSecurityLevel) {
+  // One set of credentials edited in turn, as the hidden options do: a no-auth string keeps the
+  // passwords of the one before, which must not stand in for the keys of the next secure level.
+  const char* const Strings[] = {"plainuser:noAuthNoPriv", "shaaes:authPriv:sha1:shaaesauth:aes:shaaespriv",
+                                 "authsha:authNoPriv:sha1:authshapass",
+                                 "md5des:authPriv:md5:md5desauth:des:md5despriv"};
+  Credentials.Version = 3;
+  Credentials.SetConnectionString(Strings[1]);
+  bool First = true;
+  for (const char* S : Strings) {
+    Credentials.SetConnectionString(S);
+    Poller->InBytes = 0;
+    Poller->OutBytes = 0;
+    const int32_t Requests = Poll(SNMPRouter("wan0"));
+    ExpectCounters(WanIn, WanOut);
+    // The engine is learned by the first poll only.
+    EXPECT_EQ(Requests, First ? 2 : 1) << S;
+    First = false;
+  }
+}
+
+TEST_F(SNMPAgentTest, RefusedCredentials) {
+  // The agent reports a wrong digest or an unknown user: the pass fails, 0/0.
+  for (const char* S : {"authsha:authNoPriv:sha1:wrongpassword", "nosuchuser:noAuthNoPriv"}) {
+    Credentials = Auth(2);
+    Poll(SNMPRouter("wan0"));
+    ExpectCounters(WanIn, WanOut);
+    Credentials = Auth(3, S);
+    Poll(SNMPRouter("wan0"));
+    ExpectCounters(0, 0);
+  }
+  // A wrong privacy password gets no answer at all: after the time-out the counters stay.
+  Credentials = Auth(2);
+  Poll(SNMPRouter("wan0"));
+  Credentials = Auth(3, "shaaes:authPriv:sha1:shaaesauth:aes:wrongpassword");
+  Poll(SNMPRouter("wan0"));
+  ExpectCounters(WanIn, WanOut);
+
+  // Disabled, or a description without an interface: 0/0 without asking.
+  Poller->Enabled = false;
+  EXPECT_EQ(Poll(SNMPRouter("wan0")), 0);
+  ExpectCounters(0, 0);
+  Poller->Enabled = true;
+  EXPECT_EQ(Poll(SNMPRouter("")), 0);
+  ExpectCounters(0, 0);
+}
+
+TEST_F(SNMPAgentTest, InterfaceNamesOfEveryVersion) {
+  for (const TSNMPAuthInfo& A :
+       {Auth(1), Auth(2), Auth(3, "shaaes:authPriv:sha1:shaaesauth:aes:shaaespriv")}) {
+    Credentials = A;
+    MaxRepetitions = 4;  // the list takes two GetBulk requests
+    std::vector<std::string> Names{"stale"};
+    Poller->GetRouterInterfaceNames(LoopbackAddress(), Names);
+    EXPECT_EQ(Names, TableNames) << int(A.Version);
+    EXPECT_EQ(MaxRepetitions.load(), 4);
+  }
+}
+
+TEST_F(SNMPAgentTest, ThreadPollsAtTheInterval) {
+  Poller->SetRouterInfo(SNMPRouter("wan0"), 50);
+  Poller->Start();
+  for (int I = 0; I < 200 && Poller->InBytes.load() == 0; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ExpectCounters(WanIn, WanOut);
+  Poller->Enabled = false;
+  for (int I = 0; I < 200 && Poller->InBytes.load() != 0; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ExpectCounters(0, 0);
+  Poller->Stop();
+}
+
+namespace {
+
+std::string GatewayDescription(const std::string& UDN, const std::string& Name) {
+  return "<?xml version=\"1.0\"?><root xmlns=\"urn:schemas-upnp-org:device-1-0\"><device>"
+         "<friendlyName>" + Name + "</friendlyName><UDN>" + UDN + "</UDN><serviceList><service>"
+         "<serviceType>urn:schemas-upnp-org:service:WANCommonInterfaceConfig:1</serviceType>"
+         "<serviceId>urn:upnp-org:serviceId:WANCommonIFC1</serviceId><controlURL>/ctl</controlURL>"
+         "</service></serviceList></device></root>";
+}
+
+// One SOAP reply that carries both counters: each call reads the element it asks for.
+std::string Counters(const std::string& In, const std::string& Out) {
+  return "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+         "<u:R><NewTotalBytesReceived>" + In + "</NewTotalBytesReceived><NewTotalBytesSent>" + Out +
+         "</NewTotalBytesSent></u:R></s:Body></s:Envelope>";
+}
+
+}  // namespace
+
+TEST(RouterPollerUPnP, AdoptsAGatewaysNewKeyByItsFriendlyName) {
+  TTestHttpServer Server;
+  TSettingsWorld World;
+  TUPnPGatewayTable Table;
+  int Saves = 0;
+  SetRouterSettingsSaver([&] { ++Saves; });
+  TRouterCommOptions O;
+  O.Gateways = [&]() -> TUPnPGatewayTable& { return Table; };
+  TRouterComm Poller(O);
+  Poller.Enabled = true;
+  Poller.SetRouterInfo({false, 0, {}, "uuid:old"}, 1000);
+
+  auto Gateway = [&](const std::string& UDN) {
+    std::lock_guard G(Table.Lock());
+    Table.Lists.clear();
+    Table.Lists["usn"] = std::make_unique<TUPnPServiceList>(Server.Url("/desc.xml"),
+                                                            GatewayDescription(UDN, "Box"));
+  };
+  Server.Set("/ctl", 200, Counters("4294967301", "9"));  // 2^32 + 5: cut to 5
+  Gateway("uuid:old");
+  Poller.Pass();
+  EXPECT_EQ(Poller.InBytes.load(), 5u);
+  EXPECT_EQ(Poller.OutBytes.load(), 9u);
+  EXPECT_EQ(Poller.LastFriendlyName, "Box");
+
+  // Same gateway, new key: the first poll adopts it and leaves the counters, the next reads them.
+  Gateway("uuid:new");
+  Server.Set("/ctl", 200, Counters("50", "60"));
+  Poller.Pass();
+  EXPECT_EQ(Poller.InBytes.load(), 5u);
+  // The setting changes and all settings are saved on the GUI thread.
+  GuiCallQueue().SetGuiThread(std::this_thread::get_id());
+  GuiCallQueue().Process();
+  EXPECT_EQ(RouterInfo.UDN, "uuid:new");
+  EXPECT_EQ(Saves, 1);
+  Poller.Pass();
+  EXPECT_EQ(Poller.InBytes.load(), 50u);
+  EXPECT_EQ(Poller.OutBytes.load(), 60u);
+
+  // A counter that is no number fails the pass: 0/0. A gateway gone keeps the last values.
+  Server.Set("/ctl", 200, Counters("lots", "60"));
+  Poller.Pass();
+  EXPECT_EQ(Poller.InBytes.load(), 0u);
+  Server.Set("/ctl", 200, Counters("1", "2"));
+  Poller.Pass();
+  {
+    std::lock_guard G(Table.Lock());
+    Table.Lists.clear();
+  }
+  Poller.Pass();
+  EXPECT_EQ(Poller.InBytes.load(), 1u);
+  EXPECT_EQ(Poller.OutBytes.load(), 2u);
+  GuiCallQueue().Process();
+  EXPECT_EQ(Saves, 1);
+  SetRouterSettingsSaver({});
+  GuiCallQueue().SetGuiThread(std::thread::id());
+}
+
+TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
+  TScriptedAgent Agent;
+  Agent.AddInterfaces(5);
+  TRouterCommOptions O;
+  O.Manager = &Agent;
+  O.AuthInfo = [] {
+    TSNMPAuthInfo A;
+    A.Version = 0;
+    return A;
+  };
+  TRouterComm Poller(O);
+  Poller.Enabled = true;
+  TRouterInfo Router{true, StrToIPv4("10.0.0.1"), "eth3", {}};
+  Poller.SetRouterInfo(Router, 1000);
+  Poller.Pass();
+  EXPECT_EQ(Poller.InBytes.load(), 3000u);
+  EXPECT_EQ(Poller.OutBytes.load(), 1500u);
+  EXPECT_EQ(Agent.Sent.size(), 3u);  // the walk stops at the wanted row
+
+  // No row of that name: the whole table is walked and the counters stay.
+  Router.Intf = "eth";
+  Poller.SetRouterInfo(Router, 1000);
+  Poller.Pass();
+  EXPECT_EQ(Poller.InBytes.load(), 3000u);
+  EXPECT_EQ(Agent.Sent.size(), 3u + 6u);
+
+  std::vector<std::string> Names;
+  Poller.GetRouterInterfaceNames(StrToIPv4("10.0.0.1"), Names);
+  EXPECT_EQ(Names, (std::vector<std::string>{"eth1", "eth2", "eth3", "eth4", "eth5"}));
+}
