@@ -53,7 +53,7 @@ void TEchoToolForm::FormCreate() {
   lblInfo.Create(H, "", 52, Border, 332, 44);
   cmbHostName.Create(H, Border, 62, 374, 20 * 16, true);
   lblWait.Create(H, "", Border, 94, 200, 17);
-  SpinTimeOut.Create(H, 220, 90);
+  SpinTimeOut.Create(H, 220, 90, 64);  // five digits
   CreateOptions(120);
   FListTop = 148;
   ListView.Create(H, Border, FListTop, 374, 180);

@@ -6,7 +6,7 @@
 
 void TPingForm::CreateOptions(int Y) {
   lblEcho.Create(Handle(), "", 10, Y + 4, 200, 17);
-  SpinAttempts.Create(Handle(), 220, Y);
+  SpinAttempts.Create(Handle(), 220, Y, 64);
   SpinAttempts.SetMin(1);
   SpinAttempts.SetMax(100);
   SpinAttempts.SetIncrement(1);

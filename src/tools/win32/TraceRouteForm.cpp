@@ -9,7 +9,7 @@ void TTraceRouteForm::CreateOptions(int Y) {
 }
 
 std::vector<std::pair<std::string, int>> TTraceRouteForm::Columns() const {
-  return {{"Hop", 40}, {"IP Address", 110}, {"Host Name", 130}, {"Response Time", 80}};
+  return {{"Hop", 40}, {"IP Address", 100}, {"Host Name", 120}, {"Response Time", 100}};
 }
 
 void TTraceRouteForm::TranslateUI() {
@@ -18,8 +18,10 @@ void TTraceRouteForm::TranslateUI() {
   lblInfo.SetText(Translate("Trace route allows you to determine the path a packet is taking across the Internet. "
                             "Enter a host name or IP address."));
   cbEnableResolving.SetText(Translate("Resolve Addresses to Host Names"));
-  const char* Captions[] = {"Hop", "IP Address", "Host Name", "Response Time"};
-  for (int C = 0; C < 4; ++C) ListView.SetColumnCaption(C, Translate(Captions[C]));
+  ListView.SetColumnCaption(0, Translate("Hop"));
+  ListView.SetColumnCaption(1, Translate("IP Address"));
+  ListView.SetColumnCaption(2, Translate("Host Name"));
+  ListView.SetColumnCaption(3, Translate("Response Time"));
 }
 
 void TTraceRouteForm::SettingsToControls() {
