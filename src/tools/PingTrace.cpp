@@ -12,12 +12,7 @@
 namespace {
 class TSystemPingNetwork : public IPingNetwork {
 public:
-  bool ResolveV4(const std::string& Host, uint32_t& Addr) override {
-    TIPAddrList List;
-    if (!ResolveHostName(Host, atIPv4, List)) return false;
-    Addr = List.front().V4Addr;
-    return true;
-  }
+  bool ResolveV4(const std::string& Host, uint32_t& Addr) override { return ResolveHostNameV4(Host, Addr); }
   bool OpenIcmp() override {
     FSession = std::make_unique<TIcmpSession>();
     return FSession->Valid();

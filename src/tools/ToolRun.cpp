@@ -19,24 +19,6 @@ void TToolThread::Execute() {
   if (FEndCall) FQueue.Queue(FEndCall);
 }
 
-TPingThread::~TPingThread() {
-  Terminate();
-  WaitFor();
-}
-
-TToolRunResult TPingThread::Run(IPingNetwork& Network) {
-  return RunPing(FParams, Network, [this] { return Terminated(); }, [this](const TToolRow& R) { AddRow(R); });
-}
-
-TTraceThread::~TTraceThread() {
-  Terminate();
-  WaitFor();
-}
-
-TToolRunResult TTraceThread::Run(IPingNetwork& Network) {
-  return RunTrace(FParams, Network, [this] { return Terminated(); }, [this](const TToolRow& R) { AddRow(R); });
-}
-
 TToolRun::~TToolRun() {
   try {
     Stop();

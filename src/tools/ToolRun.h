@@ -31,31 +31,28 @@ private:
   std::function<void()> FEndCall;  // queued when Execute is done
 };
 
-class TPingThread : public TToolThread {
+// A thread running one of the echo series below with its parameters.
+template <class TParams, TToolRunResult (*RunSeries)(const TParams&, IPingNetwork&, const TStopCheck&, const TRowSink&)>
+class TEchoSeriesThread : public TToolThread {
 public:
-  TPingThread(TPingParams Params, std::unique_ptr<IPingNetwork> Network, TCallQueue& Queue = GuiCallQueue())
+  TEchoSeriesThread(TParams Params, std::unique_ptr<IPingNetwork> Network, TCallQueue& Queue = GuiCallQueue())
       : TToolThread(std::move(Network), Queue), FParams(std::move(Params)) {}
-  ~TPingThread() override;
+  ~TEchoSeriesThread() override {
+    Terminate();
+    WaitFor();
+  }
 
 protected:
-  TToolRunResult Run(IPingNetwork& Network) override;
+  TToolRunResult Run(IPingNetwork& Network) override {
+    return RunSeries(FParams, Network, [this] { return Terminated(); }, [this](const TToolRow& R) { AddRow(R); });
+  }
 
 private:
-  TPingParams FParams;
+  TParams FParams;
 };
 
-class TTraceThread : public TToolThread {
-public:
-  TTraceThread(TTraceParams Params, std::unique_ptr<IPingNetwork> Network, TCallQueue& Queue = GuiCallQueue())
-      : TToolThread(std::move(Network), Queue), FParams(std::move(Params)) {}
-  ~TTraceThread() override;
-
-protected:
-  TToolRunResult Run(IPingNetwork& Network) override;
-
-private:
-  TTraceParams FParams;
-};
+using TPingThread = TEchoSeriesThread<TPingParams, RunPing>;
+using TTraceThread = TEchoSeriesThread<TTraceParams, RunTrace>;
 
 // One window's run, used on the GUI thread only.
 class TToolRun {

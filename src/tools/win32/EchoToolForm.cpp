@@ -73,6 +73,7 @@ void TEchoToolForm::FormCreate() {
   SpinTimeOut.SetIncrement(1000);
   ListView.SetGridLines(EnableGridLines);
   LoadListViewColumns(ListView, FormName(), "ListView");
+  SettingsToControls();
   SetClientSize(394, 378);
   CenterOn(nullptr);
   TranslateUI();

@@ -36,7 +36,7 @@ public:
 
   std::vector<std::string> HostHistory() const;
   void SetHostHistory(const std::vector<std::string>& History);
-  // The stored settings into the controls (the opening action does it).
+  // The stored settings into the controls, when the window is made.
   virtual void SettingsToControls() = 0;
   virtual void TranslateUI();
 
@@ -69,21 +69,12 @@ private:
   int FListTop = 0;
 };
 
-// Brings the window of type T to the front, or creates it (it frees itself when closed) with the
-// settings in its controls; only one of each kind is open at a time.
+// Brings the window of type T to the front, or creates it (it frees itself when closed); only one
+// of each kind is open at a time.
 template <class T> T* ShowEchoToolForm() {
   if (T* Open = Screen().FindForm<T>()) {
     Open->BringToFrontAndFlash();
     return Open;
   }
-  auto* Form = new T();
-  try {
-    Form->Create();
-    Form->SettingsToControls();
-  } catch (...) {
-    delete Form;
-    throw;
-  }
-  Form->Show();
-  return Form;
+  return ShowSelfFreeingForm<T>();
 }
