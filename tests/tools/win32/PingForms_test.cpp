@@ -17,6 +17,7 @@
 #include "tools/win32/TraceRouteForm.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Clipboard.h"
+#include "ui/win32/Timer.h"
 
 // The two windows as the tray menu opens them, run for real: echoes go only to the loopback
 // address, or to a scripted network where a run must be slow.
@@ -175,4 +176,117 @@ TEST_F(PingFormsTest, TheListFollowsNewRowsOnlyFromItsEnd) {
   SendMessageW(L, LVM_ENSUREVISIBLE, 0, FALSE);
   Add();
   EXPECT_EQ(SendMessageW(L, LVM_GETTOPINDEX, 0, 0), 0);
+}
+
+namespace {
+BOOL CALLBACK FindOwnBox(HWND W, LPARAM P) {
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(W, &Pid);
+  wchar_t Class[16] = {};
+  GetClassNameW(W, Class, 16);
+  if (Pid == GetCurrentProcessId() && wcscmp(Class, L"#32770") == 0 && IsWindowVisible(W)) {
+    *reinterpret_cast<HWND*>(P) = W;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CollectStaticText(HWND W, LPARAM P) {
+  wchar_t Class[16] = {};
+  GetClassNameW(W, Class, 16);
+  if (_wcsicmp(Class, L"Static") == 0) {
+    wchar_t Text[256] = {};
+    GetWindowTextW(W, Text, 256);
+    *reinterpret_cast<std::wstring*>(P) += Text;
+  }
+  return TRUE;
+}
+
+// Closes the next message box of the process and keeps its caption and text.
+class TBoxCloser {
+public:
+  TBoxCloser() {
+    FTimer.SetInterval(50);
+    FTimer.OnTimer = [this] {
+      HWND Box = nullptr;
+      EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&Box));
+      if (!Box) return;
+      wchar_t Caption[64] = {};
+      GetWindowTextW(Box, Caption, 64);
+      this->Caption = Caption;
+      EnumChildWindows(Box, CollectStaticText, reinterpret_cast<LPARAM>(&Text));
+      PostMessageW(Box, WM_COMMAND, IDOK, 0);
+    };
+  }
+  std::wstring Caption, Text;
+
+private:
+  TTimer FTimer;  // timers run inside the box's own loop
+};
+
+// Every run's echoes go to Log, with the time-out they were sent with.
+void InstallLoggingNetwork(std::shared_ptr<std::vector<uint32_t>> Log, bool Resolves, bool Icmp) {
+  SetPingNetworkFactory([=] {
+    struct TLogging : TScriptedPingNetwork {
+      std::shared_ptr<std::vector<uint32_t>> Log;
+      TIcmpEchoResult Echo(uint32_t Addr, uint8_t Ttl, uint32_t TimeOut) override {
+        Log->push_back(TimeOut);
+        return Answer("10.0.0.1", 1);
+      }
+    };
+    auto Net = std::make_unique<TLogging>();
+    Net->Log = Log;
+    if (Resolves) Net->Names["h"] = V4("10.0.0.1");
+    Net->IcmpAvailable = Icmp;
+    return Net;
+  });
+}
+}  // namespace
+
+// An empty host asks for one (caption "Trafnix"); a host that does not resolve and a missing ICMP
+// handle end the run with their message and no rows, both tools alike.
+TEST_F(PingFormsTest, FailuresShowTheirMessage) {
+  const struct {
+    const char* Host;
+    bool Resolves, Icmp;
+    const wchar_t* Text;
+    bool ProgramCaption;
+  } Cases[] = {{"", true, true, L"Please enter a host name or address", true},
+               {"h", false, true, L"Unable to resolve the host name", false},
+               {"h", true, false, L"Unable to create a socket", false}};
+  auto Log = std::make_shared<std::vector<uint32_t>>();
+  for (bool Trace : {false, true}) {
+    TEchoToolForm* F = Trace ? static_cast<TEchoToolForm*>(ShowTraceRouteForm()) : ShowPingForm();
+    for (const auto& C : Cases) {
+      SCOPED_TRACE(std::string(Trace ? "trace " : "ping ") + C.Host);
+      InstallLoggingNetwork(Log, C.Resolves, C.Icmp);
+      TBoxCloser Closer;
+      F->cmbHostName.SetText(C.Host);
+      F->StartButton.Click();
+      ASSERT_TRUE(PumpUntil([&] { return !F->Running() && !Closer.Text.empty(); }));
+      EXPECT_EQ(Closer.Text, C.Text);
+      EXPECT_EQ(Closer.Caption == L"Trafnix", C.ProgramCaption);
+      EXPECT_EQ(F->ListView.ItemCount(), 0);
+      EXPECT_EQ(F->StartButton.Text(), "Start");
+    }
+    EXPECT_TRUE(Log->empty());
+    EXPECT_EQ(F->HostHistory(), (std::vector<std::string>{"h"}));  // the empty text never joins it
+  }
+}
+
+TEST_F(PingFormsTest, EachStartUsesTheTimeOutShownThen) {
+  auto Log = std::make_shared<std::vector<uint32_t>>();
+  InstallLoggingNetwork(Log, true, true);
+  TPingForm* P = ShowPingForm();
+  P->SpinAttempts.SetValue(2);
+  TTraceRouteForm* T = ShowTraceRouteForm();
+  for (TEchoToolForm* F : {static_cast<TEchoToolForm*>(P), static_cast<TEchoToolForm*>(T)}) {
+    for (int TimeOut : {300, 7000}) {
+      Log->clear();
+      F->SpinTimeOut.SetValue(TimeOut);
+      RunTo(*F, "h");
+      ASSERT_FALSE(Log->empty());
+      for (uint32_t Sent : *Log) EXPECT_EQ(Sent, static_cast<uint32_t>(TimeOut));
+    }
+  }
 }
