@@ -1,6 +1,7 @@
 #pragma once
-// Single ICMP echo requests and the texts of ICMP status codes. Every call opens and closes its own
-// handle, so the echo runs on several threads at once; it never raises.
+// ICMP echo requests and the texts of ICMP status codes. The single calls open and close their own
+// handle, so they run on several threads at once; a session keeps one handle for a series of echoes
+// from one thread. None of them raises.
 #include <array>
 #include <cstdint>
 #include <string>
