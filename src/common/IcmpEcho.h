@@ -1,6 +1,7 @@
 #pragma once
-// Single ICMP echo requests and the texts of ICMP status codes. Every call opens and closes its own
-// handle, so the echo runs on several threads at once; it never raises.
+// ICMP echo requests and the texts of ICMP status codes. The single calls open and close their own
+// handle, so they run on several threads at once; a session keeps one handle for a series of echoes
+// from one thread. None of them raises.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,34 @@ inline constexpr uint32_t IcmpStatusNotSent = 11018;
 // went out. RTT as above.
 uint32_t SendEchoV4Status(uint32_t Addr, uint32_t Timeout, uint32_t& RTT);
 bool SendEchoV6(const TIn6_addr& Addr, uint32_t Timeout, uint32_t& RTT);
+
+// The time-to-live every echo goes out with unless a caller asks for another.
+inline constexpr uint8_t DefaultEchoTTL = 64;
+
+// What one IPv4 echo brought back.
+struct TIcmpEchoResult {
+  bool Replied = false;  // the system handed back a reply (its Status may still be a failure)
+  uint32_t Status = IcmpStatusNotSent;  // the reply's status, or why none came (as SendEchoV4Status)
+  uint32_t RTT = 0;                     // milliseconds, when Replied
+  uint32_t Address = 0;                 // the replier, network order, when Replied: a router on the
+                                        // way when the time-to-live ran out
+};
+
+// One ICMP handle kept for a series of IPv4 echoes (ping and trace route send many in a row). Used
+// by one thread at a time; never raises.
+class TIcmpSession {
+public:
+  TIcmpSession();  // opens the handle; Valid() tells whether that worked
+  ~TIcmpSession();
+  TIcmpSession(const TIcmpSession&) = delete;
+  TIcmpSession& operator=(const TIcmpSession&) = delete;
+  bool Valid() const { return FHandle != nullptr; }
+  // Addr in network order, Timeout in milliseconds; sent with the time-to-live Ttl.
+  TIcmpEchoResult Echo(uint32_t Addr, uint8_t Ttl, uint32_t Timeout);
+
+private:
+  void* FHandle = nullptr;
+};
 
 // The system's text for a status code, or the built-in English one; never raises.
 std::string IcmpStatusToStr(uint32_t Code);

@@ -11,6 +11,10 @@ void StartNetwork();
 // Fills List with the addresses of Host in Family, in the resolver's order (an address can repeat,
 // once per socket type); false with an empty List when nothing is found.
 bool ResolveHostName(const std::string& Host, TAddrType Family, TIPAddrList& List);
+// The first IPv4 address (network order) of Host; false when it has none.
+bool ResolveHostNameV4(const std::string& Host, uint32_t& Addr);
+// The name of an IPv4 address (network order) by a reverse lookup; empty when none is found.
+std::string ResolveAddressName(uint32_t Addr);
 // Whether the address-info resolver handles IPv6; asked once per process.
 bool IsIPv6Available();
 // The NetBIOS name of the computer; empty when the system does not give it.

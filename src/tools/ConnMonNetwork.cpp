@@ -20,12 +20,7 @@ TEchoReply EchoOne(uint32_t Addr, uint32_t TimeOutMs) {
 
 class TSystemConnMonNetwork : public IConnMonNetwork {
 public:
-  bool ResolveV4(const std::string& Host, uint32_t& Addr) override {
-    TIPAddrList List;
-    if (!ResolveHostName(Host, atIPv4, List)) return false;
-    Addr = List.front().V4Addr;
-    return true;
-  }
+  bool ResolveV4(const std::string& Host, uint32_t& Addr) override { return ResolveHostNameV4(Host, Addr); }
 
   std::vector<TEchoReply> EchoAll(const std::vector<uint32_t>& Addrs, uint32_t TimeOutMs) override {
     std::vector<TEchoReply> Replies(Addrs.size());

@@ -12,6 +12,9 @@
 #include "common/Resolver.h"
 
 uint32_t SendEchoV4Status(uint32_t, uint32_t, uint32_t&) { return IcmpStatusNotSent; }
+TIcmpSession::TIcmpSession() = default;
+TIcmpSession::~TIcmpSession() = default;
+TIcmpEchoResult TIcmpSession::Echo(uint32_t, uint8_t, uint32_t) { return {}; }
 bool SendEchoV6(const TIn6_addr&, uint32_t, uint32_t&) { return false; }
 bool SystemIcmpStatusText(uint32_t, std::string&) { return false; }
 
@@ -49,6 +52,16 @@ bool ResolveHostName(const std::string& Host, TAddrType Family, TIPAddrList& Lis
   }
   freeaddrinfo(Result);
   return !List.empty();
+}
+
+std::string ResolveAddressName(uint32_t Addr) {
+  sockaddr_in A{};
+  A.sin_family = AF_INET;
+  A.sin_addr.s_addr = Addr;
+  char Name[NI_MAXHOST] = {};
+  if (getnameinfo(reinterpret_cast<const sockaddr*>(&A), sizeof A, Name, sizeof Name, nullptr, 0, NI_NAMEREQD) != 0)
+    return {};
+  return Name;
 }
 
 std::string GetLocalComputerName() {

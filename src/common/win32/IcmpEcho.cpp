@@ -37,35 +37,61 @@ struct TIcmp6EchoReply {
 };
 static_assert(offsetof(TIcmp6EchoReply, Status) == 28 && offsetof(TIcmp6EchoReply, RoundTripTime) == 32);
 
-IP_OPTION_INFORMATION EchoOptions() {
+IP_OPTION_INFORMATION EchoOptions(uint8_t Ttl = DefaultEchoTTL) {
   IP_OPTION_INFORMATION Options{};
-  Options.Ttl = 64;
+  Options.Ttl = Ttl;
   return Options;
 }
+
+bool IcmpV4Bound(const TIcmpApi& Api) { return Api.IcmpCreateFile && Api.IcmpSendEcho && Api.IcmpCloseHandle; }
 }  // namespace
 
-uint32_t SendEchoV4Status(uint32_t Addr, uint32_t Timeout, uint32_t& RTT) {
+TIcmpSession::TIcmpSession() {
   try {
     const TIcmpApi& Api = IcmpApi();
-    if (!Api.IcmpCreateFile || !Api.IcmpSendEcho || !Api.IcmpCloseHandle) return IcmpStatusNotSent;
+    if (!IcmpV4Bound(Api)) return;
+    HANDLE H = Api.IcmpCreateFile();
+    if (H != INVALID_HANDLE_VALUE && H != nullptr) FHandle = H;
+  } catch (...) {
+    FHandle = nullptr;
+  }
+}
+
+TIcmpSession::~TIcmpSession() {
+  if (FHandle) IcmpApi().IcmpCloseHandle(FHandle);
+}
+
+TIcmpEchoResult TIcmpSession::Echo(uint32_t Addr, uint8_t Ttl, uint32_t Timeout) {
+  TIcmpEchoResult Result;
+  if (!FHandle) return Result;
+  try {
     std::vector<uint64_t> Reply(ReplyBufferSize / sizeof(uint64_t));  // zeroed and aligned
-    TIcmpHandle Handle(Api.IcmpCreateFile(), Api.IcmpCloseHandle);
-    if (!Handle.Valid()) return IcmpStatusNotSent;
-    IP_OPTION_INFORMATION Options = EchoOptions();
-    const DWORD Count = Api.IcmpSendEcho(Handle.Get(), Addr, const_cast<char*>(EchoRequestData.data()),
-                                         EchoRequestData.size(), &Options, Reply.data(), ReplyBufferSize,
-                                         Timeout);
+    IP_OPTION_INFORMATION Options = EchoOptions(Ttl);
+    const DWORD Count = IcmpApi().IcmpSendEcho(FHandle, Addr, const_cast<char*>(EchoRequestData.data()),
+                                               EchoRequestData.size(), &Options, Reply.data(),
+                                               ReplyBufferSize, Timeout);
     if (Count == 0) {
       // Without a reply the status is the thread's last error; any other error means no echo left.
       const DWORD Error = GetLastError();
-      return Error > IP_STATUS_BASE && Error <= IP_GENERAL_FAILURE ? Error : IcmpStatusNotSent;
+      Result.Status = Error > IP_STATUS_BASE && Error <= IP_GENERAL_FAILURE ? Error : IcmpStatusNotSent;
+      return Result;
     }
     const auto* First = reinterpret_cast<const ICMP_ECHO_REPLY*>(Reply.data());
-    RTT = First->RoundTripTime;
-    return First->Status;
+    Result.Replied = true;
+    Result.Status = First->Status;
+    Result.RTT = First->RoundTripTime;
+    Result.Address = First->Address;
   } catch (...) {
-    return IcmpStatusNotSent;
+    Result = TIcmpEchoResult{};
   }
+  return Result;
+}
+
+uint32_t SendEchoV4Status(uint32_t Addr, uint32_t Timeout, uint32_t& RTT) {
+  TIcmpSession Session;
+  const TIcmpEchoResult Result = Session.Echo(Addr, DefaultEchoTTL, Timeout);
+  if (Result.Replied) RTT = Result.RTT;
+  return Result.Status;
 }
 
 bool SendEchoV6(const TIn6_addr& Addr, uint32_t Timeout, uint32_t& RTT) {

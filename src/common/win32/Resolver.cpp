@@ -61,6 +61,19 @@ bool ResolveHostName(const std::string& Host, TAddrType Family, TIPAddrList& Lis
   return true;
 }
 
+std::string ResolveAddressName(uint32_t Addr) {
+  if (!IcmpApi().WinsockStarted) return {};
+  const hostent* Entry = gethostbyaddr(reinterpret_cast<const char*>(&Addr), sizeof Addr, AF_INET);
+  if (!Entry || !Entry->h_name) return {};
+  // The resolver's text is in the system's ANSI code page.
+  const int Length = MultiByteToWideChar(CP_ACP, 0, Entry->h_name, -1, nullptr, 0);
+  if (Length <= 1) return {};
+  std::wstring Wide(Length, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, Entry->h_name, -1, Wide.data(), Length);
+  Wide.resize(Length - 1);
+  return FromWide(Wide);
+}
+
 std::string GetLocalComputerName() {
   wchar_t Name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD Size = MAX_COMPUTERNAME_LENGTH + 1;

@@ -121,10 +121,16 @@ public:
               bool FirstOfGroup = false);
 };
 
+class TCheckBox : public TCheckable {
+public:
+  void Create(HWND Parent, const std::string& Caption, int X, int Y, int Width, int Height = 17);
+};
+
 class TComboBox : public TControl {
 public:
-  // A drop-down list; Height is the height of the open list.
-  void Create(HWND Parent, int X, int Y, int Width, int Height = 150);
+  // A drop-down list, or with Editable a box the user may also type into; Height is the height of
+  // the open list.
+  void Create(HWND Parent, int X, int Y, int Width, int Height = 150, bool Editable = false);
   void SetItems(const std::vector<std::string>& Items);
   int Count() const;
   std::string Item(int Index) const;

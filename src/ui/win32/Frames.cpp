@@ -60,9 +60,9 @@ void TFrameFileChooser::ChooseFileName(const std::string& Name) {
   if (OnChange) OnChange(ButtonChooseFileName);
 }
 
-void TFrameSpinEditor::Create(HWND Parent, int X, int Y) {
-  TPanel::Create(Parent, X, Y, 46, 24);
-  EditValue.Create(Handle(), "0", 0, 0, 46, 24, ES_NUMBER);
+void TFrameSpinEditor::Create(HWND Parent, int X, int Y, int Width) {
+  TPanel::Create(Parent, X, Y, Width, 24);
+  EditValue.Create(Handle(), "0", 0, 0, Width, 24, ES_NUMBER);
   UpDownValue.Create(Handle(), EditValue);
   EditValue.OnChange = [this] {
     if (OnChange) OnChange();

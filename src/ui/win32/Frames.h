@@ -35,7 +35,8 @@ private:
 // Values are 16-bit signed: a value, minimum or maximum outside that is held at its end.
 class TFrameSpinEditor : public TPanel {
 public:
-  void Create(HWND Parent, int X, int Y);
+  // Width takes the up-down arrows too: 46 fits three digits.
+  void Create(HWND Parent, int X, int Y, int Width = 46);
   TEdit EditValue;
   TUpDown UpDownValue;
 

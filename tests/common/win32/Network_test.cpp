@@ -27,6 +27,21 @@ TEST(EchoWin32, LoopbackAnswers) {
   EXPECT_LT(RTT, 2000u);
 }
 
+// A kept session sends with the asked time-to-live and tells who answered; the loopback address is
+// its own first hop.
+TEST(EchoWin32, SessionEchoesCarryTheirTimeToLive) {
+  TIcmpSession Session;
+  ASSERT_TRUE(Session.Valid());
+  for (uint8_t Ttl : {uint8_t(1), DefaultEchoTTL, uint8_t(255)}) {
+    const TIcmpEchoResult R = Session.Echo(Loopback, Ttl, 2000);
+    EXPECT_TRUE(R.Replied);
+    EXPECT_EQ(R.Status, 0u);
+    EXPECT_EQ(R.Address, Loopback);
+    EXPECT_LT(R.RTT, 2000u);
+  }
+  EXPECT_FALSE(ResolveAddressName(Loopback).empty());
+}
+
 TEST(EchoWin32, UnansweredEchoTimesOut) {
   // The test script drops echo requests to one loopback address, so nothing answers and nothing
   // leaves this machine; without that rule (not root) there is no silent address to ask.
@@ -38,6 +53,10 @@ TEST(EchoWin32, UnansweredEchoTimesOut) {
   EXPECT_GE(GetTickCount64() - Start, 300u);  // it waited for the reply instead of failing at once
   EXPECT_EQ(RTT, 12345u);
   EXPECT_EQ(SendEchoV4Status(StrToIPv4(Silent), 500, RTT), 11010u);  // "Request timed out"
+  TIcmpSession Session;
+  const TIcmpEchoResult R = Session.Echo(StrToIPv4(Silent), 3, 300);
+  EXPECT_FALSE(R.Replied);
+  EXPECT_EQ(R.Status, 11010u);
 }
 
 TEST(EchoWin32, IPv6EchoAnswersOrFailsCleanly) {

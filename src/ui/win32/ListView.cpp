@@ -1,0 +1,125 @@
+#include "ui/win32/ListView.h"
+
+#include <windowsx.h>
+
+#include "common/win32/Wide.h"
+#include "engine/SettingsLists.h"
+#include "engine/SharedRoutines.h"
+#include "ui/HighDPI.h"
+#include "ui/win32/ListViewRead.h"
+
+void TListView::Create(HWND Parent, int X, int Y, int Width, int Height) {
+  CreateHandle(Parent, WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP | WS_BORDER, 0, X, Y,
+               Width, Height, "");
+  SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+}
+
+void TListView::AddColumn(const std::string& Caption, int Width) {
+  std::wstring Text = ToWide(Caption);
+  LVCOLUMNW C{};
+  C.mask = LVCF_TEXT | LVCF_WIDTH;
+  C.pszText = Text.data();
+  C.cx = ScaleByDPI(Width);
+  const int Index = ColumnCount();
+  SendMessageW(Handle(), LVM_INSERTCOLUMNW, Index, reinterpret_cast<LPARAM>(&C));
+}
+
+void TListView::SetColumnCaption(int Index, const std::string& Caption) {
+  std::wstring Text = ToWide(Caption);
+  LVCOLUMNW C{};
+  C.mask = LVCF_TEXT;
+  C.pszText = Text.data();
+  SendMessageW(Handle(), LVM_SETCOLUMNW, Index, reinterpret_cast<LPARAM>(&C));
+}
+
+int TListView::ColumnCount() const {
+  const HWND Header = reinterpret_cast<HWND>(SendMessageW(Handle(), LVM_GETHEADER, 0, 0));
+  return Header ? static_cast<int>(SendMessageW(Header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+void TListView::SetGridLines(bool Value) {
+  SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, Value ? LVS_EX_GRIDLINES : 0);
+}
+
+void TListView::SetSmallImages(HIMAGELIST Images) {
+  SendMessageW(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(Images));
+}
+
+int TListView::AddItem(const TListItemModel& Item, int ImageIndex) {
+  std::wstring Caption = ToWide(Item.Caption);
+  LVITEMW I{};
+  I.mask = LVIF_TEXT | (ImageIndex >= 0 ? LVIF_IMAGE : 0);
+  I.iItem = ItemCount();
+  I.pszText = Caption.data();
+  I.iImage = ImageIndex;
+  const int Index = static_cast<int>(SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&I)));
+  if (Index < 0) return Index;
+  for (size_t S = 0; S < Item.SubItems.size(); ++S) {
+    std::wstring Text = ToWide(Item.SubItems[S]);
+    LVITEMW Sub{};
+    Sub.iSubItem = static_cast<int>(S + 1);
+    Sub.pszText = Text.data();
+    SendMessageW(Handle(), LVM_SETITEMTEXTW, Index, reinterpret_cast<LPARAM>(&Sub));
+  }
+  return Index;
+}
+
+bool ListViewFollowsNewRow(int Position, int Maximum, int Page) { return Position >= Maximum - Page; }
+
+void TListView::AddItemFollowing(const TListItemModel& Item, int ImageIndex) {
+  const int Index = AddItem(Item, ImageIndex);
+  SCROLLINFO Info{};
+  Info.cbSize = sizeof Info;
+  Info.fMask = SIF_ALL;
+  // A list without a scroll bar has no scroll information: it shows its end already.
+  const bool Follow = !GetScrollInfo(Handle(), SB_VERT, &Info) ||
+                      ListViewFollowsNewRow(Info.nPos, Info.nMax, static_cast<int>(Info.nPage));
+  if (Follow && Index >= 0) SendMessageW(Handle(), LVM_ENSUREVISIBLE, Index, FALSE);
+  InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TListView::Clear() { SendMessageW(Handle(), LVM_DELETEALLITEMS, 0, 0); }
+
+int TListView::ItemCount() const { return static_cast<int>(SendMessageW(Handle(), LVM_GETITEMCOUNT, 0, 0)); }
+
+int TListView::SelectedIndex() const {
+  return static_cast<int>(SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void TListView::SetSelectedIndex(int Index) {
+  LVITEMW I{};
+  I.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  I.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(Handle(), LVM_SETITEMSTATE, Index, reinterpret_cast<LPARAM>(&I));
+}
+
+TListViewModel TListView::Model() const { return ReadListView(Handle()); }
+
+TListItemModel TListView::Item(int Index) const {
+  TListViewModel M = Model();
+  return Index >= 0 && Index < static_cast<int>(M.Items.size()) ? M.Items[Index] : TListItemModel{};
+}
+
+bool TListView::Notify(NMHDR& Header, LRESULT& Result) {
+  if (Header.code != NM_RCLICK || !OnContextPopup) return false;
+  POINT At;
+  GetCursorPos(&At);
+  OnContextPopup(At);
+  Result = 0;
+  return true;
+}
+
+void LoadListViewColumns(TListView& ListView, const std::string& ParentName, const std::string& ListViewName) {
+  for (int C = 0; C < ListView.ColumnCount(); ++C) {
+    const int Current = static_cast<int>(SendMessageW(ListView.Handle(), LVM_GETCOLUMNWIDTH, C, 0));
+    const int64_t Width = ColumnWidthIni.ReadInteger("Columns", ColumnWidthKey(ParentName, ListViewName, C), Current);
+    // A stored width the control cannot take keeps the current one.
+    if (Width > 0 && Width < 0x8000) SendMessageW(ListView.Handle(), LVM_SETCOLUMNWIDTH, C, static_cast<int>(Width));
+  }
+}
+
+void SaveListViewColumns(const TListView& ListView, const std::string& ParentName, const std::string& ListViewName) {
+  for (int C = 0; C < ListView.ColumnCount(); ++C)
+    ColumnWidthIni.WriteInteger("Columns", ColumnWidthKey(ParentName, ListViewName, C),
+                                SendMessageW(ListView.Handle(), LVM_GETCOLUMNWIDTH, C, 0));
+}

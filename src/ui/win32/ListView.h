@@ -1,0 +1,46 @@
+#pragma once
+// A report-style list-view control (SysListView32): columns, rows with an image, whole-row selection,
+// and the column widths kept in the settings.
+#include <string>
+#include <vector>
+
+#include "ui/ListViewModel.h"
+#include "ui/win32/Controls.h"
+
+class TListView : public TControl {
+public:
+  void Create(HWND Parent, int X, int Y, int Width, int Height);
+  // Width in 96-dpi units.
+  void AddColumn(const std::string& Caption, int Width);
+  void SetColumnCaption(int Index, const std::string& Caption);
+  int ColumnCount() const;
+  void SetGridLines(bool Value);
+  // Not owned: the list draws from it while it lives.
+  void SetSmallImages(HIMAGELIST Images);
+
+  // Adds a row at the end; the index of the new row.
+  int AddItem(const TListItemModel& Item, int ImageIndex = -1);
+  // Adds a row at the end and scrolls to it when the view stood at the end before, else keeps the
+  // view where the user put it.
+  void AddItemFollowing(const TListItemModel& Item, int ImageIndex = -1);
+  void Clear();
+  int ItemCount() const;
+  // The first selected row, or -1.
+  int SelectedIndex() const;
+  void SetSelectedIndex(int Index);
+  TListItemModel Item(int Index) const;
+  TListViewModel Model() const;
+
+  // A right click on the list, in screen coordinates.
+  std::function<void(POINT At)> OnContextPopup;
+  bool Notify(NMHDR& Header, LRESULT& Result) override;
+};
+
+// The view follows a new last row when, after adding it, the scroll position equals its maximum
+// less the page (the view stood at the end), or when the list cannot scroll yet.
+bool ListViewFollowsNewRow(int Position, int Maximum, int Page);
+
+// Column widths from and to the settings' column-width store, under keys made of the names of the
+// list view's holder and of the list view.
+void LoadListViewColumns(TListView& ListView, const std::string& ParentName, const std::string& ListViewName);
+void SaveListViewColumns(const TListView& ListView, const std::string& ParentName, const std::string& ListViewName);
