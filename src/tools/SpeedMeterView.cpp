@@ -4,6 +4,8 @@
 
 #include "common/Exceptions.h"
 #include "common/Language.h"
+#include "common/Stream.h"
+#include "common/TextWriter.h"
 #include "ui/ListViewExport.h"
 
 namespace {
@@ -69,3 +71,9 @@ TListViewModel TSpeedMeterView::Model() const {
 }
 
 std::string TSpeedMeterView::ResultsText() const { return ListViewToText(Model()); }
+
+void TSpeedMeterView::SaveResultsText(const std::string& FileName) const {
+  TFileStream File(FileName);
+  TTextWriter Writer(File, teUTF8, true);
+  Writer.Write(ResultsText());
+}

@@ -54,6 +54,8 @@ public:
   TListViewModel Model() const;
   // The copied and saved text: an empty first line, then caption TAB value per row.
   std::string ResultsText() const;
+  // ResultsText into a new (or emptied) file, as UTF-8 with a byte-order mark.
+  void SaveResultsText(const std::string& FileName) const;
 
 private:
   std::string RateText(int64_t BytesPerSecond) const;

@@ -91,9 +91,12 @@ TSpeedTest::~TSpeedTest() {
   }
 }
 
-void TSpeedTest::Run() { FMakeTest.SetEvent(); }
+void TSpeedTest::Run() {
+  ++FRunCount;
+  FMakeTest.SetEvent();
+}
 
-void TSpeedTest::Abort() { FAbortRun = true; }
+void TSpeedTest::Abort() { FAbortRun = FRunCount.load(); }
 
 std::string TSpeedTest::IPAddr() const {
   std::lock_guard G(FLock);
@@ -122,7 +125,7 @@ void TSpeedTest::Execute() {
   for (;;) {
     FMakeTest.WaitFor(-1);
     if (Terminated()) break;
-    FAbortRun = false;
+    FTestNumber = FRunCount.load();
     try {
       FMaxRateCache.Clear();
       RunPhase(phLatency, OnPingComplete);

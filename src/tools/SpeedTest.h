@@ -102,7 +102,7 @@ private:
     int64_t Average = -1, Maximum = -1;
   };
   bool GetConfig();
-  bool Stopping() const { return FAbortRun.load() || Terminated(); }
+  bool Stopping() const { return FAbortRun.load() >= FTestNumber || Terminated(); }
   void RunPhase(TPhase Phase, const TCompleteEvent& Event);
   TPhaseResult LatencyPhase();
   TPhaseResult TransferPhase(bool Upload);
@@ -115,7 +115,11 @@ private:
   mutable std::mutex FLock;  // the four texts below
   std::string FIPAddr, FISPName, FCity, FLink;
   TEvent FMakeTest;
-  std::atomic<bool> FAbortRun{false};
+  // Tests are numbered by the Run that asked for them; an Abort stops every test asked for so far,
+  // also one whose thread has not woken yet.
+  std::atomic<uint64_t> FRunCount{0};
+  std::atomic<uint64_t> FAbortRun{0};
+  uint64_t FTestNumber = 0;  // engine thread only
   const std::chrono::steady_clock::time_point FStopwatch = std::chrono::steady_clock::now();
   TRateBuckets FMaxRateCache;  // engine thread only
 };

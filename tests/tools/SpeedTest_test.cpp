@@ -215,6 +215,16 @@ TEST_F(SpeedTestTest, AbortSkipsTheRestOfTheTestAndDestructionStopsOne) {
   SetConfig("<server url=\"" + LinkUrl() + "\" name=\"L\"/>");
   StartEngine(Server.Url(ConfigPath));
   ASSERT_TRUE(ServeUntilReady());
+  // Stopped before the engine took the test up: nothing is sent.
+  Engine->Run();
+  Engine->Abort();
+  ASSERT_TRUE(Serve([&] { return Finished == 1; }));
+  EXPECT_EQ(Log.back(), "finish");
+  EXPECT_LE(Log.size(), 3u);  // at most the latency came through first
+  EXPECT_TRUE(RequestsTo("/st/upload.php").empty());
+
+  Log.resize(1);
+  Finished = 0;
   OnResult = [&](const std::string& Name) {
     if (Name == "ping") Engine->Abort();
   };
