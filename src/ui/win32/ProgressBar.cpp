@@ -14,6 +14,8 @@ void TProgressBar::SetMarquee(bool On, int IntervalMs) {
     SetWindowLongPtrW(Handle(), GWL_STYLE, Style & ~PBS_MARQUEE);
     SendMessageW(Handle(), PBM_SETPOS, 0, 0);
   }
+  // A changed style is not drawn by itself: the last marquee block would stay.
+  InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 bool TProgressBar::Marquee() const { return (GetWindowLongPtrW(Handle(), GWL_STYLE) & PBS_MARQUEE) != 0; }
