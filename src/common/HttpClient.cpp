@@ -1,5 +1,6 @@
 #include "common/HttpClient.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/IniFile.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-// A device that sends more than this is not a gateway worth reading.
-constexpr size_t MaxResponseSize = 16u << 20;
+// The size of the pieces a request body is written in, so that progress and stops are seen.
+constexpr size_t SendPieceSize = 64u << 10;
 
 bool ParseSize(std::string_view Text, int Base, size_t& Value) {
   Text = TrimBlanksAndControls(Text);
@@ -130,19 +131,42 @@ THttpResponse THttpClient::Send(const std::string& Method, const std::string& Ur
   for (const auto& [K, V] : Headers) Request += K + ": " + V + "\r\n";
   if (Method == "POST" || !Body.empty()) Request += "Content-Length: " + std::to_string(Body.size()) + "\r\n";
   Request += "\r\n" + Body;
+  const auto Report = [this](THttpStatusReason Reason, size_t Bytes) {
+    if (OnStatus && !OnStatus(Reason, Bytes)) throw EHttpError("Request stopped");
+  };
   try {
     TSocket S(TSocket::skTcp);
     S.Connect({Addresses.front().V4Addr, U.Port}, TimeoutMs);
-    S.SendAll(Request);
+    Report(hsConnected, 0);
+    if (!OnStatus) {
+      S.SendAll(Request);
+    } else {
+      for (size_t Pos = 0; Pos < Request.size(); Pos += SendPieceSize) {
+        const size_t N = std::min(SendPieceSize, Request.size() - Pos);
+        S.SendAll(Request.data() + Pos, N);
+        Report(hsBytesWritten, N);
+      }
+    }
     std::string Raw;
     char Buffer[16384];
+    // Once the header tells the length, the response is parsed again only when it can be whole:
+    // parsing after every piece would copy a large body over and over.
+    size_t Expected = 0;
     for (;;) {
       const size_t N = S.Receive(Buffer, sizeof Buffer, TimeoutMs);
-      if (N > 0) Raw.append(Buffer, N);
+      if (N > 0) {
+        Raw.append(Buffer, N);
+        Report(hsBytesRead, N);
+      }
       if (Raw.size() > MaxResponseSize) throw EHttpError("Response too large");
+      if (N > 0 && Raw.size() < Expected) continue;
       bool Complete;
       THttpResponse R = ParseHttpResponse(Raw, N == 0, Complete);
       if (Complete) return R;
+      if (R.Status >= 200 && R.Header("Transfer-Encoding").empty()) {
+        size_t Length;
+        if (ParseSize(R.Header("Content-Length"), 10, Length)) Expected = Raw.size() - R.Body.size() + Length;
+      }
     }
   } catch (const ESocketError& E) {
     throw EHttpError(E.Message());

@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP/1.1 client over IPv4 for devices of the local network: one request per connection
 // ("Connection: close"), bodies by length, chunked or up to the close.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,14 @@ struct THttpResponse {
 class THttpClient {
 public:
   int TimeoutMs = 90000;  // for the connection and for each wait for data
+  // A larger response fails; transfers meant to be large (speed tests) raise it.
+  size_t MaxResponseSize = 16u << 20;
+
+  // Progress of a request, reported on the calling thread: once connected, then the byte count of
+  // each piece written or read. Returning false stops the request, which then raises EHttpError.
+  enum THttpStatusReason { hsConnected, hsBytesWritten, hsBytesRead };
+  std::function<bool(THttpStatusReason Reason, size_t Bytes)> OnStatus;
+
   THttpResponse Get(const std::string& Url);
   THttpResponse Post(const std::string& Url, const std::string& ContentType, const std::string& Body,
                      const THttpHeaders& Extra = {});

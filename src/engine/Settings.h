@@ -183,3 +183,7 @@ extern int32_t CustomDateFrom;  // day numbers
 extern int32_t CustomDateTo;
 extern std::string ReportSaveFolder;
 extern int32_t ReportSaveFormat;
+
+// [SpeedMeter]: host (and optional ":port") of the speed-test service whose configuration the speed
+// meter reads; empty until the user names one.
+extern std::string SpeedTestServiceHost;

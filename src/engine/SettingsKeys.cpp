@@ -285,6 +285,7 @@ std::vector<TSettingKey> BuildTable() {
       Handler("GWCache", "GWCache"),
       Handler("AutoUpdate", "AutoUpdate"),
       Handler("AutoReports", "AutoReports"),
+      Text("SpeedMeter", "ServiceHost", &SpeedTestServiceHost),
   };
   return T;
 }

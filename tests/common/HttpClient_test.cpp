@@ -86,3 +86,34 @@ TEST(HttpClient, ReportsUnusableUrlsAndRefusedConnections) {
   Client.TimeoutMs = 5000;
   EXPECT_THROW(Client.Get("http://127.0.0.1:" + std::to_string(Closed) + "/"), EHttpError);
 }
+
+TEST(HttpClient, ReportsProgressAndStopsWhenTheHookSaysSo) {
+  TTestHttpServer Server;
+  const std::string Big(300000, 'b');  // many pieces each way
+  Server.Set("/big", 200, Big, "application/octet-stream");
+  THttpClient Client;
+  size_t Written = 0, Read = 0, Connected = 0, WrittenPieces = 0;
+  Client.OnStatus = [&](THttpClient::THttpStatusReason Reason, size_t Bytes) {
+    if (Reason == THttpClient::hsConnected) ++Connected;
+    if (Reason == THttpClient::hsBytesWritten) Written += Bytes, ++WrittenPieces;
+    if (Reason == THttpClient::hsBytesRead) Read += Bytes;
+    return true;
+  };
+  const THttpResponse R = Client.Post(Server.Url("/big"), "application/octet-stream", Big);
+  EXPECT_EQ(R.Body, Big);
+  EXPECT_EQ(Connected, 1u);
+  EXPECT_GT(WrittenPieces, 1u);
+  EXPECT_GT(Written, Big.size());  // the header too
+  EXPECT_GT(Read, Big.size());
+  ASSERT_EQ(Server.Requests().size(), 1u);
+  EXPECT_EQ(Server.Requests()[0].Body, Big);
+
+  Client.MaxResponseSize = 100000;
+  EXPECT_THROW(Client.Get(Server.Url("/big")), EHttpError);
+  Client.MaxResponseSize = 1 << 20;
+
+  for (auto StopAt : {THttpClient::hsConnected, THttpClient::hsBytesWritten, THttpClient::hsBytesRead}) {
+    Client.OnStatus = [&](THttpClient::THttpStatusReason Reason, size_t) { return Reason != StopAt; };
+    EXPECT_THROW(Client.Get(Server.Url("/big")), EHttpError) << StopAt;
+  }
+}

@@ -8,9 +8,11 @@
 #include "ui/HighDPI.h"
 #include "ui/win32/ListViewRead.h"
 
-void TListView::Create(HWND Parent, int X, int Y, int Width, int Height) {
-  CreateHandle(Parent, WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP | WS_BORDER, 0, X, Y,
-               Width, Height, "");
+void TListView::Create(HWND Parent, int X, int Y, int Width, int Height, bool ShowColumnHeaders) {
+  CreateHandle(Parent, WC_LISTVIEWW,
+               LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP | WS_BORDER |
+                   (ShowColumnHeaders ? 0 : LVS_NOCOLUMNHEADER),
+               0, X, Y, Width, Height, "");
   SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
 
@@ -37,6 +39,49 @@ int TListView::ColumnCount() const {
   return Header ? static_cast<int>(SendMessageW(Header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
+void TListView::AutoSizeColumns() {
+  for (int I = 0, N = ColumnCount(); I < N; ++I) SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, I, LVSCW_AUTOSIZE);
+}
+
+void TListView::EnableGroups() { SendMessageW(Handle(), LVM_ENABLEGROUPVIEW, TRUE, 0); }
+
+void TListView::AddGroup(int Id, const std::string& Header) {
+  std::wstring W = ToWide(Header);
+  LVGROUP G{};
+  G.cbSize = sizeof G;
+  G.mask = LVGF_HEADER | LVGF_GROUPID;
+  G.pszHeader = W.data();
+  G.iGroupId = Id;
+  SendMessageW(Handle(), LVM_INSERTGROUP, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&G));
+}
+
+void TListView::SetGroupHeader(int Id, const std::string& Header) {
+  std::wstring W = ToWide(Header);
+  LVGROUP G{};
+  G.cbSize = sizeof G;
+  G.mask = LVGF_HEADER;
+  G.pszHeader = W.data();
+  SendMessageW(Handle(), LVM_SETGROUPINFO, Id, reinterpret_cast<LPARAM>(&G));
+}
+
+void TListView::SetItemText(int Index, int SubItem, const std::string& Text) {
+  std::wstring W = ToWide(Text);
+  LVITEMW I{};
+  I.iSubItem = SubItem;
+  I.pszText = W.data();
+  SendMessageW(Handle(), LVM_SETITEMTEXTW, Index, reinterpret_cast<LPARAM>(&I));
+}
+
+std::string TListView::ItemText(int Index, int SubItem) const {
+  std::wstring W(1024, L'\0');
+  LVITEMW I{};
+  I.iSubItem = SubItem;
+  I.pszText = W.data();
+  I.cchTextMax = static_cast<int>(W.size());
+  W.resize(static_cast<size_t>(SendMessageW(Handle(), LVM_GETITEMTEXTW, Index, reinterpret_cast<LPARAM>(&I))));
+  return FromWide(W);
+}
+
 void TListView::SetGridLines(bool Value) {
   SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, Value ? LVS_EX_GRIDLINES : 0);
 }
@@ -45,22 +90,17 @@ void TListView::SetSmallImages(HIMAGELIST Images) {
   SendMessageW(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(Images));
 }
 
-int TListView::AddItem(const TListItemModel& Item, int ImageIndex) {
+int TListView::AddItem(const TListItemModel& Item, int ImageIndex, int GroupId) {
   std::wstring Caption = ToWide(Item.Caption);
   LVITEMW I{};
-  I.mask = LVIF_TEXT | (ImageIndex >= 0 ? LVIF_IMAGE : 0);
+  I.mask = LVIF_TEXT | (ImageIndex >= 0 ? LVIF_IMAGE : 0) | (GroupId >= 0 ? LVIF_GROUPID : 0);
   I.iItem = ItemCount();
   I.pszText = Caption.data();
   I.iImage = ImageIndex;
+  I.iGroupId = GroupId;
   const int Index = static_cast<int>(SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&I)));
   if (Index < 0) return Index;
-  for (size_t S = 0; S < Item.SubItems.size(); ++S) {
-    std::wstring Text = ToWide(Item.SubItems[S]);
-    LVITEMW Sub{};
-    Sub.iSubItem = static_cast<int>(S + 1);
-    Sub.pszText = Text.data();
-    SendMessageW(Handle(), LVM_SETITEMTEXTW, Index, reinterpret_cast<LPARAM>(&Sub));
-  }
+  for (size_t S = 0; S < Item.SubItems.size(); ++S) SetItemText(Index, static_cast<int>(S + 1), Item.SubItems[S]);
   return Index;
 }
 

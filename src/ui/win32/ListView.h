@@ -1,6 +1,6 @@
 #pragma once
-// A report-style list-view control (SysListView32): columns, rows with an image, whole-row selection,
-// and the column widths kept in the settings.
+// A report-style list-view control (SysListView32): columns, rows with an image, optional headed
+// groups, whole-row selection, and the column widths kept in the settings.
 #include <string>
 #include <vector>
 
@@ -9,17 +9,25 @@
 
 class TListView : public TControl {
 public:
-  void Create(HWND Parent, int X, int Y, int Width, int Height);
+  void Create(HWND Parent, int X, int Y, int Width, int Height, bool ShowColumnHeaders = true);
   // Width in 96-dpi units.
   void AddColumn(const std::string& Caption, int Width);
   void SetColumnCaption(int Index, const std::string& Caption);
   int ColumnCount() const;
+  // Every column as wide as its widest text.
+  void AutoSizeColumns();
   void SetGridLines(bool Value);
+  // Rows then show in headed groups (comctl32 6); a group is named by the Id the caller gives it.
+  void EnableGroups();
+  void AddGroup(int Id, const std::string& Header);
+  void SetGroupHeader(int Id, const std::string& Header);
   // Not owned: the list draws from it while it lives.
   void SetSmallImages(HIMAGELIST Images);
 
-  // Adds a row at the end; the index of the new row.
-  int AddItem(const TListItemModel& Item, int ImageIndex = -1);
+  // Adds a row at the end, in group GroupId (-1: none); the index of the new row.
+  int AddItem(const TListItemModel& Item, int ImageIndex = -1, int GroupId = -1);
+  void SetItemText(int Index, int SubItem, const std::string& Text);
+  std::string ItemText(int Index, int SubItem) const;
   // Adds a row at the end and scrolls to it when the view stood at the end before, else keeps the
   // view where the user put it.
   void AddItemFollowing(const TListItemModel& Item, int ImageIndex = -1);

@@ -1,0 +1,10 @@
+#pragma once
+// The system's file dialogs.
+#include <windows.h>
+
+#include <string>
+
+// Asks for a file to save to. Filter pairs descriptions and patterns with "|" ("Plain text|*.txt");
+// DefaultExt (".txt") is added to a name typed without one; an existing file is confirmed first.
+// False when the user cancelled; FileName holds the choice otherwise.
+bool PromptForSaveFile(HWND Owner, const std::string& Filter, const std::string& DefaultExt, std::string& FileName);
