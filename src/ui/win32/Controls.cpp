@@ -278,6 +278,10 @@ void TRadioButton::Create(HWND Parent, const std::string& Caption, int X, int Y,
                Height, Caption);
 }
 
+void TCheckBox::Create(HWND Parent, const std::string& Caption, int X, int Y, int Width, int Height) {
+  CreateHandle(Parent, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, X, Y, Width, Height, Caption);
+}
+
 void TComboBox::Create(HWND Parent, int X, int Y, int Width, int Height) {
   CreateHandle(Parent, WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, X, Y, Width, Height, "");
 }

@@ -121,6 +121,11 @@ public:
               bool FirstOfGroup = false);
 };
 
+class TCheckBox : public TCheckable {
+public:
+  void Create(HWND Parent, const std::string& Caption, int X, int Y, int Width, int Height = 17);
+};
+
 class TComboBox : public TControl {
 public:
   // A drop-down list; Height is the height of the open list.
