@@ -89,6 +89,7 @@ void TQuotaForm::FormCreate() {
   cbBlockNet.SetChecked(NotifyBlockInet);
 
   UpdateLockState();
+  UpdateDependentControls();
   QuotaReport.LoadColumns();
   QuotaInfoLabel.SetText(QuotaSetup.GetSummaryText());
   RefreshReport();
