@@ -51,7 +51,7 @@ void TQuotaForm::FormCreate() {
   Image.Create(H, Application().Icon(), 22, 24, 32);
   QuotaInfoLabel.Create(H, "", 64, 24, 440, 34);
   SetupButton.Create(H, "", 520, 26, 80);
-  QuotaReport.Create(H, "QuotaForm", "QuotaReport", 10, 76, 600, 136);
+  QuotaReport.Create(H, "QuotaForm", "QuotaReport", 10, 76, 600, 136, false);
   QuotaReport.AddColumn("", 185);
   QuotaReport.AddColumn("", 271);
   QuotaReport.AddColumn("", 123);

@@ -14,11 +14,12 @@ TReportListView::~TReportListView() {
 }
 
 void TReportListView::Create(HWND Parent, const std::string& ParentName, const std::string& Name, int X, int Y,
-                             int Width, int Height) {
+                             int Width, int Height, bool ColumnHeaders) {
   FParentName = ParentName;
   FName = Name;
   // Children (drawn over the rows) are not painted over.
-  CreateHandle(Parent, WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP | WS_CLIPCHILDREN,
+  CreateHandle(Parent, WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP | WS_CLIPCHILDREN |
+                   (ColumnHeaders ? 0 : LVS_NOCOLUMNHEADER),
                WS_EX_CLIENTEDGE, X, Y, Width, Height, "");
   ListView_SetExtendedListViewStyle(Handle(), LVS_EX_FULLROWSELECT);
 }

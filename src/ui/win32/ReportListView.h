@@ -15,7 +15,7 @@ public:
   ~TReportListView() override;
   // Name and the parent's name make the keys of the stored column widths.
   void Create(HWND Parent, const std::string& ParentName, const std::string& Name, int X, int Y, int Width,
-              int Height);
+              int Height, bool ColumnHeaders = true);
   // Widths in 96-dpi units.
   void AddColumn(const std::string& Caption, int Width);
   int ColumnCount() const;

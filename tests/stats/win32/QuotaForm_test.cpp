@@ -26,6 +26,13 @@ namespace {
 // Shown as far as the control goes, whether or not its window is on screen.
 bool Shown(HWND Wnd) { return (GetWindowLongW(Wnd, GWL_STYLE) & WS_VISIBLE) != 0; }
 
+// With TRAFNIX_SCREENSHOT_DIR set, the window stays up a while for a screenshot of the display.
+void KeepOnScreen(TForm& Form) {
+  if (!std::getenv("TRAFNIX_SCREENSHOT_DIR")) return;
+  Form.Show();
+  PumpUntil([] { return false; }, 4000);
+}
+
 constexpr TColor White = 0xFFFFFF, Navy = 0x800000, Orange = 0x00AFFF, Black = 0x000000;
 
 // One gauge, 100 x 20, painted the way WM_PAINT paints it.
@@ -148,10 +155,7 @@ TEST_F(QuotaFormTest, ShowsTheReportWithItsGaugeAndStoresTheChoicesOnClose) {
   EXPECT_EQ(G.top, Row.top + 3);
   EXPECT_EQ(G.bottom, Row.bottom - 3);
 
-  if (const char* Dir = std::getenv("TRAFNIX_SCREENSHOT_DIR")) {
-    (void)Dir;
-    PumpUntil([] { return false; }, 4000);
-  }
+  KeepOnScreen(Form);
 
   Form.cbSendEmail.SetChecked(true);
   Form.EnableMessageWhenQuotaUsedUp.SetChecked(false);
@@ -185,6 +189,7 @@ TEST_F(QuotaFormTest, OnOffPeakShowsBothGauges) {
   ASSERT_EQ(Form.QuotaReport.ItemCount(), 4);
   EXPECT_TRUE(Shown(Form.Gauges[1].Handle()));
   EXPECT_EQ(Form.Gauges[1].Progress(), 100);  // an allowance of 0
+  KeepOnScreen(Form);
 }
 
 TEST(QuotaModifyForm, HoursAndTrafficShapeTheDialog) {
@@ -205,6 +210,7 @@ TEST(QuotaModifyForm, HoursAndTrafficShapeTheDialog) {
   EXPECT_EQ(Dialog.GetQuotaUnit(), 2);
   Dialog.SetQuotaType(qtSlidingWindow);
   EXPECT_EQ(Dialog.QuotaTypeCombo.Item(3), "Last 24 hours");
+  KeepOnScreen(Dialog);
   Dialog.OnPeakEdit.SetText("99999999999");
   EXPECT_EQ(Dialog.GetOnPeakAllowance(), 0u);
 }
