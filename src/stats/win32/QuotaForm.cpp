@@ -35,14 +35,8 @@ HIMAGELIST MakeReportImages() {
 
 void SetQuotaEmailDialog(std::function<bool()> Dialog) { EmailDialog() = std::move(Dialog); }
 
-TQuotaForm::TQuotaForm(HWND Owner) : FOwner(Owner) { DialogKeys = true; }
+TQuotaForm::TQuotaForm(HWND Owner) : TDialogForm(Owner) {}
 
-void TQuotaForm::CreateParams(TCreateParams& Params) {
-  TForm::CreateParams(Params);
-  Params.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  Params.ExStyle = WS_EX_DLGMODALFRAME;
-  if (FOwner) Params.WndParent = FOwner;
-}
 
 void TQuotaForm::FormCreate() {
   const HWND H = Handle();

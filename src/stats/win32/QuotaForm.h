@@ -15,7 +15,7 @@
 #include "ui/win32/LinkLabel.h"
 #include "ui/win32/ReportListView.h"
 
-class TQuotaForm : public TForm {
+class TQuotaForm : public TDialogForm {
 public:
   explicit TQuotaForm(HWND Owner);
 
@@ -47,7 +47,6 @@ public:
   const TQuotaReport& Report() const { return FReport; }
 
 protected:
-  void CreateParams(TCreateParams& Params) override;
   void FormCreate() override;
   void FormClose(TCloseAction& Action) override;
 
@@ -55,7 +54,6 @@ private:
   void UpdateLockState();
   void UpdateDependentControls();
   void RefreshReport();
-  HWND FOwner;
   bool FUnlocked = false;
   TDerivedFont FBold{true, false};
   TQuotaReport FReport;

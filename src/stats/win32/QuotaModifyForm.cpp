@@ -8,12 +8,6 @@ namespace {
 uint8_t Index(const TComboBox& Combo) { return static_cast<uint8_t>(std::max(Combo.ItemIndex(), 0)); }
 }  // namespace
 
-void TQuotaModifyForm::CreateParams(TCreateParams& Params) {
-  TForm::CreateParams(Params);
-  Params.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  Params.ExStyle = WS_EX_DLGMODALFRAME;
-  if (FOwner) Params.WndParent = FOwner;
-}
 
 void TQuotaModifyForm::FormCreate() {
   const HWND H = Handle();

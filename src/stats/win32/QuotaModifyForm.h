@@ -11,9 +11,9 @@
 #include "ui/win32/Forms.h"
 #include "ui/win32/Frames.h"
 
-class TQuotaModifyForm : public TForm {
+class TQuotaModifyForm : public TDialogForm {
 public:
-  explicit TQuotaModifyForm(HWND Owner) : FOwner(Owner) { DialogKeys = true; }
+  explicit TQuotaModifyForm(HWND Owner) : TDialogForm(Owner) {}
 
   TGroupBox GroupBox;
   TLabel QuotaTypeLabel, QuotaTrafficLabel, QuotaHoursLabel, QuotaUnitLabel;
@@ -39,9 +39,6 @@ public:
   void QuotaTrafficComboChange();
 
 protected:
-  void CreateParams(TCreateParams& Params) override;
   void FormCreate() override;
 
-private:
-  HWND FOwner;
 };
