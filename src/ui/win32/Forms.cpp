@@ -226,3 +226,10 @@ TForm* TForm::FromHandle(HWND Wnd) {
     if (F->FHandle == Wnd) return F;
   return nullptr;
 }
+
+void TDialogForm::CreateParams(TCreateParams& Params) {
+  TForm::CreateParams(Params);
+  Params.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  Params.ExStyle = WS_EX_DLGMODALFRAME;
+  if (FOwner) Params.WndParent = FOwner;
+}

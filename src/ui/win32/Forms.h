@@ -84,6 +84,17 @@ private:
   bool FDestroying = false;
 };
 
+// A dialog: a fixed frame with a caption and a close box, owned by Owner when given, with the dialog
+// keys on.
+class TDialogForm : public TForm {
+public:
+  explicit TDialogForm(HWND Owner) : FOwner(Owner) { DialogKeys = true; }
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  HWND FOwner;
+};
+
 // Creates a form that frees itself on close and shows it without waiting. The pointer is valid until
 // the form closes.
 template <class T, class... TArgs> T* ShowSelfFreeingForm(TArgs&&... Args) {

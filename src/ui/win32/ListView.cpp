@@ -8,9 +8,14 @@
 #include "ui/HighDPI.h"
 #include "ui/win32/ListViewRead.h"
 
+TListView::~TListView() {
+  if (FOwnedImages) ImageList_Destroy(FOwnedImages);
+}
+
 void TListView::Create(HWND Parent, int X, int Y, int Width, int Height, bool ShowColumnHeaders) {
+  // Children drawn over the rows (gauges) are not painted over.
   CreateHandle(Parent, WC_LISTVIEWW,
-               LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP | WS_BORDER |
+               LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP | WS_BORDER | WS_CLIPCHILDREN |
                    (ShowColumnHeaders ? 0 : LVS_NOCOLUMNHEADER),
                0, X, Y, Width, Height, "");
   SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
@@ -37,6 +42,19 @@ void TListView::SetColumnCaption(int Index, const std::string& Caption) {
 int TListView::ColumnCount() const {
   const HWND Header = reinterpret_cast<HWND>(SendMessageW(Handle(), LVM_GETHEADER, 0, 0));
   return Header ? static_cast<int>(SendMessageW(Header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+int TListView::ColumnWidth(int Column) const {
+  return static_cast<int>(SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, Column, 0));
+}
+
+void TListView::SetColumnWidth(int Column, int Width) { SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, Column, Width); }
+
+RECT TListView::ItemBounds(int Index) const {
+  RECT R{};
+  R.left = LVIR_BOUNDS;
+  SendMessageW(Handle(), LVM_GETITEMRECT, Index, reinterpret_cast<LPARAM>(&R));
+  return R;
 }
 
 void TListView::AutoSizeColumns() {
@@ -86,8 +104,10 @@ void TListView::SetGridLines(bool Value) {
   SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, Value ? LVS_EX_GRIDLINES : 0);
 }
 
-void TListView::SetSmallImages(HIMAGELIST Images) {
+void TListView::SetSmallImages(HIMAGELIST Images, bool TakeOwnership) {
   SendMessageW(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(Images));
+  if (FOwnedImages && FOwnedImages != Images) ImageList_Destroy(FOwnedImages);
+  FOwnedImages = TakeOwnership ? Images : nullptr;
 }
 
 int TListView::AddItem(const TListItemModel& Item, int ImageIndex, int GroupId) {
@@ -141,25 +161,36 @@ TListItemModel TListView::Item(int Index) const {
 }
 
 bool TListView::Notify(NMHDR& Header, LRESULT& Result) {
-  if (Header.code != NM_RCLICK || !OnContextPopup) return false;
-  POINT At;
-  GetCursorPos(&At);
-  OnContextPopup(At);
-  Result = 0;
-  return true;
+  if (Header.code == NM_RCLICK && OnContextPopup) {
+    POINT At;
+    GetCursorPos(&At);
+    OnContextPopup(At);
+    Result = 0;
+    return true;
+  }
+  if (Header.code != NM_CUSTOMDRAW || !OnCustomDrawSubItem) return false;
+  auto& Draw = reinterpret_cast<NMLVCUSTOMDRAW&>(Header);
+  switch (Draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: Result = CDRF_NOTIFYITEMDRAW; return true;
+    case CDDS_ITEMPREPAINT: Result = CDRF_NOTIFYSUBITEMDRAW; return true;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+      OnCustomDrawSubItem(static_cast<int>(Draw.nmcd.dwItemSpec), Draw.iSubItem);
+      Result = CDRF_DODEFAULT;
+      return true;
+    default: return false;
+  }
 }
 
 void LoadListViewColumns(TListView& ListView, const std::string& ParentName, const std::string& ListViewName) {
   for (int C = 0; C < ListView.ColumnCount(); ++C) {
-    const int Current = static_cast<int>(SendMessageW(ListView.Handle(), LVM_GETCOLUMNWIDTH, C, 0));
+    const int Current = ListView.ColumnWidth(C);
     const int64_t Width = ColumnWidthIni.ReadInteger("Columns", ColumnWidthKey(ParentName, ListViewName, C), Current);
     // A stored width the control cannot take keeps the current one.
-    if (Width > 0 && Width < 0x8000) SendMessageW(ListView.Handle(), LVM_SETCOLUMNWIDTH, C, static_cast<int>(Width));
+    if (Width > 0 && Width < 0x8000) ListView.SetColumnWidth(C, static_cast<int>(Width));
   }
 }
 
 void SaveListViewColumns(const TListView& ListView, const std::string& ParentName, const std::string& ListViewName) {
   for (int C = 0; C < ListView.ColumnCount(); ++C)
-    ColumnWidthIni.WriteInteger("Columns", ColumnWidthKey(ParentName, ListViewName, C),
-                                SendMessageW(ListView.Handle(), LVM_GETCOLUMNWIDTH, C, 0));
+    ColumnWidthIni.WriteInteger("Columns", ColumnWidthKey(ParentName, ListViewName, C), ListView.ColumnWidth(C));
 }

@@ -9,11 +9,14 @@
 
 class TListView : public TControl {
 public:
+  ~TListView() override;
   void Create(HWND Parent, int X, int Y, int Width, int Height, bool ShowColumnHeaders = true);
   // Width in 96-dpi units.
   void AddColumn(const std::string& Caption, int Width);
   void SetColumnCaption(int Index, const std::string& Caption);
   int ColumnCount() const;
+  int ColumnWidth(int Column) const;  // in screen pixels
+  void SetColumnWidth(int Column, int Width);
   // Every column as wide as its widest text.
   void AutoSizeColumns();
   void SetGridLines(bool Value);
@@ -21,8 +24,8 @@ public:
   void EnableGroups();
   void AddGroup(int Id, const std::string& Header);
   void SetGroupHeader(int Id, const std::string& Header);
-  // Not owned: the list draws from it while it lives.
-  void SetSmallImages(HIMAGELIST Images);
+  // The list draws from it while it lives; with TakeOwnership the list frees it.
+  void SetSmallImages(HIMAGELIST Images, bool TakeOwnership = false);
 
   // Adds a row at the end, in group GroupId (-1: none); the index of the new row.
   int AddItem(const TListItemModel& Item, int ImageIndex = -1, int GroupId = -1);
@@ -37,11 +40,18 @@ public:
   int SelectedIndex() const;
   void SetSelectedIndex(int Index);
   TListItemModel Item(int Index) const;
+  // The row's whole bounds in the list's client coordinates.
+  RECT ItemBounds(int Index) const;
   TListViewModel Model() const;
 
   // A right click on the list, in screen coordinates.
   std::function<void(POINT At)> OnContextPopup;
+  // Before a row's sub-item (column 1 on) is painted.
+  std::function<void(int Index, int SubItem)> OnCustomDrawSubItem;
   bool Notify(NMHDR& Header, LRESULT& Result) override;
+
+private:
+  HIMAGELIST FOwnedImages = nullptr;
 };
 
 // The view follows a new last row when, after adding it, the scroll position equals its maximum

@@ -4,12 +4,6 @@
 #include "ui/win32/Application.h"
 #include "ui/win32/MessageBox.h"
 
-void TPassInputForm::CreateParams(TCreateParams& Params) {
-  TForm::CreateParams(Params);
-  Params.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-  Params.ExStyle = WS_EX_DLGMODALFRAME;
-  if (FOwner) Params.WndParent = FOwner;
-}
 
 void TPassInputForm::FormCreate() {
   const HWND H = Handle();

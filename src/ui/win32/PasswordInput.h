@@ -7,9 +7,9 @@
 #include "ui/win32/Forms.h"
 #include "ui/win32/Frames.h"
 
-class TPassInputForm : public TForm {
+class TPassInputForm : public TDialogForm {
 public:
-  explicit TPassInputForm(HWND Owner) : FOwner(Owner) { DialogKeys = true; }
+  explicit TPassInputForm(HWND Owner) : TDialogForm(Owner) {}
   TGroupBox GroupBox;
   TImage ImageLogo;
   TLabel PasswordLabel;
@@ -17,12 +17,8 @@ public:
   TModalControlFrame ModalCtrl;
 
 protected:
-  void CreateParams(TCreateParams& Params) override;
   void FormCreate() override;
   void FormShow() override;
-
-private:
-  HWND FOwner;
 };
 
 // One modal password dialog owned by Owner; true with the entered text on OK.
