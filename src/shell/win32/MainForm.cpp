@@ -19,6 +19,7 @@
 #include "shell/InfoText.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TickSeams.h"
+#include "stats/win32/QuotaOveruseWarning.h"
 #include "ui/win32/Application.h"
 #include "ui/SettingsSaver.h"
 #include "ui/win32/MessageBox.h"
@@ -282,9 +283,9 @@ void TMainTrafnixForm::RoutersChanged() {}
 
 void TMainTrafnixForm::TickNow() { FTick.TimerTimer(); }
 
-// The graph window and the quota fill these in.
+// The graph window fills in the first.
 void TMainTrafnixForm::HideGraphInFullScreen() {}
-void TMainTrafnixForm::ProcessQuotaOveruse() {}
+void TMainTrafnixForm::ProcessQuotaOveruse() { ::ProcessQuotaOveruse(); }
 
 bool TMainTrafnixForm::AreMeansZero() { return FTick.MeanIn.GetMean() == 0 && FTick.MeanOut.GetMean() == 0; }
 

@@ -24,7 +24,12 @@
 #include "shell/DiskDBTotals.h"
 #include "shell/ProgramEntry.h"
 #include "shell/win32/MainForm.h"
+#include "stats/EmailAccount.h"
+#include "stats/EmailSettings.h"
 #include "stats/Quota.h"
+#include "stats/QuotaOveruse.h"
+#include "stats/win32/EmailSettingsForm.h"
+#include "stats/win32/QuotaForm.h"
 #include "tools/ConnMonHosts.h"
 #include "tools/ConnMonThread.h"
 #include "ui/QuotaReminder.h"
@@ -91,6 +96,12 @@ public:
                              QuotaSetup.QuotaNextNotify = Next;
                              QuotaSetup.QuotaReminderType = Type;
                            }});
+    // The over-use warning's mail goes out on its own thread with a copy of the account.
+    SetQuotaMailSender([](const std::vector<std::string>& Body, const std::string& Subject) {
+      const TEmailAccount A = ReadEmailAccount();
+      SendEmail(Body, Subject, A.Recipient, A.Server, A.UserName, A.Password, A.Connection);
+    });
+    SetQuotaEmailDialog([] { return ShowEmailSettingsDialog(euQuotaWindow); });
     CreateConnectionTables();
     CreatePacketCapture();
   }
