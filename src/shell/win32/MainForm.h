@@ -2,6 +2,7 @@
 // The hidden main window (the settings window): found by its computed class name, it owns the tray
 // icon, the one-second sampling tick and the background timer, and answers the private messages.
 // The order of its life is TMainLifeCycle's; this class only carries out the steps.
+#include <functional>
 #include <memory>
 
 #include "engine/RasLogger.h"
@@ -62,6 +63,8 @@ public:
   // The preview of the settings window's Graph page, filled with made-up samples.
   THistogram& SampleHistogram() { return FSampleHistogram; }
   bool GraphHiddenByFullScreen() const { return FFullScreenRule.GraphHiddenByFullScreen; }
+  // The window in front; the tests put their own here, as other programs share their desktop.
+  std::function<HWND()> ForegroundWindow = [] { return GetForegroundWindow(); };
 
   TTimer Timer;
   TTimer BackgroundTimer;

@@ -55,7 +55,7 @@ void TMainTrafnixForm::HideGraphInFullScreen() {
 
 bool TMainTrafnixForm::IsFullScreenAppActive() {
   TForegroundWindow W;
-  const HWND Front = GetForegroundWindow();
+  const HWND Front = ForegroundWindow ? ForegroundWindow() : nullptr;
   W.Exists = Front != nullptr;
   if (Front) {
     const HWND Parent = GetParent(Front), Shell = GetShellWindow(), Desktop = GetDesktopWindow();

@@ -15,22 +15,9 @@
 #include "engine/SettingsKeys.h"
 #include "shell/win32/MainForm.h"
 #include "ui/win32/Application.h"
+#include "TickFakes.h"
 
 namespace {
-
-struct TSteadyAdapters : ITickAdapters {
-  TAdapterEntry Entry{"eth", "{G}", {}, {}, akInterface, 1, true};
-  uint64_t Reads = 0;
-  bool AddressChangeCompleted() override { return false; }
-  void HandleAddressChange() override {}
-  const TAdapterEntry* GetCurrentAdapter() override { return &Entry; }
-  bool IsNetworkExcluded() override { return false; }
-  // 1000 bytes received and 500 sent every second.
-  TCounterReading ReadCounters(const TAdapterEntry&, bool) override {
-    ++Reads;
-    return {1000 * Reads, 500 * Reads};
-  }
-};
 
 class MainFormGraphWin32 : public ::testing::Test {
 protected:
@@ -51,7 +38,7 @@ protected:
   }
 
   TMainTrafnixForm* StartMain() {
-    auto* Main = Application().CreateForm<TMainTrafnixForm>(std::make_unique<TSteadyAdapters>());
+    auto* Main = Application().CreateForm<TMainTrafnixForm>(std::make_unique<TCountingAdapters>());
     Main->CreateGraphForm();
     Main->ApplySettings();
     return Main;
@@ -211,32 +198,46 @@ TEST_F(MainFormGraphWin32, TrayIconAsMiniGraphAndABackgroundPicture) {
                    }});
 }
 
-// A maximised window of our own in front hides the graph; the graph comes back when it goes.
+// A maximised window in front hides the graph; the graph comes back when it goes. The desktop in
+// front never counts.
 TEST_F(MainFormGraphWin32, FullScreenProgramHidesTheGraphForAWhile) {
   HideGraphOnFullScreen = true;
   TMainTrafnixForm* Main = StartMain();
   TGraphForm* G = Main->GraphForm();
-  HWND Front = nullptr;
+  HWND Front = nullptr, Maximised = nullptr, Small = nullptr;
+  auto NewWindow = [] {
+    return CreateWindowExW(0, L"STATIC", L"front", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  };
+  Main->ForegroundWindow = [&] { return Front; };
+  EXPECT_FALSE(Main->IsFullScreenAppActive());
+  Front = GetDesktopWindow();
+  EXPECT_FALSE(Main->IsFullScreenAppActive());
   RunScript(1300, {[&] {
                      Main->ActionToggleGraphExecute();
-                     Front = CreateWindowExW(0, L"STATIC", L"front", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                             nullptr, GetModuleHandleW(nullptr), nullptr);
+                     Front = Maximised = NewWindow();
                      ShowWindow(Front, SW_SHOWMAXIMIZED);
-                     SetForegroundWindow(Front);
+                     EXPECT_TRUE(Main->IsFullScreenAppActive());
                    },
                    [&] {
-                     if (!Main->IsFullScreenAppActive()) {
-                       ADD_FAILURE() << "the maximised window is not in front here";
-                     } else {
-                       EXPECT_FALSE(G->Visible());
-                       EXPECT_TRUE(Main->GraphHiddenByFullScreen());
-                     }
-                     DestroyWindow(Front);
+                     EXPECT_FALSE(G->Visible());
+                     EXPECT_TRUE(Main->GraphHiddenByFullScreen());
+                     // An ordinary window comes in front.
+                     Front = Small = NewWindow();
+                     ShowWindow(Front, SW_SHOWNORMAL);
+                     EXPECT_FALSE(Main->IsFullScreenAppActive());
                    },
                    [&] {
                      EXPECT_TRUE(G->Visible());
                      EXPECT_FALSE(Main->GraphHiddenByFullScreen());
                      EXPECT_TRUE(Main->GraphToggleChecked());
+                     // A window exactly the screen's size counts as well.
+                     SetWindowPos(Front, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                  SWP_NOZORDER);
+                     EXPECT_TRUE(Main->IsFullScreenAppActive());
+                     Front = nullptr;
+                     DestroyWindow(Small);
+                     DestroyWindow(Maximised);
                      Main->ShutdownAndExit();
                    }});
 }
