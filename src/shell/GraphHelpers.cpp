@@ -47,8 +47,8 @@ bool IsFullScreenWindow(const TForegroundWindow& W, int ScreenWidth, int ScreenH
 }
 
 TFullScreenGraphRule::TAction TFullScreenGraphRule::Check(bool Enabled, bool FullScreenActive, bool GraphVisible) {
-  if (!Enabled) return faNone;
-  if (FullScreenActive) {
+  // Turned off while it had hidden the graph: the graph comes back.
+  if (Enabled && FullScreenActive) {
     if (!GraphVisible) return faNone;
     GraphHiddenByFullScreen = true;
     return faHide;

@@ -33,7 +33,7 @@ struct TForegroundWindow {
 bool IsFullScreenWindow(const TForegroundWindow& W, int ScreenWidth, int ScreenHeight);
 
 // Hides the graph while a full-screen program is in front and brings it back only when this rule hid
-// it. GUI thread only.
+// it (the user closing the graph clears GraphHiddenByFullScreen). GUI thread only.
 class TFullScreenGraphRule {
 public:
   enum TAction : uint8_t { faNone, faHide, faShowNoActivate };

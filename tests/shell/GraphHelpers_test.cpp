@@ -83,7 +83,11 @@ TEST(GraphHelpers, FullScreenRuleBringsBackOnlyWhatItHid) {
   EXPECT_EQ(Rule.Check(true, false, false), R::faShowNoActivate);
   EXPECT_FALSE(Rule.GraphHiddenByFullScreen);
   EXPECT_EQ(Rule.Check(true, false, true), R::faNone);
-  // Off: nothing happens, whatever is in front.
+  // Off: nothing happens, whatever is in front; turned off while it had hidden the graph, the graph
+  // comes back rather than staying lost.
+  EXPECT_EQ(Rule.Check(false, true, true), R::faNone);
+  EXPECT_EQ(Rule.Check(true, true, true), R::faHide);
+  EXPECT_EQ(Rule.Check(false, true, false), R::faShowNoActivate);
   EXPECT_EQ(Rule.Check(false, true, true), R::faNone);
 }
 

@@ -61,6 +61,8 @@ void TMainTrafnixForm::CreateGraphForm() {
   G->OnPopupMenu = [this](int, int) { ShowTrayMenu(); };
   G->OnClosed = [this] {
     FGraphChecked = false;
+    // Closed by the user: the end of a full-screen program does not bring it back.
+    FFullScreenRule.GraphHiddenByFullScreen = false;
     // At the end the settings are saved once, after every window has been closed.
     if (!FLife.IsShutDown()) SaveSettings();
   };

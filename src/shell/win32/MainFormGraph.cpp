@@ -45,8 +45,9 @@ void ClearPixel(TDIBBitmap& Image, int X, int Y) { Image.Pixels()[Y * Image.Widt
 }  // namespace
 
 void TMainTrafnixForm::HideGraphInFullScreen() {
-  if (!FGraphForm || !HideGraphOnFullScreen) return;
-  switch (FFullScreenRule.Check(HideGraphOnFullScreen, IsFullScreenAppActive(), FGraphForm->Visible())) {
+  if (!FGraphForm || (!HideGraphOnFullScreen && !FFullScreenRule.GraphHiddenByFullScreen)) return;
+  const bool FullScreen = HideGraphOnFullScreen && IsFullScreenAppActive();
+  switch (FFullScreenRule.Check(HideGraphOnFullScreen, FullScreen, FGraphForm->Visible())) {
     case TFullScreenGraphRule::faHide: FGraphForm->Hide(); break;
     case TFullScreenGraphRule::faShowNoActivate: ShowWindow(FGraphForm->Handle(), SW_SHOWNOACTIVATE); break;
     case TFullScreenGraphRule::faNone: break;

@@ -235,7 +235,16 @@ TEST_F(MainFormGraphWin32, FullScreenProgramHidesTheGraphForAWhile) {
                      SetWindowPos(Front, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
                                   SWP_NOZORDER);
                      EXPECT_TRUE(Main->IsFullScreenAppActive());
+                   },
+                   [&] {
+                     // Hidden again; the user then closes the graph, so it stays closed.
+                     EXPECT_TRUE(Main->GraphHiddenByFullScreen());
+                     Main->ActionToggleGraphExecute();
+                     EXPECT_FALSE(Main->GraphHiddenByFullScreen());
                      Front = nullptr;
+                   },
+                   [&] {
+                     EXPECT_FALSE(G->Visible());
                      DestroyWindow(Small);
                      DestroyWindow(Maximised);
                      Main->ShutdownAndExit();
