@@ -54,6 +54,7 @@ public:
   // Between FormShow and FormClose.
   bool Shown() const { return FShown; }
   bool ShownByNotification() const { return FShownByNotification; }
+  void ClearShownByNotification() { FShownByNotification = false; }
   bool ClickThrough() const { return FClickThrough; }
   bool AlphaBlend() const { return FAlphaBlend; }
   uint8_t StoredAlpha() const { return FStoredAlpha; }

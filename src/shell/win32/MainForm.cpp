@@ -16,6 +16,7 @@
 #include "engine/SharedRoutines.h"
 #include "platform/Locale.h"
 #include "platform/win32/WindowsVersion.h"
+#include "shell/GraphHelpers.h"
 #include "shell/InfoText.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TickSeams.h"
@@ -50,7 +51,41 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
 
 TMainTrafnixForm::~TMainTrafnixForm() {
   for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) T->SetEnabled(false);
+  FGraphForm.reset();
 }
+
+void TMainTrafnixForm::CreateGraphForm() {
+  if (FGraphForm) return;
+  auto G = std::make_unique<TGraphForm>();
+  G->GetMaxInRate = [this] { return GetMaxInRate(); };
+  G->GetMaxOutRate = [this] { return GetMaxOutRate(); };
+  G->OnPopupMenu = [this](int, int) { ShowTrayMenu(); };
+  G->OnClosed = [this] {
+    FGraphChecked = false;
+    // Closed by the user: the end of a full-screen program does not bring it back.
+    FFullScreenRule.GraphHiddenByFullScreen = false;
+    // At the end the settings are saved once, after every window has been closed.
+    if (!FLife.IsShutDown()) SaveSettings();
+  };
+  G->Create();
+  FGraphForm = std::move(G);
+}
+
+void TMainTrafnixForm::ActionToggleGraphExecute() {
+  if (!FGraphForm) return;
+  FGraphChecked = !FGraphChecked;
+  if (FGraphChecked) {
+    FTick.ForceInfoUpdate = true;
+    FGraphForm->Show();
+  } else {
+    FGraphForm->Close();
+  }
+  // A notification that brought the window up no longer owns it.
+  FGraphForm->ClearShownByNotification();
+}
+
+uint64_t TMainTrafnixForm::GetMaxInRate() { return MaxRate(FTick.MeanIn); }
+uint64_t TMainTrafnixForm::GetMaxOutRate() { return MaxRate(FTick.MeanOut); }
 
 void TMainTrafnixForm::CreateParams(TCreateParams& P) {
   TForm::CreateParams(P);
@@ -72,6 +107,16 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
       FTick.MeanIn.SetMaxSamples(MaxMeanSamples);
       FTick.MeanOut.SetMaxSamples(MaxMeanSamples);
       break;
+    case fcCreateSampleHistogram:
+      FSampleHistogram.SetEnableAverages(true);
+      {
+        TFontSpec F = FSampleHistogram.Font();
+        F.Size = FontSize;
+        FSampleHistogram.SetFont(F);
+      }
+      FSampleHistogram.FillRandom();
+      break;
+    case fcPrepareControls: CreateTrayGraph(); break;
     case fcShowTrayIcon: ShowTrayIcon(); break;
     case fcEnableTimers:
       SetSamplingEnabled(true);
@@ -152,7 +197,18 @@ void TMainTrafnixForm::RunApplyStep(TApplyStep Step) {
       if (PacketCapture) PacketCapture->SetIgnoreRanges(IgnoreRanges);
       break;
     case asCurrentEntry: StartCapture(); break;
-    case asGraphTexts: FTick.ForceInfoUpdate = true; break;
+    case asGraphWindow:
+      if (FGraphForm) FGraphForm->ApplySettings();
+      break;
+    case asHistograms:
+      if (FTrayHistogram) ApplyHistogramSettings(*FTrayHistogram);
+      break;
+    case asGraphDisplay: ApplyGraphDisplay(); break;
+    case asGraphTexts:
+      FTick.ForceInfoUpdate = true;
+      UpdateGraphCaption();
+      if (FGraphForm) FGraphForm->SetSticky(Sticky);
+      break;
     case asTrayHint:
       TrayIcon.SetHint("Trafnix " + VersionText);
       FTick.ForceHintUpdate = true;
@@ -160,6 +216,30 @@ void TMainTrafnixForm::RunApplyStep(TApplyStep Step) {
     // The router poller and the graph windows fill in their own steps.
     default: break;
   }
+}
+
+// Click-through, scale, smoothing, direction, ticks, picture, decimals, then the display options and
+// the size limits; the window's own settings came with asGraphWindow.
+void TMainTrafnixForm::ApplyGraphDisplay() {
+  const uint64_t Max = FixedScale ? GetFixedScaleMaxValue() : 0;
+  if (FTrayHistogram) {
+    FTrayHistogram->SetMaxValue(Max);
+    FTrayHistogram->SetSmooth(EnableSmooth);
+    FTrayHistogram->SetLeftToRight(LeftToRight);
+  }
+  if (FGraphForm) {
+    FGraphForm->SetClickThrough(EnableClickThrough && EnableTransparent);
+    THistogram& H = FGraphForm->Histogram();
+    H.SetMaxValue(Max);
+    H.SetSmooth(EnableSmooth);
+    H.SetLeftToRight(LeftToRight);
+    H.SetVertTickPeriod(EnableMinuteTicks ? MinuteTicksPeriod : 0);
+    H.SetTimeStamp(ShowGraphTimeStamp && EnableMinuteTicks);
+    LoadGraphBackImage(H, EnableBackImage, BackImageFile);
+    H.SetNumberOfDecimals(NumberOfDecimals);
+  }
+  ApplyDisplayOptions();
+  UpdateGraphConstraints();
 }
 
 void TMainTrafnixForm::Shutdown() { FLife.Shutdown(); }
@@ -170,10 +250,18 @@ void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
       for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) T->SetEnabled(false);
       break;
     case sdHideTrayIcon: TrayIcon.SetVisible(false); break;
+    case sdCloseGraph:
+      if (FGraphForm && FGraphForm->Visible()) FGraphForm->Close();
+      break;
     case sdFlushUsage: FTick.FlushUsage(); break;
     case sdSaveSettings: SaveSettings(); break;
     // Stops its thread and writes the sessions still open, while the database is open.
-    case sdFreeObjects: FDialupLogger.reset(); break;
+    case sdFreeObjects:
+      FDialupLogger.reset();
+      FreeTrayGraph();
+      // Its bar movers stop here, while the call queue they wait on still runs.
+      FGraphForm.reset();
+      break;
     // The graph window, the launch list and the hot keys fill in their own steps; the tick's own
     // objects live as long as the window.
     default: break;
@@ -227,11 +315,15 @@ void TMainTrafnixForm::ShowBalloon(const std::string& Title, const std::string& 
 }
 
 // The graph window, the tray mini graph, the notifications and the scheduled reports plug in here.
-void TMainTrafnixForm::GraphAddSample(uint64_t, uint64_t) {}
-void TMainTrafnixForm::UpdateTrayGraphIcon() {}
+void TMainTrafnixForm::GraphAddSample(uint64_t In, uint64_t Out) {
+  if (FGraphForm) FGraphForm->AddSample(In, Out);
+}
+
 void TMainTrafnixForm::NotifySample(uint32_t, uint32_t) {}
-bool TMainTrafnixForm::IsGraphShown() { return false; }
-void TMainTrafnixForm::SetInfoPanelText(const std::string&) {}
+bool TMainTrafnixForm::IsGraphShown() { return FGraphForm && FGraphForm->Shown(); }
+void TMainTrafnixForm::SetInfoPanelText(const std::string& Text) {
+  if (FGraphForm) FGraphForm->SetInfoText(Text);
+}
 void TMainTrafnixForm::RunScheduledReports() {}
 
 void TMainTrafnixForm::PostToMainWindow(uint32_t Msg) { ::PostMessageW(Handle(), Msg, 0, 0); }
@@ -268,7 +360,7 @@ void TMainTrafnixForm::GetInfoText(int Kind, std::string& Title, std::string& Te
 
 // The settings pages fill this in: the sync box disabled, its caption with the reason.
 void TMainTrafnixForm::LanExchangeFailed(const std::string&) {}
-bool TMainTrafnixForm::IsGraphVisible() { return IsGraphShown(); }
+bool TMainTrafnixForm::IsGraphVisible() { return FGraphForm && FGraphForm->Visible(); }
 
 void TMainTrafnixForm::ShowHelloBalloon() {
   if (!IsWindowsVersionAtLeast(5, 1) || !TrayIcon.Visible()) return;
@@ -283,8 +375,6 @@ void TMainTrafnixForm::RoutersChanged() {}
 
 void TMainTrafnixForm::TickNow() { FTick.TimerTimer(); }
 
-// The graph window fills in the first.
-void TMainTrafnixForm::HideGraphInFullScreen() {}
 void TMainTrafnixForm::ProcessQuotaOveruse() { ::ProcessQuotaOveruse(); }
 
 bool TMainTrafnixForm::AreMeansZero() { return FTick.MeanIn.GetMean() == 0 && FTick.MeanOut.GetMean() == 0; }
@@ -315,5 +405,9 @@ void TMainTrafnixForm::RestartSampling() {
 }
 
 // The graph window keeps its position across standby.
-void TMainTrafnixForm::SaveGraphBounds() {}
-void TMainTrafnixForm::RestoreGraphBounds() {}
+void TMainTrafnixForm::SaveGraphBounds() {
+  if (FGraphForm) FGraphForm->SaveBounds();
+}
+void TMainTrafnixForm::RestoreGraphBounds() {
+  if (FGraphForm) FGraphForm->RestoreBounds();
+}

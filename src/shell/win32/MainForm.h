@@ -2,11 +2,14 @@
 // The hidden main window (the settings window): found by its computed class name, it owns the tray
 // icon, the one-second sampling tick and the background timer, and answers the private messages.
 // The order of its life is TMainLifeCycle's; this class only carries out the steps.
+#include <functional>
 #include <memory>
 
 #include "engine/RasLogger.h"
 #include "engine/SamplingTick.h"
+#include "shell/GraphHelpers.h"
 #include "shell/MainLifeCycle.h"
+#include "shell/win32/GraphForm.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Timer.h"
 #include "ui/win32/TrayIcon.h"
@@ -34,6 +37,34 @@ public:
   void ShowTrayMenu() override;
   void SetTrayStateIcon(int Index);
   void ShowErrorMessage(const std::string& Text) override;
+
+  // The graph window: created hidden once, after this window, and kept to the end.
+  void CreateGraphForm();
+  TGraphForm* GraphForm() { return FGraphForm.get(); }
+  // Shows the graph window or closes (hides) it; the tray menu's "&Graph".
+  void ActionToggleGraphExecute();
+  bool GraphToggleChecked() const { return FGraphChecked; }
+  // The bars' maxima: the fixed scale, or the largest recent sample.
+  uint64_t GetMaxInRate();
+  uint64_t GetMaxOutRate();
+
+  // The graph helpers.
+  bool IsFullScreenAppActive();
+  void UpdateGraphCaption();
+  void UpdateGraphConstraints();
+  // "&Reset Position" of the settings window: asks, then puts the graph window back in the middle.
+  void ButtonResetGraphClick();
+  void CreateTrayGraph();
+  void FreeTrayGraph();
+  // An empty picture unless Enabled and the file loads; a bad file is reported.
+  void LoadGraphBackImage(THistogram& Graph, bool Enabled, const std::string& FileName);
+  void ApplyDisplayOptions();
+  THistogram* TrayHistogram() { return FTrayHistogram.get(); }
+  // The preview of the settings window's Graph page, filled with made-up samples.
+  THistogram& SampleHistogram() { return FSampleHistogram; }
+  bool GraphHiddenByFullScreen() const { return FFullScreenRule.GraphHiddenByFullScreen; }
+  // The window in front; the tests put their own here, as other programs share their desktop.
+  std::function<HWND()> ForegroundWindow = [] { return GetForegroundWindow(); };
 
   TTimer Timer;
   TTimer BackgroundTimer;
@@ -101,4 +132,12 @@ private:
   TMainLifeCycle FLife;
   TTimer FCaptureRetryTimer;
   std::unique_ptr<TRasLogger> FDialupLogger;
+  void ApplyGraphDisplay();
+
+  std::unique_ptr<TGraphForm> FGraphForm;
+  bool FGraphChecked = false;
+  std::unique_ptr<THistogram> FTrayHistogram;
+  THistogram FSampleHistogram;
+  TFullScreenGraphRule FFullScreenRule;
+  int FIconWidth = 16, FIconHeight = 16;
 };

@@ -168,9 +168,9 @@ public:
     Monitored->SetCapture(PacketCapture.get());
     FMain = Application().CreateForm<TMainTrafnixForm>(std::move(Monitored), std::make_unique<TDiskDBTotals>(*DiskDB));
   }
-  void CreateGraphForm() override {}
+  void CreateGraphForm() override { FMain->CreateGraphForm(); }
   void ApplySettings() override { FMain->ApplySettings(); }
-  void ToggleGraph() override {}
+  void ToggleGraph() override { FMain->ActionToggleGraphExecute(); }
   void RunMessageLoop() override {
     Application().Run();
     Application().Finalize();

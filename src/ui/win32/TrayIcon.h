@@ -34,6 +34,8 @@ public:
   void SetIconIndex(int Index);
   int IconIndex() const { return FIconIndex; }
   void SetIcon(HICON Icon);
+  // The picture shown now (still owned here).
+  HICON CurrentIcon() const;
 
   // The icon's identity from Windows 7 on; nothing below it.
   void SetGuid(const std::array<uint8_t, 16>& Guid);
@@ -55,7 +57,6 @@ private:
   void HandleCallback(LPARAM Event);
   NOTIFYICONDATAW Record(UINT Flags) const;
   bool Notify(DWORD Action, UINT Flags);
-  HICON CurrentIcon() const;
   void Refresh();
 
   HWND FWnd = nullptr;

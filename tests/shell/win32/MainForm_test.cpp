@@ -14,22 +14,10 @@
 #include "engine/Shared.h"
 #include "shell/win32/MainForm.h"
 #include "shell/DiskDBTotals.h"
+#include "TickFakes.h"
 #include "ui/win32/Application.h"
 
 namespace {
-
-struct TCountingAdapters : ITickAdapters {
-  TAdapterEntry Entry{"eth", "{G}", {}, {}, akInterface, 1, true};
-  int Reads = 0;
-  bool AddressChangeCompleted() override { return false; }
-  void HandleAddressChange() override {}
-  const TAdapterEntry* GetCurrentAdapter() override { return &Entry; }
-  bool IsNetworkExcluded() override { return false; }
-  TCounterReading ReadCounters(const TAdapterEntry&, bool) override {
-    ++Reads;
-    return {1000u * Reads, 500u * Reads};
-  }
-};
 
 struct TCountingTotals : IPendingTotals {
   int Added = 0, Flushes = 0;
