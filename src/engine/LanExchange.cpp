@@ -109,7 +109,7 @@ TBroadcastSender::TBroadcastSender(const TLanExchangeConfig& Config) : TCustomTh
   SetUp([&] {
     FSocket = TSocket(TSocket::skUdp);
     FSocket.SetBroadcast(true);
-    FSocket.Bind({FConfig.BindAddress, FConfig.Port});
+    FSocket.Bind({FConfig.BindAddress, FConfig.UdpPort});
   });
 }
 
@@ -141,7 +141,7 @@ void TBroadcastSender::SendName() {
   const std::string Datagram = EncodeAnnouncement(Name);
   for (uint32_t Target : FConfig.BroadcastTargets()) {
     try {
-      FSocket.SendTo(Datagram, {Target, FConfig.Port});
+      FSocket.SendTo(Datagram, {Target, FConfig.PeerUdpPort});
     } catch (const ESocketError&) {
       // An adapter that went down refuses its broadcast; the others still get theirs.
     }

@@ -22,6 +22,10 @@ struct TLanExchangeConfig {
   TSQLiteDB* DB = nullptr;     // the usage database
   uint32_t BindAddress = 0;    // every local address
   uint16_t Port = LanExchangePort;
+  // The announcements' own port and the peers' one; they differ only where two copies share one
+  // machine (Wine binds a UDP socket to every local address, so two cannot share the port).
+  uint16_t UdpPort = LanExchangePort;
+  uint16_t PeerUdpPort = LanExchangePort;
   int PassMs = 1000;           // one pass of the broadcaster and the fetcher
   uint32_t TimerPasses = 60;   // announce and fetch on every this many passes
   int ConnectTimeoutMs = 20000;

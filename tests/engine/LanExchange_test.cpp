@@ -28,8 +28,8 @@ bool WaitUntil(const std::function<bool()>& Done, int Ms) {
   return true;
 }
 
-uint16_t FreePort() {
-  TSocket S(TSocket::skTcp);
+uint16_t FreePort(TSocket::TKind Kind = TSocket::skTcp) {
+  TSocket S(Kind);
   S.Bind({AddrA, 0});
   return S.LocalAddress().Port;
 }
@@ -54,11 +54,14 @@ struct TPeer {
   TLanExchangeConfig Config;
   std::unique_ptr<TLanExchange> Exchange;
 
-  TPeer(const std::string& Name, uint32_t Own, uint32_t Other, uint16_t Port) {
+  TPeer(const std::string& Name, uint32_t Own, uint32_t Other, uint16_t Port, uint16_t UdpPort = 0,
+        uint16_t PeerUdpPort = 0) {
     DB = TDiskDB::OpenDatabase(Temp.File("usage.db"));
     Config.DB = DB.get();
     Config.BindAddress = Own;
     Config.Port = Port;
+    Config.UdpPort = UdpPort;
+    Config.PeerUdpPort = PeerUdpPort;
     Config.PassMs = 20;
     Config.TimerPasses = 5;
     Config.ConnectTimeoutMs = 2000;
@@ -97,23 +100,32 @@ protected:
   void SetUp() override { SetDiskDBWarning([](const std::string& T) { FAIL() << T; }); }
   void TearDown() override { SetDiskDBWarning(nullptr); }
   uint16_t Port = FreePort();
+  uint16_t UdpA = FreePort(TSocket::skUdp), UdpB = FreePort(TSocket::skUdp);
 };
 
 TEST_F(LanExchangeTest, PeersFindEachOtherAndShareTheirRows) {
-  TPeer A("PC-A", AddrA, AddrB, Port), B("PC-B", AddrB, AddrA, Port);
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB), B("PC-B", AddrB, AddrA, Port, UdpB, UdpA);
   A.AddUsage("('alice', 45000, 1, 100, 200, 0)");
   B.AddUsage("('bob', 45000, 2, 5000000000, 300, 0), ('bob', 45001, 3, 7, 8, 0)");
+#ifdef _WIN32
+  // Wine sends every loopback datagram of a UDP socket from 127.0.0.1, so announcements name the
+  // wrong address here; the peers are listed instead (the namespace run covers announcements).
+  A.Listed.Items = {{AddrB, ""}};
+  B.Listed.Items = {{AddrA, ""}};
+#endif
   A.Start();
   B.Start();
   ASSERT_TRUE(WaitUntil([&] { return !A.PeerRows().empty() && !B.PeerRows().empty(); }, 15000));
   EXPECT_EQ(A.PeerRows(), "PC-B:bob:45000:2:5000000000:300 PC-B:bob:45001:3:7:8");
   EXPECT_EQ(B.PeerRows(), "PC-A:alice:45000:1:100:200");
+#ifndef _WIN32
   {
     std::lock_guard<THostList> G(A.Discovered);
     ASSERT_EQ(A.Discovered.Count(), 1u);
     EXPECT_EQ(A.Discovered.Name(0), "PC-B");
     EXPECT_EQ(A.Discovered.GetAddress(0), AddrB);
   }
+#endif
   // A changed row replaces the copy at the next fetch.
   B.AddUsage("('bob', 45002, 0, 1, 1, 0)");
   {
@@ -126,7 +138,7 @@ TEST_F(LanExchangeTest, PeersFindEachOtherAndShareTheirRows) {
 }
 
 TEST_F(LanExchangeTest, ListedPeersAreTheOnlyOnesAsked) {
-  TPeer A("PC-A", AddrA, AddrB, Port), B("PC-B", AddrB, AddrA, Port);
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB), B("PC-B", AddrB, AddrA, Port, UdpB, UdpA);
   B.AddUsage("('bob', 45000, 2, 10, 20, 0)");
   // Itself and a computer without the program are listed too: skipped and dropped, nothing else.
   A.Listed.Items = {{AddrB, ""}, {AddrA, ""}, {AddrNobody, ""}};
@@ -142,7 +154,7 @@ TEST_F(LanExchangeTest, ListedPeersAreTheOnlyOnesAsked) {
 }
 
 TEST_F(LanExchangeTest, TurnedOffItAnswersWithoutRowsAndFetchesNothing) {
-  TPeer A("PC-A", AddrA, AddrB, Port), B("PC-B", AddrB, AddrA, Port);
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB), B("PC-B", AddrB, AddrA, Port, UdpB, UdpA);
   A.AddUsage("('alice', 45000, 1, 100, 200, 0)");
   B.AddUsage("('bob', 45000, 2, 10, 20, 0)");
   A.Enabled = false;
@@ -204,7 +216,9 @@ TEST_F(LanServerTest, OnlyRequestCodeZeroIsAnswered) {
     S.SendAll(C.Sent);
     TSocketMemoryStream Reply;
     EXPECT_EQ(Reply.ReceiveFrom(S, 3000), C.Answered) << C.Sent.size();
-    if (C.Answered) EXPECT_EQ(Reply.Data, EncodeUsageReply("PC-A", {{"alice", 45000, 1, 100, 200, 0}}));
+    if (C.Answered) {
+      EXPECT_EQ(Reply.Data, EncodeUsageReply("PC-A", {{"alice", 45000, 1, 100, 200, 0}}));
+    }
   }
 }
 
