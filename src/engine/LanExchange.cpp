@@ -129,7 +129,10 @@ bool TBroadcastSender::WaitEvent(int Ms) {
     if (FConfig.Enabled()) return true;
     std::string Datagram;
     TSocketAddress From;
-    while (FSocket.ReceiveFrom(Datagram, From, 0, 64)) {
+    try {
+      while (FSocket.ReceiveFrom(Datagram, From, 0, 64)) {
+      }
+    } catch (const ESocketError&) {
     }
   }
   return true;

@@ -11,6 +11,7 @@
 
 #include "../common/TempFolder.h"
 #include "common/Exceptions.h"
+#include "LanTestSupport.h"
 #include "engine/DiskDB.h"
 #include "engine/LanExchange.h"
 #include "engine/SettingsLists.h"
@@ -34,13 +35,6 @@ uint16_t FreePort(TSocket::TKind Kind = TSocket::skTcp) {
   return S.LocalAddress().Port;
 }
 
-std::string Query(TDiskDB& DB, const std::string& SQL) {
-  TSQLiteLock L(DB);
-  DB.FetchTable(SQL);
-  std::string S = DB.GetResultSet(1);
-  DB.CloseTable();
-  return S;
-}
 
 // One computer: its database, its peer lists and its exchange.
 struct TPeer {
@@ -88,11 +82,7 @@ struct TPeer {
     Exchange = std::make_unique<TLanExchange>(Config);
     Exchange->Start();
   }
-  std::string PeerRows() {
-    return Query(*DB,
-                 "SELECT group_concat(r, ' ') FROM (SELECT COMP_NAME || ':' || USER_NAME || ':' || DAY || ':' || "
-                 "HOUR || ':' || DATA_IN || ':' || DATA_OUT AS r FROM peer_usage ORDER BY 1)");
-  }
+  std::string PeerRows() { return lantest::PeerRows(*DB); }
 };
 
 class LanExchangeTest : public ::testing::Test {

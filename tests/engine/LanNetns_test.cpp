@@ -12,6 +12,7 @@
 #include "../common/TempFolder.h"
 #include "common/IPAddr.h"
 #include "common/Resolver.h"
+#include "LanTestSupport.h"
 #include "engine/DiskDB.h"
 #include "engine/LanExchange.h"
 #include "engine/Settings.h"
@@ -24,13 +25,6 @@ std::string Env(const char* Name) {
   return V ? V : "";
 }
 
-std::string Scalar(TDiskDB& DB, const std::string& SQL) {
-  TSQLiteLock L(DB);
-  DB.FetchTable(SQL);
-  std::string S = DB.GetResultSet(1);
-  DB.CloseTable();
-  return S;
-}
 
 TEST(LanExchangeNetns, TwoComputersShareTheirRows) {
   const std::string Peer = Env("TRAFNIX_LANX_PEER"), Done = Env("TRAFNIX_LANX_DONE");
@@ -70,9 +64,7 @@ TEST(LanExchangeNetns, TwoComputersShareTheirRows) {
   std::string Rows;
   bool PeerDone = false;
   while (std::chrono::steady_clock::now() < Deadline) {
-    Rows = Scalar(*DB,
-                  "SELECT group_concat(COMP_NAME || ':' || USER_NAME || ':' || DAY || ':' || HOUR || ':' || DATA_IN "
-                  "|| ':' || DATA_OUT, ' ') FROM peer_usage");
+    Rows = lantest::PeerRows(*DB);
     if (Rows == Expected && !std::filesystem::exists(Done + "/" + Own)) std::ofstream(Done + "/" + Own) << Rows;
     PeerDone = std::filesystem::exists(Done + "/" + Peer);
     // Each keeps serving until the other has its rows too.

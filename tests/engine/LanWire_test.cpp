@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../common/TempFolder.h"
+#include "LanTestSupport.h"
 #include "engine/DiskDB.h"
 #include "engine/LanHosts.h"
 #include "engine/LanWire.h"
@@ -158,15 +159,7 @@ protected:
     DB.reset();
     SetDiskDBWarning(nullptr);
   }
-  std::string PeerRows() {
-    TSQLiteLock L(*DB);
-    DB->FetchTable(
-        "SELECT group_concat(r, ' ') FROM (SELECT COMP_NAME || ':' || USER_NAME || ':' || DAY || ':' || HOUR || ':' || "
-        "DATA_IN || ':' || DATA_OUT || ':' || DIALUP_DURATION AS r FROM peer_usage ORDER BY 1)");
-    std::string S = DB->GetResultSet(1);
-    DB->CloseTable();
-    return S;
-  }
+  std::string PeerRows() { return lantest::PeerRows(*DB, true); }
 };
 
 TEST_F(LanImportTest, RowsReplaceTheirOwnAndKeepTheRest) {
