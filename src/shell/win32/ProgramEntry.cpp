@@ -14,6 +14,7 @@
 #include "engine/ConfigStore.h"
 #include "engine/ConnectionTables.h"
 #include "engine/DiskDB.h"
+#include "engine/LanExchange.h"
 #include "engine/MonitoredConnections.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Shared.h"
@@ -82,6 +83,7 @@ public:
   void FinalizeMainUnit() override {
     // Threads that write to the database end before it closes.
     StopConnMonThread();
+    StopSync();
     FreeConnectionTables();
     CloseDiskDB();
   }
