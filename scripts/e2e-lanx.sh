@@ -7,7 +7,9 @@
 # its namespace. By default each side runs the engine suite's LanExchangeNetns test: the exchange on
 # port 8703 with the program's settings, announcing by broadcast, until each database holds the
 # other's row. With --program each side runs trafnix.exe itself with SyncInstances on, and the script
-# waits until each usage database holds a row of the other computer in peer_usage.
+# waits until each usage database holds a row of the other computer in peer_usage (announcements
+# and fetches come once a minute and the first ones may find the other side not yet up: allow
+# several minutes).
 set -euo pipefail
 lane=${1:-win64}
 mode=${2:-test}
@@ -165,7 +167,7 @@ start=$SECONDS
 for i in 0 1; do
   other=${names[$((1 - i))]}
   n=0
-  while [ $((SECONDS - start)) -lt 200 ]; do
+  while [ $((SECONDS - start)) -lt 400 ]; do
     n=$(peer_rows "$work/app-$i/trafnix.db" "$other")
     [ "$n" -gt 0 ] && break
     sleep 2

@@ -239,6 +239,24 @@ TEST_F(LanServerTest, TheSixtyThirdClientWaitsForAFreeSlot) {
   EXPECT_EQ(Reply.Data, EncodeUsageReply("PC-A", {{"alice", 45000, 1, 100, 200, 0}}));
 }
 
+TEST_F(LanExchangeTest, NamesAreAnnouncedAgainEveryRound) {
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB);
+  TSocket Listener(TSocket::skUdp);
+  Listener.Bind({AddrB, UdpB});
+  A.Start();
+  int Heard = 0;
+  std::string Datagram;
+  TSocketAddress From;
+  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < End)
+    if (Listener.ReceiveFrom(Datagram, From, 50)) {
+      EXPECT_EQ(Datagram, EncodeAnnouncement("PC-A"));
+      ++Heard;
+    }
+  // A round is 5 passes of 20 ms: about 15 rounds, at least a few whatever the machine's load.
+  EXPECT_GE(Heard, 3);
+}
+
 TEST_F(LanExchangeTest, AFailureEndsOnlyItsThread) {
   TPeer A("PC-A", AddrA, AddrB, Port);
   A.Config.BroadcastTargets = []() -> std::vector<uint32_t> { throw Exception("no adapters"); };
