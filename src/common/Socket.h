@@ -1,10 +1,11 @@
 #pragma once
 // IPv4 sockets over the system's socket library (Winsock on Windows, BSD sockets on the host): just
-// what the HTTP client, the gateway search and their test peers need. Every call that waits takes a
+// what the HTTP client, the gateway search, the LAN exchange and their test peers need. Every call that waits takes a
 // time-out in milliseconds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/Exceptions.h"
 
@@ -42,6 +43,8 @@ public:
   TSocketAddress LocalAddress() const;
   // Outgoing multicast leaves through the interface of this local address.
   void SetMulticastInterface(uint32_t Addr);
+  // UDP: datagrams may go to broadcast addresses.
+  void SetBroadcast(bool On);
 
   // TCP.
   void Connect(const TSocketAddress& Remote, int TimeoutMs);
@@ -60,6 +63,9 @@ public:
 
   // Whether data (or a connection, or the peer's close) waits within the time-out.
   bool WaitReadable(int TimeoutMs) const;
+  // One wait over several sockets (at most 63): the indexes of those readable within the time-out,
+  // in order; empty on a time-out.
+  static std::vector<size_t> WaitReadableAny(const std::vector<const TSocket*>& Sockets, int TimeoutMs);
 
 private:
   explicit TSocket(intptr_t Handle) : FHandle(Handle) {}

@@ -1,6 +1,9 @@
 #pragma once
 // A one-thread HTTP server on 127.0.0.1 for the tests: answers each request with the raw response
 // given for its path (404 otherwise) and records what it was sent.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -45,6 +48,10 @@ public:
     SetRaw(Path, "HTTP/1.1 " + std::to_string(Status) + " X\r\nContent-Type: " + Type +
                      "\r\nContent-Length: " + std::to_string(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body);
   }
+  // While set, a request whose body is longer than this is not read past its head, so its sender
+  // blocks: a test can act while a long upload is surely under way.
+  std::atomic<size_t> HoldBodiesOver{SIZE_MAX};
+
   std::vector<TRecordedRequest> Requests() const {
     std::lock_guard G(FLock);
     return FRequests;
@@ -83,6 +90,7 @@ private:
         ParseHttpResponse("HTTP/1.1 200 X" + Head.substr(Head.find("\r\n")) + "\r\n\r\n", false, Complete);
     R.Headers = Parsed.Headers;
     const size_t Length = std::stoul("0" + Parsed.Header("Content-Length"));
+    while (Length > HoldBodiesOver && !FStop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     R.Body = Raw.substr(HeadEnd + 4);
     while (R.Body.size() < Length) {
       const size_t N = C.Receive(Buffer, sizeof Buffer, 5000);

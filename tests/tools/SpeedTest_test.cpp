@@ -235,10 +235,12 @@ TEST_F(SpeedTestTest, AbortSkipsTheRestOfTheTestAndDestructionStopsOne) {
 
   // The next test is whole again; one aborted inside an upload reports the upload as failed.
   OnResult = nullptr;
-  Engine->UploadSizes = {1000, 32 << 20};  // the second step lasts long enough to be stopped
+  Engine->UploadSizes = {1000, 32 << 20};  // the server holds the second step until it is stopped
+  Server.HoldBodiesOver = 1 << 20;
   Engine->Run();
   ASSERT_TRUE(Serve([&] { return RequestsTo("/st/upload.php").size() == 1; }));
   Engine->Abort();
+  Server.HoldBodiesOver = SIZE_MAX;
   ASSERT_TRUE(Serve([&] { return Finished == 2; }));
   EXPECT_EQ(std::vector<std::string>(Log.begin() + 3, Log.end()),
             (std::vector<std::string>{"ping", "upload failed", "finish"}));

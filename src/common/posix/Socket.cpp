@@ -67,6 +67,11 @@ void TSocket::SetMulticastInterface(uint32_t Addr) {
   if (setsockopt(Fd(FHandle), IPPROTO_IP, IP_MULTICAST_IF, &A, sizeof A) != 0) Fail("setsockopt");
 }
 
+void TSocket::SetBroadcast(bool On) {
+  const int V = On ? 1 : 0;
+  if (setsockopt(Fd(FHandle), SOL_SOCKET, SO_BROADCAST, &V, sizeof V) != 0) Fail("setsockopt");
+}
+
 void TSocket::Connect(const TSocketAddress& Remote, int TimeoutMs) {
   const int F = Fd(FHandle);
   const int Flags = fcntl(F, F_GETFL);
@@ -138,3 +143,16 @@ bool TSocket::ReceiveFrom(std::string& Datagram, TSocketAddress& From, int Timeo
 }
 
 bool TSocket::WaitReadable(int TimeoutMs) const { return WaitFor(Fd(FHandle), POLLIN, TimeoutMs); }
+
+std::vector<size_t> TSocket::WaitReadableAny(const std::vector<const TSocket*>& Sockets, int TimeoutMs) {
+  std::vector<pollfd> P;
+  for (const TSocket* S : Sockets) P.push_back({Fd(S->FHandle), POLLIN, 0});
+  int R;
+  do R = poll(P.data(), P.size(), TimeoutMs < 0 ? -1 : TimeoutMs);
+  while (R < 0 && errno == EINTR);
+  if (R < 0) Fail("poll");
+  std::vector<size_t> Ready;
+  for (size_t I = 0; I < P.size(); ++I)
+    if (P[I].revents != 0) Ready.push_back(I);
+  return Ready;
+}

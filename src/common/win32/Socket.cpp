@@ -83,6 +83,12 @@ void TSocket::SetMulticastInterface(uint32_t Addr) {
     Fail("setsockopt");
 }
 
+void TSocket::SetBroadcast(bool On) {
+  const BOOL V = On ? TRUE : FALSE;
+  if (setsockopt(Sock(FHandle), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&V), sizeof V) != 0)
+    Fail("setsockopt");
+}
+
 void TSocket::Connect(const TSocketAddress& Remote, int TimeoutMs) {
   const SOCKET S = Sock(FHandle);
   u_long On = 1, Off = 0;
@@ -154,3 +160,17 @@ bool TSocket::ReceiveFrom(std::string& Datagram, TSocketAddress& From, int Timeo
 }
 
 bool TSocket::WaitReadable(int TimeoutMs) const { return WaitFor(Sock(FHandle), false, TimeoutMs); }
+
+std::vector<size_t> TSocket::WaitReadableAny(const std::vector<const TSocket*>& Sockets, int TimeoutMs) {
+  TFX_ASSERT(Sockets.size() < FD_SETSIZE);
+  fd_set Read;
+  FD_ZERO(&Read);
+  for (const TSocket* S : Sockets) FD_SET(Sock(S->FHandle), &Read);
+  timeval T{TimeoutMs / 1000, (TimeoutMs % 1000) * 1000};
+  const int R = select(0, &Read, nullptr, nullptr, TimeoutMs < 0 ? nullptr : &T);
+  if (R == SOCKET_ERROR) Fail("select");
+  std::vector<size_t> Ready;
+  for (size_t I = 0; R > 0 && I < Sockets.size(); ++I)
+    if (FD_ISSET(Sock(Sockets[I]->FHandle), &Read)) Ready.push_back(I);
+  return Ready;
+}

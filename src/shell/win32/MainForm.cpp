@@ -8,6 +8,7 @@
 #include "engine/ConfigStore.h"
 #include "engine/DiskDB.h"
 #include "engine/IgnoreRanges.h"
+#include "engine/LanExchange.h"
 #include "engine/PacketCapture.h"
 #include "engine/RasLogger.h"
 #include "engine/PrivateMessages.h"
@@ -129,6 +130,11 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
     // The monitored-connection list; a failure is reported by the life cycle and start-up goes on.
     case fcEnumerateAdapters: FAdapters->Open(); break;
     case fcStartDialupLogger: StartDialupLogger(); break;
+    // Only with SyncInstances; a failure shows on the settings page and start-up goes on.
+    case fcStartLanExchange:
+      StartSync();
+      if (!SyncRunning) LanExchangeFailed(SyncErrorText);
+      break;
     // The settings pages, the custom icon, the launch list, the LAN exchange, the entry list, the
     // update check and the wizard fill in their own steps.
     default: break;

@@ -15,6 +15,7 @@
 #include "engine/ConnectionTables.h"
 #include "engine/DiskDB.h"
 #include "engine/IgnoreRanges.h"
+#include "engine/LanExchange.h"
 #include "engine/PacketCapture.h"
 #include "engine/MonitoredConnections.h"
 #include "engine/PrivateMessages.h"
@@ -109,6 +110,7 @@ public:
     // Threads that write to the database end before it closes.
     StopConnMonThread();
     FreePacketCapture();
+    StopSync();
     FreeConnectionTables();
     CloseDiskDB();
   }

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Two computers exchanging their usage rows over a real link (root only):
+#   scripts/e2e-lanx.sh [host|win64|win32] [--program]
+# Two network namespaces joined by one veth pair, with no other link and no route out, so the
+# broadcasts and connections stay between them. Each side has its own host name (a UTS namespace of
+# its own) and, on the Windows lanes, its own Wine prefix and so its own wineserver, started inside
+# its namespace. By default each side runs the engine suite's LanExchangeNetns test: the exchange on
+# port 8703 with the program's settings, announcing by broadcast, until each database holds the
+# other's row. With --program each side runs trafnix.exe itself with SyncInstances on, and the script
+# waits until each usage database holds a row of the other computer in peer_usage (announcements
+# and fetches come once a minute and the first ones may find the other side not yet up: allow
+# several minutes).
+set -euo pipefail
+lane=${1:-win64}
+mode=${2:-test}
+root=$(cd "$(dirname "$0")/.." && pwd)
+case $lane in
+  host) wine= ;;
+  win64) wine=/usr/lib/wine/wine64; arch=win64 ;;
+  win32) wine=/usr/lib/wine/wine; arch=win32 ;;
+  *) echo "lane: host, win64 or win32" >&2; exit 2 ;;
+esac
+if [ "$mode" = --program ]; then
+  [ -n "$wine" ] || { echo "--program needs a Windows lane" >&2; exit 2; }
+  exe=$root/build/$lane/bin/trafnix.exe
+else
+  exe=$root/build/$lane/tests/engine/engine_tests${wine:+.exe}
+fi
+[ "$(id -u)" = 0 ] || { echo "needs root (network namespaces)" >&2; exit 2; }
+[ -f "$exe" ] || { echo "build the $lane lane first: $exe" >&2; exit 2; }
+
+tag=$$
+names=(TFXLANA TFXLANB)
+nss=(tfxlan-a-$tag tfxlan-b-$tag)
+links=(tfxla$tag tfxlb$tag)
+addrs=(10.213.78.1 10.213.78.2)
+broadcast=10.213.78.3
+work=$(mktemp -d /tmp/tfx-lanx.XXXXXX)
+xvfb_pids=()
+
+cleanup() {
+  set +e
+  for i in 0 1; do
+    ns=${nss[$i]}
+    ip netns list | grep -qw "$ns" || continue
+    [ -n "$wine" ] && side "$i" /usr/lib/wine/wineserver -k >/dev/null 2>&1
+    # Whatever still runs in the namespace was started by this script.
+    for pid in $(ip netns pids "$ns"); do kill "$pid" 2>/dev/null; done
+    sleep 1
+    for pid in $(ip netns pids "$ns"); do kill -9 "$pid" 2>/dev/null; done
+    ip netns del "$ns"
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Free X display numbers from 160 up, one per side.
+displays=()
+d=160
+while [ ${#displays[@]} -lt 2 ]; do
+  [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] || displays+=($d)
+  d=$((d + 1))
+done
+
+# side I COMMAND...: runs inside side I's namespace, under its host name, with its own Wine prefix.
+side() {
+  local i=$1; shift
+  ip netns exec "${nss[$i]}" unshare --uts sh -c 'hostname "$0"; exec "$@"' "${names[$i]}" \
+    env -i PATH=/usr/bin:/bin:/usr/sbin:/sbin HOME="$work/home-$i" WINEPREFIX="$work/prefix-$i" \
+    ${arch:+WINEARCH=$arch} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+    DISPLAY=:${displays[$i]} TRAFNIX_LANX_PEER="${names[$((1 - i))]}" TRAFNIX_LANX_DONE="$work/done" \
+    ${host_broadcast:+TRAFNIX_LANX_BROADCAST=$host_broadcast} "$@"
+}
+
+ip netns add "${nss[0]}"
+ip netns add "${nss[1]}"
+ip link add "${links[0]}" netns "${nss[0]}" type veth peer name "${links[1]}" netns "${nss[1]}"
+for i in 0 1; do
+  ns=${nss[$i]}
+  # No IPv6 neighbour discovery: the link carries only the exchange's own packets.
+  ip netns exec "$ns" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1
+  ip -n "$ns" link set lo up
+  ip -n "$ns" addr add "${addrs[$i]}/30" broadcast $broadcast dev "${links[$i]}"
+  ip -n "$ns" link set "${links[$i]}" up
+done
+# Nothing may leave: no default route, no link but lo and the pair.
+for i in 0 1; do
+  ns=${nss[$i]}
+  [ -z "$(ip -n "$ns" route show default)" ] || { echo "unexpected default route in $ns" >&2; exit 1; }
+  [ -z "$(ip -n "$ns" -6 route show default 2>/dev/null)" ] || { echo "unexpected IPv6 route in $ns" >&2; exit 1; }
+  found=$(ip -n "$ns" -o link show | awk -F': ' '{print $2}' | sed 's/@.*//' | sort | tr '\n' ' ')
+  expected=$(printf '%s\n' lo "${links[$i]}" | sort | tr '\n' ' ')
+  [ "$found" = "$expected" ] || { echo "unexpected links in $ns: $found" >&2; exit 1; }
+done
+mkdir -p "$work/home-0" "$work/home-1" "$work/done"
+
+if [ -n "$wine" ]; then
+  for i in 0 1; do
+    ip netns exec "${nss[$i]}" Xvfb :${displays[$i]} -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    xvfb_pids+=($!)
+  done
+  for i in 0 1; do
+    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${displays[$i]} ] && break; sleep 0.1; done
+    echo "making the Wine prefix of ${names[$i]} inside ${nss[$i]}..."
+    side "$i" "$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
+    side "$i" /usr/lib/wine/wineserver -w || true
+  done
+else
+  # The host build reads no adapter table: it is told the link's broadcast address.
+  host_broadcast=$broadcast
+fi
+
+status=0
+if [ "$mode" = test ]; then
+  pids=()
+  for i in 0 1; do
+    side "$i" ${wine:+"$wine"} "$exe" --gtest_filter='LanExchangeNetns.*' --gtest_brief=1 \
+      </dev/null >"$work/out-$i.txt" 2>&1 &
+    pids+=($!)
+  done
+  for i in 0 1; do
+    if wait "${pids[$i]}" && grep -q "PASSED.*1 test" "$work/out-$i.txt"; then
+      echo "${names[$i]}: passed"
+    else
+      echo "${names[$i]}: FAILED"; cat "$work/out-$i.txt"; status=1
+    fi
+  done
+  exit $status
+fi
+
+# --program: the real program on both sides.
+peer_rows() {  # DB COMP_NAME: the count of that computer's rows in peer_usage
+  python3 - "$1" "$2" <<'PY'
+import sqlite3, sys
+try:
+    c = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True, timeout=5)
+    print(c.execute("SELECT COUNT(*) FROM peer_usage WHERE COMP_NAME = ?", (sys.argv[2],)).fetchone()[0])
+except sqlite3.Error:
+    print(0)
+PY
+}
+for i in 0 1; do
+  app=$work/app-$i
+  mkdir -p "$app"
+  cp "$exe" "$app/trafnix.exe"
+  printf '[Main]\r\nUserLanguage=English\r\nSyncInstances=1\r\nHideNotificationAreaIcon=0\r\n' >"$app/trafnix.ini"
+  (cd "$app" && side "$i" "$wine" "$app/trafnix.exe" </dev/null >"$app/out.txt" 2>&1 &)
+done
+for i in 0 1; do
+  db=$work/app-$i/trafnix.db
+  for _ in $(seq 120); do [ -f "$db" ] && break; sleep 0.5; done
+  [ -f "$db" ] || { echo "${names[$i]}: the program did not open its database" >&2; exit 1; }
+  # A row of its own to share, whatever the link carried so far.
+  python3 - "$db" "${names[$i]}" <<'PY'
+import sqlite3, sys, time
+for _ in range(60):
+    try:
+        c = sqlite3.connect(sys.argv[1], timeout=5)
+        c.execute("INSERT OR REPLACE INTO usage (USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) "
+                  "VALUES (?, 45000, 13, 1500, 5000000000, 0)", ("user-" + sys.argv[2],))
+        c.commit(); break
+    except sqlite3.Error:
+        time.sleep(0.5)
+PY
+done
+start=$SECONDS
+for i in 0 1; do
+  other=${names[$((1 - i))]}
+  n=0
+  while [ $((SECONDS - start)) -lt 400 ]; do
+    n=$(peer_rows "$work/app-$i/trafnix.db" "$other")
+    [ "$n" -gt 0 ] && break
+    sleep 2
+  done
+  if [ "$n" -gt 0 ]; then echo "${names[$i]}: holds $n rows of $other"; else echo "${names[$i]}: no rows of $other"; status=1; fi
+done
+for i in 0 1; do side "$i" "$wine" wineboot --end-session </dev/null >/dev/null 2>&1 || true; done
+exit $status

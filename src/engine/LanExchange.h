@@ -1,0 +1,164 @@
+#pragma once
+// The LAN usage exchange: a UDP broadcaster that announces this computer's name and learns the
+// others', a TCP server that answers a request with this computer's usage rows, and a fetcher that
+// every minute asks each known peer for its rows and stores them in `peer_usage`.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Socket.h"
+#include "common/Thread.h"
+#include "engine/LanHosts.h"
+#include "engine/LanWire.h"
+
+class TSQLiteDB;
+struct TSyncWithHosts;
+
+// What the exchange works with; DefaultLanExchangeConfig() gives the program's own, tests their own.
+struct TLanExchangeConfig {
+  TSQLiteDB* DB = nullptr;     // the usage database
+  uint32_t BindAddress = 0;    // every local address
+  uint16_t Port = LanExchangePort;
+  // The announcements' own port and the peers' one; they differ only where two copies share one
+  // machine (Wine binds a UDP socket to every local address, so two cannot share the port).
+  uint16_t UdpPort = LanExchangePort;
+  uint16_t PeerUdpPort = LanExchangePort;
+  int PassMs = 1000;           // one pass of the broadcaster and the fetcher
+  uint32_t TimerPasses = 60;   // announce and fetch on every this many passes
+  int ConnectTimeoutMs = 20000;
+  // A peer that stays silent this long in the middle of its reply is given up for this round.
+  int ReplyTimeoutMs = 30000;
+  THostList* Discovered = nullptr;
+  TSyncWithHosts* Listed = nullptr;
+  std::function<std::string()> ComputerName;           // empty when the system reports none
+  std::function<bool()> Enabled;                       // SyncInstances
+  std::function<bool()> Ready;                         // FormReady
+  std::function<std::vector<uint32_t>()> BroadcastTargets;
+  std::function<std::vector<uint32_t>()> LocalAddresses;  // peers at these addresses are this computer
+  std::function<void(const std::string&)> ReportError;    // a thread's last words
+};
+
+// The usage database, the process's peer lists and settings, the system's names and addresses,
+// and the error box.
+TLanExchangeConfig DefaultLanExchangeConfig();
+// SyncBroadcastAddress when set; otherwise the directed broadcast address of every IPv4 address of
+// every adapter.
+std::vector<uint32_t> DefaultBroadcastTargets();
+
+// The broadcaster's and the fetcher's loop: a wait of one pass on the thread's event; a time-out
+// on every TimerPasses-th pass (the first included) runs TimerEvent, the event SocketEvent, both only
+// while enabled. An exception shows "Sync error at %s: %s" and ends the thread alone.
+class TCustomThread : public TThread {
+public:
+  explicit TCustomThread(const TLanExchangeConfig& Config) : FConfig(Config) {}
+  void Terminate() override;
+  uint32_t PassCount() const { return FPassCount.load(); }
+
+protected:
+  void Execute() override;
+  virtual void TimerEvent() = 0;
+  virtual void SocketEvent() {}
+  // True when the event was signalled within Ms.
+  virtual bool WaitEvent(int Ms);
+  virtual const char* ClassName() const = 0;
+
+  TLanExchangeConfig FConfig;
+  TEvent FEvent;
+
+private:
+  std::atomic<uint32_t> FPassCount{0};
+};
+
+class TBroadcastSender : public TCustomThread {
+public:
+  // Binds the UDP socket; raises "Socket error: ..." when it cannot.
+  explicit TBroadcastSender(const TLanExchangeConfig& Config);
+  ~TBroadcastSender() override;
+  void SendName();
+  void ReceiveNames();
+
+protected:
+  void TimerEvent() override { SendName(); }
+  void SocketEvent() override { ReceiveNames(); }
+  bool WaitEvent(int Ms) override;
+  const char* ClassName() const override { return "TBroadcastSender"; }
+
+private:
+  TSocket FSocket;
+};
+
+class TSyncProcess : public TCustomThread {
+public:
+  using TCustomThread::TCustomThread;
+  ~TSyncProcess() override;
+  void FetchAll();
+  void FetchFromPeer(const THostEntry& Peer);
+
+protected:
+  void TimerEvent() override { FetchAll(); }
+  const char* ClassName() const override { return "TSyncProcess"; }
+};
+
+// One select loop over the listening socket and at most 62 clients.
+class TServerThread : public TThread {
+public:
+  // Binds and listens; raises "Socket error: ..." when it cannot.
+  explicit TServerThread(const TLanExchangeConfig& Config);
+  ~TServerThread() override;
+  uint16_t Port() const { return FListen.LocalAddress().Port; }
+  // Entries of the connection list, the listening socket included.
+  size_t ConnectionCount() const { return FConnectionCount.load(); }
+
+  static constexpr size_t MaxConnections = 63;
+  static constexpr int IdleMs = 5000;
+
+protected:
+  void Execute() override;
+
+private:
+  struct TConnection {
+    TSocket Socket;
+    uint64_t LastReceive = 0;  // steady milliseconds
+    std::string Buffer;
+  };
+  void Serve(TConnection& C, bool& Done);
+
+  TLanExchangeConfig FConfig;
+  TSocket FListen;
+  std::vector<std::unique_ptr<TConnection>> FConnections;  // the clients; the listening socket is apart
+  std::atomic<size_t> FConnectionCount{1};
+};
+
+// The three threads: started server first, then broadcaster, then fetcher; stopped in reverse.
+class TLanExchange {
+public:
+  explicit TLanExchange(TLanExchangeConfig Config) : FConfig(std::move(Config)) {}
+  ~TLanExchange() { Stop(); }
+  // Raises at the first step that fails; the threads started before it keep running.
+  void Start();
+  void Stop();
+  TServerThread* Server() { return FServer.get(); }
+  TBroadcastSender* Broadcaster() { return FBroadcaster.get(); }
+  TSyncProcess* Fetcher() { return FFetcher.get(); }
+
+private:
+  TLanExchangeConfig FConfig;
+  std::unique_ptr<TServerThread> FServer;
+  std::unique_ptr<TBroadcastSender> FBroadcaster;
+  std::unique_ptr<TSyncProcess> FFetcher;
+};
+
+// Set when the three threads started.
+extern std::atomic<bool> SyncRunning;
+// Why they did not; shown by the settings window. GUI thread.
+extern std::string SyncErrorText;
+void SetSyncError(const std::string& Message);
+
+// Starts the process's exchange once (later calls do nothing while it runs); a failure is kept in
+// SyncErrorText. GUI thread.
+void StartSync();
+// Ends the threads before the usage database closes. GUI thread, at the end of the program.
+void StopSync();

@@ -1,0 +1,109 @@
+#pragma once
+// What copies of the program on one LAN say to each other: the UDP name announcement, the framed TCP
+// messages (a 4-byte little-endian length, then the payload), the value stream of the usage reply,
+// and the import of a peer's reply into `peer_usage`.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Exceptions.h"
+#include "common/Socket.h"
+
+class TSQLiteDB;
+
+constexpr uint16_t LanExchangePort = 8703;
+// Receive and send chunks on the exchange's TCP connections.
+constexpr size_t LanChunkSize = 8194;
+// The request code that asks for the usage rows.
+constexpr int32_t RequestUsageRows = 0;
+// A request is 8 bytes; a client that sends more than this without completing one is dropped.
+constexpr size_t MaxRequestSize = 1024;
+// A reply larger than this is refused rather than held in memory (a real one is a few megabytes).
+constexpr size_t MaxReplySize = 256u << 20;
+
+class EValueStream : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// The value stream of the usage reply, written. Integers are little-endian, each value carries a tag.
+class TValueWriter {
+public:
+  void WriteSignature();
+  void WriteString(std::string_view Utf8);
+  void WriteInteger(int32_t Value);
+  void WriteInt64(int64_t Value);
+  void WriteListBegin() { FData += '\x01'; }
+  void WriteListEnd() { FData += '\x00'; }
+  const std::string& Data() const { return FData; }
+
+private:
+  void Put(uint64_t Value, int Bytes);
+  std::string FData;
+};
+
+// The value stream read back; a wrong tag, a missing signature or an early end raises EValueStream.
+class TValueReader {
+public:
+  explicit TValueReader(std::string_view Data) : FData(Data) {}
+  void ReadSignature();
+  std::string ReadString();
+  int32_t ReadInteger();
+  int64_t ReadInt64();
+  void ReadListBegin() { Expect(1); }
+  void ReadListEnd() { Expect(0); }
+  // The next byte is the list end (not taken).
+  bool EndOfList();
+
+private:
+  uint8_t Byte();
+  uint64_t Get(int Bytes);
+  std::string_view Take(size_t Count);
+  void Expect(uint8_t Tag);
+  std::string_view FData;
+  size_t FPos = 0;
+};
+
+// One row of a computer's table `usage` as it travels.
+struct TPeerUsageRow {
+  std::string UserName;
+  int32_t Day = 0, Hour = 0;
+  int64_t In = 0, Out = 0;
+  int32_t DialupSeconds = 0;
+};
+
+// The reply payload: signature, computer name, the rows.
+std::string EncodeUsageReply(const std::string& ComputerName, const std::vector<TPeerUsageRow>& Rows);
+// The reply payload with every row of `usage` (read under the database lock), or with none.
+std::string BuildUsageReply(TSQLiteDB& DB, const std::string& ComputerName, bool WithRows);
+// Stores every row of a reply payload in `peer_usage` under the reply's computer name, in one
+// transaction under the database lock. A malformed reply changes nothing; false then.
+bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply);
+
+// A framed message: the 4-byte length, then Payload.
+std::string FrameMessage(std::string_view Payload);
+// The framed request for the usage rows: 04 00 00 00 00 00 00 00.
+std::string UsageRequest();
+// Whether Buffer holds a complete framed message (its announced length and the prefix).
+bool MessageComplete(std::string_view Buffer);
+// The request code of a request payload; false when the payload is shorter than 4 bytes.
+bool RequestCode(std::string_view Payload, int32_t& Code);
+
+// The computer's name as announced: UTF-16LE, no terminator.
+std::string EncodeAnnouncement(const std::string& Name);
+// The name in a datagram: its UTF-16 text up to the first zero character. False for a datagram of
+// more than 32 bytes (16 characters), which is skipped.
+bool DecodeAnnouncement(std::string_view Datagram, std::string& Name);
+
+// A message buffer that sends itself to a socket, and fills itself from one, as one framed message.
+class TSocketMemoryStream {
+public:
+  std::string Data;  // the payload
+  // The length, then the payload in chunks; stops at a send that fails.
+  void SendTo(TSocket& Socket);
+  // Receives one framed message into Data; false when the peer closed or failed before all of it
+  // came, stayed silent for TimeoutMs, or announced more than MaxSize bytes.
+  bool ReceiveFrom(TSocket& Socket, int TimeoutMs, size_t MaxSize = MaxReplySize);
+};

@@ -1,0 +1,291 @@
+// Two copies of the exchange talking over loopback (127.0.0.2 and 127.0.0.3, one port), each with its
+// own usage database on disk, and the server's handling of odd clients.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "../common/TempFolder.h"
+#include "common/Exceptions.h"
+#include "LanTestSupport.h"
+#include "engine/DiskDB.h"
+#include "engine/LanExchange.h"
+#include "engine/SettingsLists.h"
+
+namespace {
+
+constexpr uint32_t AddrA = 0x0200007F, AddrB = 0x0300007F, AddrNobody = 0x0400007F;  // 127.0.0.2, .3, .4
+
+bool WaitUntil(const std::function<bool()>& Done, int Ms) {
+  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > End) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+uint16_t FreePort(TSocket::TKind Kind = TSocket::skTcp) {
+  TSocket S(Kind);
+  S.Bind({AddrA, 0});
+  return S.LocalAddress().Port;
+}
+
+
+// One computer: its database, its peer lists and its exchange.
+struct TPeer {
+  TTempFolder Temp;
+  std::unique_ptr<TDiskDB> DB;
+  THostList Discovered;
+  TSyncWithHosts Listed;
+  std::atomic<bool> Enabled{true};
+  std::mutex ErrorLock;
+  std::vector<std::string> Errors;
+  TLanExchangeConfig Config;
+  std::unique_ptr<TLanExchange> Exchange;
+
+  TPeer(const std::string& Name, uint32_t Own, uint32_t Other, uint16_t Port, uint16_t UdpPort = 0,
+        uint16_t PeerUdpPort = 0) {
+    DB = TDiskDB::OpenDatabase(Temp.File("usage.db"));
+    Config.DB = DB.get();
+    Config.BindAddress = Own;
+    Config.Port = Port;
+    Config.UdpPort = UdpPort;
+    Config.PeerUdpPort = PeerUdpPort;
+    Config.PassMs = 20;
+    Config.TimerPasses = 5;
+    Config.ConnectTimeoutMs = 2000;
+    Config.ReplyTimeoutMs = 2000;
+    Config.Discovered = &Discovered;
+    Config.Listed = &Listed;
+    Config.ComputerName = [Name] { return Name; };
+    Config.Enabled = [this] { return Enabled.load(); };
+    Config.Ready = [] { return true; };
+    // Loopback has no broadcast: each announces straight to the other.
+    Config.BroadcastTargets = [Other] { return std::vector<uint32_t>{Other}; };
+    Config.LocalAddresses = [Own] { return std::vector<uint32_t>{Own}; };
+    Config.ReportError = [this](const std::string& Text) {
+      std::lock_guard<std::mutex> G(ErrorLock);
+      Errors.push_back(Text);
+    };
+  }
+  ~TPeer() { Exchange.reset(); }
+  void AddUsage(const std::string& Values) {
+    TSQLiteLock L(*DB);
+    DB->ExecSQL("INSERT INTO usage (USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) VALUES " + Values);
+  }
+  void Start() {
+    Exchange = std::make_unique<TLanExchange>(Config);
+    Exchange->Start();
+  }
+  std::string PeerRows() { return lantest::PeerRows(*DB); }
+};
+
+class LanExchangeTest : public ::testing::Test {
+protected:
+  void SetUp() override { SetDiskDBWarning([](const std::string& T) { FAIL() << T; }); }
+  void TearDown() override { SetDiskDBWarning(nullptr); }
+  uint16_t Port = FreePort();
+  uint16_t UdpA = FreePort(TSocket::skUdp), UdpB = FreePort(TSocket::skUdp);
+};
+
+TEST_F(LanExchangeTest, PeersFindEachOtherAndShareTheirRows) {
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB), B("PC-B", AddrB, AddrA, Port, UdpB, UdpA);
+  A.AddUsage("('alice', 45000, 1, 100, 200, 0)");
+  B.AddUsage("('bob', 45000, 2, 5000000000, 300, 0), ('bob', 45001, 3, 7, 8, 0)");
+#ifdef _WIN32
+  // Wine sends every loopback datagram of a UDP socket from 127.0.0.1, so announcements name the
+  // wrong address here; the peers are listed instead (the namespace run covers announcements).
+  A.Listed.Items = {{AddrB, ""}};
+  B.Listed.Items = {{AddrA, ""}};
+#endif
+  A.Start();
+  B.Start();
+  ASSERT_TRUE(WaitUntil([&] { return !A.PeerRows().empty() && !B.PeerRows().empty(); }, 15000));
+  EXPECT_EQ(A.PeerRows(), "PC-B:bob:45000:2:5000000000:300 PC-B:bob:45001:3:7:8");
+  EXPECT_EQ(B.PeerRows(), "PC-A:alice:45000:1:100:200");
+#ifndef _WIN32
+  {
+    std::lock_guard<THostList> G(A.Discovered);
+    ASSERT_EQ(A.Discovered.Count(), 1u);
+    EXPECT_EQ(A.Discovered.Name(0), "PC-B");
+    EXPECT_EQ(A.Discovered.GetAddress(0), AddrB);
+  }
+#endif
+  // A changed row replaces the copy at the next fetch.
+  B.AddUsage("('bob', 45002, 0, 1, 1, 0)");
+  {
+    TSQLiteLock L(*B.DB);
+    B.DB->ExecSQL("UPDATE usage SET DATA_OUT = 999 WHERE DAY = 45001");
+  }
+  EXPECT_TRUE(WaitUntil([&] { return A.PeerRows().find("45001:3:7:999 PC-B:bob:45002") != std::string::npos; }, 15000))
+      << A.PeerRows();
+  EXPECT_TRUE(A.Errors.empty() && B.Errors.empty());
+}
+
+TEST_F(LanExchangeTest, ListedPeersAreTheOnlyOnesAsked) {
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB), B("PC-B", AddrB, AddrA, Port, UdpB, UdpA);
+  B.AddUsage("('bob', 45000, 2, 10, 20, 0)");
+  // Itself and a computer without the program are listed too: skipped and dropped, nothing else.
+  A.Listed.Items = {{AddrB, ""}, {AddrA, ""}, {AddrNobody, ""}};
+  A.Start();
+  B.Start();
+  ASSERT_TRUE(WaitUntil([&] { return !A.PeerRows().empty(); }, 15000));
+  EXPECT_EQ(A.PeerRows(), "PC-B:bob:45000:2:10:20");
+  // B's announcements reach A but are ignored: its peers keep the dotted names.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::lock_guard<THostList> G(A.Discovered);
+  EXPECT_EQ(A.Discovered.IndexOf("PC-B"), -1);
+  EXPECT_GE(A.Discovered.IndexOf("127.0.0.3"), 0);
+}
+
+TEST_F(LanExchangeTest, TurnedOffItAnswersWithoutRowsAndFetchesNothing) {
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB), B("PC-B", AddrB, AddrA, Port, UdpB, UdpA);
+  A.AddUsage("('alice', 45000, 1, 100, 200, 0)");
+  B.AddUsage("('bob', 45000, 2, 10, 20, 0)");
+  A.Enabled = false;
+  A.Start();
+  B.Start();
+  // B hears nothing from A, so it asks nobody; once listed, it gets A's name and no rows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(B.PeerRows(), "");
+  {
+    std::lock_guard<std::mutex> G(B.Listed.Lock);
+    B.Listed.Items = {{AddrA, ""}};
+  }
+  ASSERT_TRUE(WaitUntil([&] { return A.Exchange->Fetcher()->PassCount() > 30; }, 5000));
+  TSocket C(TSocket::skTcp);
+  C.Connect({AddrA, Port}, 2000);
+  TSocketMemoryStream Request, Reply;
+  Request.Data = UsageRequest().substr(4);
+  Request.SendTo(C);
+  ASSERT_TRUE(Reply.ReceiveFrom(C, 2000));
+  EXPECT_EQ(Reply.Data, EncodeUsageReply("PC-A", {}));
+  EXPECT_EQ(A.PeerRows(), "");
+}
+
+class LanServerTest : public LanExchangeTest {
+protected:
+  void SetUp() override {
+    LanExchangeTest::SetUp();
+    Peer = std::make_unique<TPeer>("PC-A", AddrA, AddrB, Port);
+    Peer->AddUsage("('alice', 45000, 1, 100, 200, 0)");
+    Server = std::make_unique<TServerThread>(Peer->Config);
+    Server->Start();
+  }
+  void TearDown() override {
+    Server.reset();
+    Peer.reset();
+    LanExchangeTest::TearDown();
+  }
+  TSocket Client() {
+    TSocket S(TSocket::skTcp);
+    S.Connect({AddrA, Port}, 2000);
+    return S;
+  }
+  std::unique_ptr<TPeer> Peer;
+  std::unique_ptr<TServerThread> Server;
+};
+
+TEST_F(LanServerTest, OnlyRequestCodeZeroIsAnswered) {
+  struct {
+    std::string Sent;
+    bool Answered;
+  } Cases[] = {
+      {UsageRequest(), true},
+      {FrameMessage(std::string("\x01\x00\x00\x00", 4)), false},
+      {FrameMessage(std::string("\x00\x00", 2)), false},  // shorter than a code
+      {FrameMessage(std::string(1500, '\x07')), false},     // longer than any request
+  };
+  for (const auto& C : Cases) {
+    TSocket S = Client();
+    S.SendAll(C.Sent);
+    TSocketMemoryStream Reply;
+    EXPECT_EQ(Reply.ReceiveFrom(S, 3000), C.Answered) << C.Sent.size();
+    if (C.Answered) {
+      EXPECT_EQ(Reply.Data, EncodeUsageReply("PC-A", {{"alice", 45000, 1, 100, 200, 0}}));
+    }
+  }
+}
+
+TEST_F(LanServerTest, ASilentClientIsDroppedAfterFiveSeconds) {
+  TSocket S = Client();
+  ASSERT_TRUE(WaitUntil([&] { return Server->ConnectionCount() == 2; }, 2000));
+  const auto Start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(S.WaitReadable(8000));
+  char Byte;
+  EXPECT_EQ(S.Receive(&Byte, 1, 0), 0u);  // closed by the server
+  EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(4500));
+  EXPECT_EQ(Server->ConnectionCount(), 1u);
+}
+
+TEST_F(LanServerTest, TheSixtyThirdClientWaitsForAFreeSlot) {
+  std::vector<TSocket> Idle;
+  // One at a time, so that the backlog of 5 never overflows.
+  for (size_t I = 0; I < 62; ++I) {
+    Idle.push_back(Client());
+    ASSERT_TRUE(WaitUntil([&] { return Server->ConnectionCount() == I + 2; }, 2000)) << I;
+  }
+  TSocket Last = Client();  // accepted by the system, left in the backlog
+  Last.SendAll(UsageRequest());
+  EXPECT_FALSE(Last.WaitReadable(300));
+  Idle.front().SendAll(UsageRequest());
+  TSocketMemoryStream Reply;
+  ASSERT_TRUE(Reply.ReceiveFrom(Last, 3000));
+  EXPECT_EQ(Reply.Data, EncodeUsageReply("PC-A", {{"alice", 45000, 1, 100, 200, 0}}));
+}
+
+TEST_F(LanExchangeTest, NamesAreAnnouncedAgainEveryRound) {
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB);
+  TSocket Listener(TSocket::skUdp);
+  Listener.Bind({AddrB, UdpB});
+  A.Start();
+  int Heard = 0;
+  std::string Datagram;
+  TSocketAddress From;
+  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < End)
+    if (Listener.ReceiveFrom(Datagram, From, 50)) {
+      EXPECT_EQ(Datagram, EncodeAnnouncement("PC-A"));
+      ++Heard;
+    }
+  // A round is 5 passes of 20 ms: about 15 rounds, at least a few whatever the machine's load.
+  EXPECT_GE(Heard, 3);
+}
+
+TEST_F(LanExchangeTest, AFailureEndsOnlyItsThread) {
+  TPeer A("PC-A", AddrA, AddrB, Port);
+  A.Config.BroadcastTargets = []() -> std::vector<uint32_t> { throw Exception("no adapters"); };
+  A.Start();
+  ASSERT_TRUE(WaitUntil([&] { return A.Exchange->Broadcaster()->Finished(); }, 3000));
+  {
+    std::lock_guard<std::mutex> G(A.ErrorLock);
+    ASSERT_EQ(A.Errors.size(), 1u);
+    EXPECT_EQ(A.Errors[0], "Sync error at TBroadcastSender: no adapters");
+  }
+  EXPECT_FALSE(A.Exchange->Server()->Finished());
+  EXPECT_FALSE(A.Exchange->Fetcher()->Finished());
+}
+
+TEST_F(LanExchangeTest, ATakenPortStopsTheStart) {
+  TSocket Taken(TSocket::skTcp);
+  Taken.Bind({AddrA, Port});
+  Taken.Listen(1);
+  TPeer A("PC-A", AddrA, AddrB, Port);
+  try {
+    A.Start();
+    FAIL() << "started on a taken port";
+  } catch (const ESocketError& E) {
+    EXPECT_EQ(E.Message().rfind("Socket error: ", 0), 0u) << E.Message();
+    SetSyncError(E.Message());
+    EXPECT_EQ(SyncErrorText, "initialisation error: " + E.Message());
+    EXPECT_FALSE(SyncRunning);
+  }
+  EXPECT_EQ(A.Exchange->Server(), nullptr);
+}
+
+}  // namespace
