@@ -148,3 +148,5 @@ int32_t CustomDateFrom = 0;
 int32_t CustomDateTo = 0;
 std::string ReportSaveFolder;
 int32_t ReportSaveFormat = 0;
+
+std::string UpdateServerURL = "http://www.trafnix.com";

@@ -183,3 +183,6 @@ extern int32_t CustomDateFrom;  // day numbers
 extern int32_t CustomDateTo;
 extern std::string ReportSaveFolder;
 extern int32_t ReportSaveFormat;
+
+// [AutoUpdate] (the update check): the web server that holds the version file and the download page.
+extern std::string UpdateServerURL;
