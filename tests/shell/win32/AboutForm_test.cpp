@@ -1,0 +1,130 @@
+// The About box and the update window made for real, and the program version read from this test
+// program's own version block (6.2.0.9).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/win32/Wide.h"
+#include "engine/PrivateMessages.h"
+#include "engine/Shared.h"
+#include "shell/win32/AboutForm.h"
+#include "shell/win32/ProgramVersion.h"
+#include "shell/win32/UpdateCheckWindows.h"
+#include "../../ui/win32/MessagePump.h"
+#include "ui/win32/Application.h"
+
+namespace {
+
+void Hold() {
+  if (const char* Ms = std::getenv("TRAFNIX_SCREENSHOT_MS")) PumpUntil([] { return false; }, std::atoi(Ms));
+}
+
+// A hidden window of the main window's class that writes down the private messages it gets.
+class TFakeMainWindow {
+public:
+  TFakeMainWindow() {
+    WNDCLASSW C{};
+    C.lpfnWndProc = DefWindowProcW;
+    C.hInstance = GetModuleHandleW(nullptr);
+    C.lpszClassName = FClass.c_str();
+    RegisterClassW(&C);
+    FHandle = CreateWindowExW(0, FClass.c_str(), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    // The main window tests may have registered the class already, with a procedure of their own.
+    SetWindowLongPtrW(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
+  }
+  ~TFakeMainWindow() {
+    DestroyWindow(FHandle);
+  }
+  static inline std::vector<UINT> Received;
+  HWND Handle() const { return FHandle; }
+
+private:
+  static LRESULT CALLBACK Proc(HWND W, UINT M, WPARAM WP, LPARAM LP) {
+    if (M >= WM_USER) Received.push_back(M);
+    return DefWindowProcW(W, M, WP, LP);
+  }
+  std::wstring FClass = ToWide(GetMainWindowClassName());
+  HWND FHandle;
+};
+
+std::string WindowText(HWND W) {
+  wchar_t Buffer[512];
+  GetWindowTextW(W, Buffer, 512);
+  return FromWide(Buffer);
+}
+
+class AboutWin32 : public ::testing::Test {
+protected:
+  void SetUp() override { Application().Initialize(); }
+};
+
+TEST_F(AboutWin32, ProgramVersionComesFromTheVersionBlock) {
+  const TProgramVersion V = GetProgramVersion();
+  EXPECT_EQ((std::vector<int>{V.Major, V.Minor, V.Release, V.Build}), (std::vector<int>{6, 2, 0, 9}));
+}
+
+TEST_F(AboutWin32, ShowsTheFullVersionAndBuildKindAndOpensTheLinks) {
+  TAboutForm* F = ShowAboutBox();
+  std::vector<std::string> Opened;
+  F->OpenLink = [&](const std::string& A) { Opened.push_back(A); };
+  EXPECT_EQ(WindowText(F->Handle()), "About Trafnix [PORTABLE BUILD]");
+  const std::string Kind = sizeof(void*) == 8 ? "64-bit" : "32-bit";
+  EXPECT_EQ(F->lblVerInfo.Text().rfind("Version 6.2.0 " + Kind + "\r\n", 0), 0u) << F->lblVerInfo.Text();
+  EXPECT_EQ(F->bbCheckUpdates.Text(), "Check Updates");
+  // A press of the mouse on each link, as the user gives it.
+  for (TLinkLabel* L : {&F->lblWww, &F->lblContact}) {
+    SendMessageW(L->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(L->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  }
+  EXPECT_EQ(Opened, (std::vector<std::string>{MakerWebSite, MakerContactPage}));
+  Hold();
+  F->btOk.Click();
+  EXPECT_TRUE(PumpUntil([] { return !Screen().FindForm<TAboutForm>(); }));
+}
+
+TEST_F(AboutWin32, CheckUpdatesClosesTheBoxAndReachesTheHiddenMainWindow) {
+  TFakeMainWindow Main;
+  TFakeMainWindow::Received.clear();
+  TAboutForm* F = ShowAboutBox();
+  ASSERT_EQ(FindWindowW(ToWide(GetMainWindowClassName()).c_str(), nullptr), Main.Handle());
+  F->bbCheckUpdates.Click();
+  { MSG Q; BOOL In = PeekMessageW(&Q, Main.Handle(), 0, 0, PM_NOREMOVE); printf("queued %d msg %u\n", In, In ? Q.message : 0); }
+  // Wine may take a second or two to hide the closing box on a display without a window manager.
+  EXPECT_TRUE(PumpUntil([] { return !TFakeMainWindow::Received.empty() && !Screen().FindForm<TAboutForm>(); }, 10000));
+  EXPECT_EQ(TFakeMainWindow::Received, (std::vector<UINT>{TM_CHECKUPDATESNOW}));
+}
+
+TEST_F(AboutWin32, UpdateWindowNamesBothVersionsAndItsButtonOpensThePage) {
+  TUpdateCheck Check("", "");
+  TUpdateFoundForm F(nullptr, Check, "6.2", "6.3", "http://127.0.0.1:1/products/trafnix/?from=auto");
+  std::vector<std::string> Opened;
+  F.OpenPage = [&](const std::string& P) { Opened.push_back(P); };
+  F.Create();
+  EXPECT_EQ(WindowText(F.Handle()), "Update Found");
+  EXPECT_EQ(F.Info.Text(), "New version of Trafnix is available!\r\n\r\nYour version: 6.2\r\nNew version: 6.3");
+  EXPECT_EQ(F.Download.Text(), "&Download Now");
+  if (std::getenv("TRAFNIX_SCREENSHOT_MS")) {
+    F.Show();
+    Hold();
+  }
+  F.Download.Click();
+  EXPECT_EQ(Opened, (std::vector<std::string>{"http://127.0.0.1:1/products/trafnix/?from=auto"}));
+  EXPECT_EQ(F.ModalResult, mrOk);
+}
+
+TEST_F(AboutWin32, NoWaitWindowOverAHiddenOwner) {
+  TUpdateCheck Check("", "");
+  TWin32UpdateCheckHost Host(nullptr, Check);
+  const size_t Before = Screen().Forms().size();
+  Host.ShowWait("Checking for Update ...");
+  EXPECT_EQ(Screen().Forms().size(), Before);
+  Host.HideWait();
+}
+
+}  // namespace
