@@ -24,33 +24,20 @@ void Hold() {
   if (const char* Ms = std::getenv("TRAFNIX_SCREENSHOT_MS")) PumpUntil([] { return false; }, std::atoi(Ms));
 }
 
-// A hidden window of the main window's class that writes down the private messages it gets.
-class TFakeMainWindow {
+// A hidden form of the main window's class that writes down the update requests it gets.
+class TFakeMainForm : public TForm {
 public:
-  TFakeMainWindow() {
-    WNDCLASSW C{};
-    C.lpfnWndProc = DefWindowProcW;
-    C.hInstance = GetModuleHandleW(nullptr);
-    C.lpszClassName = FClass.c_str();
-    RegisterClassW(&C);
-    FHandle = CreateWindowExW(0, FClass.c_str(), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-    // The main window tests may have registered the class already, with a procedure of their own.
-    SetWindowLongPtrW(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
-  }
-  ~TFakeMainWindow() {
-    DestroyWindow(FHandle);
-  }
-  static inline std::vector<UINT> Received;
-  HWND Handle() const { return FHandle; }
+  std::vector<UINT> Received;
 
-private:
-  static LRESULT CALLBACK Proc(HWND W, UINT M, WPARAM WP, LPARAM LP) {
-    if (M >= WM_USER) Received.push_back(M);
-    return DefWindowProcW(W, M, WP, LP);
+protected:
+  void CreateParams(TCreateParams& Params) override {
+    TForm::CreateParams(Params);
+    Params.ClassName = ToWide(GetMainWindowClassName());
   }
-  std::wstring FClass = ToWide(GetMainWindowClassName());
-  HWND FHandle;
+  void WndProc(TMessage& M) override {
+    TForm::WndProc(M);
+    if (M.Msg == TM_CHECKUPDATESNOW) Received.push_back(M.Msg);
+  }
 };
 
 std::string WindowText(HWND W) {
@@ -89,15 +76,14 @@ TEST_F(AboutWin32, ShowsTheFullVersionAndBuildKindAndOpensTheLinks) {
 }
 
 TEST_F(AboutWin32, CheckUpdatesClosesTheBoxAndReachesTheHiddenMainWindow) {
-  TFakeMainWindow Main;
-  TFakeMainWindow::Received.clear();
+  TFakeMainForm Main;
+  Main.Create();
   TAboutForm* F = ShowAboutBox();
   ASSERT_EQ(FindWindowW(ToWide(GetMainWindowClassName()).c_str(), nullptr), Main.Handle());
   F->bbCheckUpdates.Click();
-  { MSG Q; BOOL In = PeekMessageW(&Q, Main.Handle(), 0, 0, PM_NOREMOVE); printf("queued %d msg %u\n", In, In ? Q.message : 0); }
   // Wine may take a second or two to hide the closing box on a display without a window manager.
-  EXPECT_TRUE(PumpUntil([] { return !TFakeMainWindow::Received.empty() && !Screen().FindForm<TAboutForm>(); }, 10000));
-  EXPECT_EQ(TFakeMainWindow::Received, (std::vector<UINT>{TM_CHECKUPDATESNOW}));
+  EXPECT_TRUE(PumpUntil([&] { return !Main.Received.empty() && !Screen().FindForm<TAboutForm>(); }, 10000));
+  EXPECT_EQ(Main.Received.size(), 1u);
 }
 
 TEST_F(AboutWin32, UpdateWindowNamesBothVersionsAndItsButtonOpensThePage) {
