@@ -83,6 +83,7 @@ void TAboutForm::FormCreate() {
   lblWww.SetText(Translate("Our Web-site"));
   lblContact.SetText(Translate("Contact us"));
   bbCheckUpdates.SetText(Translate("Check Updates"));
+  btOk.SetText(Translate("&OK"));
   CenterOn(nullptr);
 }
 

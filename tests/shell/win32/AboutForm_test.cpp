@@ -64,6 +64,7 @@ TEST_F(AboutWin32, ShowsTheFullVersionAndBuildKindAndOpensTheLinks) {
   const std::string Kind = sizeof(void*) == 8 ? "64-bit" : "32-bit";
   EXPECT_EQ(F->lblVerInfo.Text().rfind("Version 6.2.0 " + Kind + "\r\n", 0), 0u) << F->lblVerInfo.Text();
   EXPECT_EQ(F->bbCheckUpdates.Text(), "Check Updates");
+  EXPECT_EQ(F->btOk.Text(), "&OK");
   // A press of the mouse on each link, as the user gives it.
   for (TLinkLabel* L : {&F->lblWww, &F->lblContact}) {
     SendMessageW(L->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
