@@ -122,9 +122,8 @@ TEST(UpdateAutoCheck, DueAfterMoreThanSevenWholeDaysEitherWay) {
 
 TEST_F(UpdateCheck, SameVersionAsksWithTheFullVersionAndSaysSoUnlessSilent) {
   Serve("6.2\r\n");
-  EXPECT_EQ(Run(false, true),
-            (std::vector<std::string>{Wait, "hide",
-                                      "info No new version is available at this time. You are using the latest version."}));
+  const std::string Latest = "info No new version is available at this time. You are using the latest version.";
+  EXPECT_EQ(Run(false, true), (std::vector<std::string>{Wait, "hide", Latest}));
   ASSERT_EQ(Server.Requests().size(), 1u);
   EXPECT_EQ(Server.Requests()[0].Target, "/products/trafnix/version.txt?6.2.0");
   Host.Log.clear();

@@ -14,7 +14,8 @@ TProgramVersion GetProgramVersion() {
   const DWORD Size = GetFileVersionInfoSizeW(Path.c_str(), &Unused);
   if (Size == 0) throw ECannotReadLocal(SysErrorMessage(GetLastError()));
   std::vector<BYTE> Block(Size);
-  if (!GetFileVersionInfoW(Path.c_str(), 0, Size, Block.data())) throw ECannotReadLocal(SysErrorMessage(GetLastError()));
+  if (!GetFileVersionInfoW(Path.c_str(), 0, Size, Block.data()))
+    throw ECannotReadLocal(SysErrorMessage(GetLastError()));
   VS_FIXEDFILEINFO* Info = nullptr;
   UINT Length = 0;
   if (!VerQueryValueW(Block.data(), L"\\", reinterpret_cast<void**>(&Info), &Length) || !Info ||

@@ -34,10 +34,10 @@ void TUpdateFoundForm::FormCreate() {
   Box.Create(Handle(), "", Border, Border, BoxWidth, Height - 2 * Border);
   Icon.Create(Handle(), Application().Icon(), Border + 10, Border + 18, 32);
   const int TextLeft = Border + 10 + 32 + 15;
-  Info.Create(Handle(),
-              Format(FCheck.FLangUpdateFoundBody, Application().Title) + "\r\n\r\n" + FCheck.FLangUpdateFoundLocalVersion +
-                  ": " + FLocal + "\r\n" + FCheck.FLangUpdateFoundRemoteVersion + ": " + FRemote,
-              TextLeft, Border + 14, Border + BoxWidth - 8 - TextLeft, 80);
+  const std::string Text = Format(FCheck.FLangUpdateFoundBody, Application().Title) + "\r\n\r\n" +
+                           FCheck.FLangUpdateFoundLocalVersion + ": " + FLocal + "\r\n" +
+                           FCheck.FLangUpdateFoundRemoteVersion + ": " + FRemote;
+  Info.Create(Handle(), Text, TextLeft, Border + 14, Border + BoxWidth - 8 - TextLeft, 80);
   FBold.ApplyTo(Info);
   Download.Create(Handle(), FCheck.FLangUpdateFoundDownloadButton, Border + 30, Border + 100, BoxWidth - 60, 25);
   Download.SetDefault();
@@ -67,7 +67,8 @@ void TWin32UpdateCheckHost::HideWait() {
   FWait.reset();
 }
 
-void TWin32UpdateCheckHost::ShowUpdateFound(const std::string& Local, const std::string& Remote, const std::string& Page) {
+void TWin32UpdateCheckHost::ShowUpdateFound(const std::string& Local, const std::string& Remote,
+                                            const std::string& Page) {
   TUpdateFoundForm Form(FOwner && FOwner->Visible() ? FOwner->Handle() : nullptr, FCheck, Local, Remote, Page);
   Form.Create();
   Form.ShowModal();
