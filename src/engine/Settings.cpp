@@ -150,3 +150,4 @@ std::string ReportSaveFolder;
 int32_t ReportSaveFormat = 0;
 
 std::string SpeedTestServiceHost;
+std::string UpdateServerURL = "http://www.trafnix.com";

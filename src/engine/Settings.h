@@ -187,3 +187,5 @@ extern int32_t ReportSaveFormat;
 // [SpeedMeter]: host (and optional ":port") of the speed-test service whose configuration the speed
 // meter reads; empty until the user names one.
 extern std::string SpeedTestServiceHost;
+// [AutoUpdate] (the update check): the web server that holds the version file and the download page.
+extern std::string UpdateServerURL;

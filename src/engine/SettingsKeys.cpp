@@ -283,6 +283,7 @@ std::vector<TSettingKey> BuildTable() {
       Text(M, "PNPUDN", &RouterInfo.UDN),
       Enum(M, "NetworkPolicy", &NetworkPolicy, 0, 1),
       Handler("GWCache", "GWCache"),
+      Text("AutoUpdate", "ServerURL", &UpdateServerURL, "http://www.trafnix.com"),
       Handler("AutoUpdate", "AutoUpdate"),
       Handler("AutoReports", "AutoReports"),
       Text("SpeedMeter", "ServiceHost", &SpeedTestServiceHost),

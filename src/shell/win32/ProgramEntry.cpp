@@ -4,8 +4,6 @@
 #include <sddl.h>
 #include <shellapi.h>
 
-#include <cstring>
-
 #include "common/CallQueue.h"
 #include "common/Exceptions.h"
 #include "common/Language.h"
@@ -24,7 +22,9 @@
 #include "platform/win32/WindowsVersion.h"
 #include "shell/DiskDBTotals.h"
 #include "shell/ProgramEntry.h"
+#include "shell/UpdateCheck.h"
 #include "shell/win32/MainForm.h"
+#include "shell/win32/ProgramVersion.h"
 #include "stats/EmailAccount.h"
 #include "stats/EmailSettings.h"
 #include "stats/Quota.h"
@@ -39,22 +39,13 @@
 
 namespace {
 
-// "major.minor.release" of the version block in the program's own resources.
+// "major.minor.release" of the program file's version; empty when it has none.
 std::string ReadVersionText() {
-  const HRSRC Res = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), reinterpret_cast<LPCWSTR>(RT_VERSION));
-  const HGLOBAL Data = Res ? LoadResource(nullptr, Res) : nullptr;
-  const auto* Bytes = Data ? static_cast<const uint8_t*>(LockResource(Data)) : nullptr;
-  if (!Bytes) return {};
-  const DWORD Size = SizeofResource(nullptr, Res);
-  // The fixed part starts with its signature, on a 4-byte boundary after the block's key.
-  for (DWORD At = 0; At + sizeof(VS_FIXEDFILEINFO) <= Size; At += 4) {
-    VS_FIXEDFILEINFO Info;
-    std::memcpy(&Info, Bytes + At, sizeof Info);
-    if (Info.dwSignature == 0xFEEF04BD)
-      return std::to_string(HIWORD(Info.dwFileVersionMS)) + "." + std::to_string(LOWORD(Info.dwFileVersionMS)) + "." +
-             std::to_string(HIWORD(Info.dwFileVersionLS));
+  try {
+    return VersionTextOf(GetProgramVersion());
+  } catch (const ECannotReadLocal&) {
+    return {};
   }
-  return {};
 }
 
 class TWin32EntryHost : public IProgramEntryHost {
@@ -77,7 +68,7 @@ public:
   void InitializeMainUnit() override {
     TaskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
     VersionText = ReadVersionText();
-    // The update checker is made here once it exists.
+    CreateUpdateChecker(VersionText);
     // A portable copy may keep its database elsewhere: [DB] Location of the INI file beside it.
     std::string DBLocation;
     if (FileExists(ConfigIniPath())) DBLocation = TIniFile(ConfigIniPath()).ReadString("DB", "Location", "");
@@ -87,6 +78,7 @@ public:
     RegisterConnMonSettings();
     RegisterQuotaSettings();
     RegisterIgnoreRangeSettings();
+    RegisterAutoUpdateSettings();
     SetQuotaReminderHooks({[] { return int(QuotaSetup.QuotaReminderType); },
                            [] {
                              int32_t Start = 0, End = 0;
@@ -113,6 +105,7 @@ public:
     StopSync();
     FreeConnectionTables();
     CloseDiskDB();
+    UpdateChecker.reset();
   }
 
   void RunApplicationWithoutForms() override {

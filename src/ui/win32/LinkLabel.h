@@ -1,37 +1,32 @@
 #pragma once
-// A label that reads as a link (underlined, navy blue, the hand pointer) and is clicked like a
-// button; and the control font made bold, for labels that stand out.
-#include <windows.h>
-
+// Label styles the program's own windows use beyond the plain control font: a font of its own
+// (bold, larger), and a link label, blue and underlined with the hand pointer, that runs OnClick.
 #include <functional>
-#include <string>
 
 #include "ui/win32/Controls.h"
 
-// A font derived from the control font, freed with its holder.
+// The control font with the given changes; owns the font and frees it.
 class TDerivedFont {
 public:
-  TDerivedFont(bool Bold, bool Underline);
+  // PointSize 0 keeps the control font's size.
+  TDerivedFont(bool Bold, bool Underline, int PointSize = 0);
   ~TDerivedFont();
   TDerivedFont(const TDerivedFont&) = delete;
   TDerivedFont& operator=(const TDerivedFont&) = delete;
   HFONT Handle() const { return FFont; }
-  void ApplyTo(const TControl& Control) const;
+  // Sets the font on Control; the font must outlive the control's window.
+  void ApplyTo(TControl& Control) const;
 
 private:
-  HFONT FFont;
+  HFONT FFont = nullptr;
 };
 
 class TLinkLabel : public TLabel {
 public:
-  TLinkLabel() : FFont(false, true) {}
-  void Create(HWND Parent, const std::string& Caption, int X, int Y, int Width, int Height);
+  void Create(HWND Parent, const std::string& Caption, int X, int Y, int Width, int Height,
+              TAlignment Alignment = taLeft);
   std::function<void()> OnClick;
+  // What a click does: OnClick, unless the label is disabled.
   void Click();
   void Command(WORD Code) override;
-
-private:
-  static LRESULT CALLBACK SubclassProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR Id,
-                                       DWORD_PTR Data);
-  TDerivedFont FFont;
 };
