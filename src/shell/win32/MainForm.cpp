@@ -21,6 +21,13 @@
 #include "shell/InfoText.h"
 #include "shell/ProgramEntry.h"
 #include "shell/TickSeams.h"
+#include "shell/UpdateCheck.h"
+#include "shell/win32/AboutForm.h"
+#include "shell/win32/UpdateCheckWindows.h"
+#include "stats/win32/QuotaForm.h"
+#include "tools/win32/PingForm.h"
+#include "tools/win32/SpeedMeterForm.h"
+#include "tools/win32/TraceRouteForm.h"
 #include "stats/win32/QuotaOveruseWarning.h"
 #include "ui/win32/Application.h"
 #include "ui/SettingsSaver.h"
@@ -28,7 +35,11 @@
 #include "ui/win32/PasswordInput.h"
 
 namespace {
-constexpr UINT_PTR CmdExit = 1;
+enum : UINT_PTR { CmdExit = 1, CmdToggleGraph, CmdSpeedMeter, CmdQuota, CmdTraceRoute, CmdPing, CmdAbout };
+
+void AppendItem(HMENU Menu, UINT_PTR Cmd, const char* Caption) {
+  AppendMenuW(Menu, MF_STRING, Cmd, ToWide(Translate(Caption)).c_str());
+}
 
 HICON SystemIcon(LPCWSTR Id) { return CopyIcon(LoadIconW(nullptr, Id)); }
 }  // namespace
@@ -130,6 +141,9 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
     // The monitored-connection list; a failure is reported by the life cycle and start-up goes on.
     case fcEnumerateAdapters: FAdapters->Open(); break;
     case fcStartDialupLogger: StartDialupLogger(); break;
+    case fcPrepareUpdateCheck:
+      if (UpdateChecker) TranslateUpdateTexts(*UpdateChecker);
+      break;
     // Only with SyncInstances; a failure shows on the settings page and start-up goes on.
     case fcStartLanExchange:
       StartSync();
@@ -291,14 +305,42 @@ void TMainTrafnixForm::ShowTrayMenu() {
   // The menu closes properly only when its owner is the foreground window.
   SetForegroundWindow(Handle());
   HMENU Menu = CreatePopupMenu();
+  AppendItem(Menu, CmdToggleGraph, GraphToggleChecked() ? "Hide &Graph" : "Show &Graph");
+  SetMenuDefaultItem(Menu, CmdToggleGraph, FALSE);
+  AppendItem(Menu, CmdSpeedMeter, "&Speed Meter...");
+  AppendItem(Menu, CmdQuota, "&Quota...");
+  HMENU Tools = CreatePopupMenu();
+  AppendItem(Tools, CmdTraceRoute, "&Trace Route...");
+  AppendItem(Tools, CmdPing, "&Ping...");
+  AppendMenuW(Menu, MF_POPUP, reinterpret_cast<UINT_PTR>(Tools), ToWide(Translate("&Tools")).c_str());
+  AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
+  HMENU Product = CreatePopupMenu();
+  AppendItem(Product, CmdAbout, "&About Trafnix");
+  AppendMenuW(Menu, MF_POPUP, reinterpret_cast<UINT_PTR>(Product), L"Trafnix");
   // Read-only mode has no Exit: the program runs as long as the session.
-  if (!ReadOnlyMode) AppendMenuW(Menu, MF_STRING, CmdExit, ToWide(Translate("&Exit")).c_str());
+  if (!ReadOnlyMode) AppendItem(Menu, CmdExit, "&Exit");
   POINT At;
   GetCursorPos(&At);
   const UINT_PTR Cmd = TrackPopupMenu(Menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, At.x, At.y, 0, Handle(), nullptr);
-  DestroyMenu(Menu);
+  DestroyMenu(Menu);  // and its submenus
   ::PostMessageW(Handle(), WM_NULL, 0, 0);
-  if (Cmd == CmdExit) ActionExitExecute();
+  RunTrayCommand(Cmd);
+}
+
+void TMainTrafnixForm::RunTrayCommand(UINT_PTR Cmd) {
+  switch (Cmd) {
+    case CmdExit: ActionExitExecute(); break;
+    case CmdToggleGraph: ActionToggleGraphExecute(); break;
+    case CmdSpeedMeter: ShowSpeedMeter(); break;
+    case CmdQuota:
+      ShowQuotaForm(Handle());
+      SaveSettings();
+      break;
+    case CmdTraceRoute: ShowTraceRouteForm(); break;
+    case CmdPing: ShowPingForm(); break;
+    case CmdAbout: ShowAboutBox(); break;
+    default: break;
+  }
 }
 
 void TMainTrafnixForm::SetTrayStateIcon(int Index) {
@@ -373,9 +415,9 @@ void TMainTrafnixForm::ShowHelloBalloon() {
   ShowBalloon(Translate("I am here!"), Translate("Right-click the icon to access menu..."));
 }
 
-// The update checker, the dial-up connection and the router discovery fill these in.
-void TMainTrafnixForm::CheckUpdatesNow() {}
-void TMainTrafnixForm::CheckUpdatesAuto() {}
+// The dial-up connection and the router discovery fill the last two in.
+void TMainTrafnixForm::CheckUpdatesNow() { RunUpdateCheckNow(this); }
+void TMainTrafnixForm::CheckUpdatesAuto() { RunUpdateCheckAuto(this); }
 void TMainTrafnixForm::AutoDial() {}
 void TMainTrafnixForm::RoutersChanged() {}
 

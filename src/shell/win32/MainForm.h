@@ -125,6 +125,7 @@ private:
   void ShowTrayIcon();
   void SaveSettings();
   void StartDialupLogger();
+  void RunTrayCommand(UINT_PTR Cmd);
 
   std::unique_ptr<ITickAdapters> FAdapters;
   std::unique_ptr<IPendingTotals> FTotals;

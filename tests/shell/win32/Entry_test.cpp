@@ -151,10 +151,10 @@ TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
     EXPECT_TRUE(First.Running());
   }
 
-  // Exit from the tray menu ends the first copy cleanly.
+  // Exit, the last item of the tray menu, ends the first copy cleanly.
   const HWND Menu = WaitForWindow(First.Pid(), L"#32768", true);
   ASSERT_NE(Menu, nullptr);
-  PressKey(Menu, VK_DOWN);
+  PressKey(Menu, VK_UP);
   PressKey(Menu, VK_RETURN);
   DWORD Code = 99;
   EXPECT_TRUE(First.Ends(10000, Code));
