@@ -10,6 +10,7 @@
 
 #include "../PingFixture.h"
 #include "../../ui/win32/MessagePump.h"
+#include "../../ui/win32/OwnDialog.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
 #include "engine/SettingsLists.h"
@@ -179,17 +180,6 @@ TEST_F(PingFormsTest, TheListFollowsNewRowsOnlyFromItsEnd) {
 }
 
 namespace {
-BOOL CALLBACK FindOwnBox(HWND W, LPARAM P) {
-  DWORD Pid = 0;
-  GetWindowThreadProcessId(W, &Pid);
-  wchar_t Class[16] = {};
-  GetClassNameW(W, Class, 16);
-  if (Pid == GetCurrentProcessId() && wcscmp(Class, L"#32770") == 0 && IsWindowVisible(W)) {
-    *reinterpret_cast<HWND*>(P) = W;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 BOOL CALLBACK CollectStaticText(HWND W, LPARAM P) {
   wchar_t Class[16] = {};
@@ -208,8 +198,7 @@ public:
   TBoxCloser() {
     FTimer.SetInterval(50);
     FTimer.OnTimer = [this] {
-      HWND Box = nullptr;
-      EnumWindows(FindOwnBox, reinterpret_cast<LPARAM>(&Box));
+      const HWND Box = FindOwnDialog();
       if (!Box) return;
       wchar_t Caption[64] = {};
       GetWindowTextW(Box, Caption, 64);

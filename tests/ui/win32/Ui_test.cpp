@@ -16,6 +16,7 @@
 #include "ui/win32/TrayIcon.h"
 
 #include "MessagePump.h"
+#include "OwnDialog.h"
 
 namespace {
 
@@ -203,18 +204,6 @@ TEST_F(UiTest, TrayIconTellsClicksFromDoubleClicks) {
 
 namespace {
 
-BOOL CALLBACK FindOwnDialog(HWND W, LPARAM P) {
-  DWORD Pid = 0;
-  GetWindowThreadProcessId(W, &Pid);
-  wchar_t Class[16] = {};
-  GetClassNameW(W, Class, 16);
-  if (Pid == GetCurrentProcessId() && wcscmp(Class, L"#32770") == 0 && IsWindowVisible(W)) {
-    *reinterpret_cast<HWND*>(P) = W;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 TEST_F(UiTest, MessageBoxCaptionsFollowTheKind) {
   const struct {
     TMsgDlgType Type;
@@ -226,8 +215,7 @@ TEST_F(UiTest, MessageBoxCaptionsFollowTheKind) {
     TTimer Closer;  // timers run inside the box's own loop
     Closer.SetInterval(50);
     Closer.OnTimer = [&] {
-      HWND Box = nullptr;
-      EnumWindows(FindOwnDialog, reinterpret_cast<LPARAM>(&Box));
+      const HWND Box = FindOwnDialog();
       if (!Box) return;
       wchar_t Text[64] = {};
       GetWindowTextW(Box, Text, 64);
