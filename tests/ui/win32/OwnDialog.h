@@ -4,20 +4,20 @@
 
 #include <cwchar>
 
+inline BOOL CALLBACK TakeOwnVisibleDialog(HWND W, LPARAM P) {
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(W, &Pid);
+  wchar_t Class[16] = {};
+  GetClassNameW(W, Class, 16);
+  if (Pid == GetCurrentProcessId() && std::wcscmp(Class, L"#32770") == 0 && IsWindowVisible(W)) {
+    *reinterpret_cast<HWND*>(P) = W;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 inline HWND FindOwnDialog() {
   HWND Found = nullptr;
-  EnumWindows(
-      [](HWND W, LPARAM P) -> BOOL {
-        DWORD Pid = 0;
-        GetWindowThreadProcessId(W, &Pid);
-        wchar_t Class[16] = {};
-        GetClassNameW(W, Class, 16);
-        if (Pid == GetCurrentProcessId() && std::wcscmp(Class, L"#32770") == 0 && IsWindowVisible(W)) {
-          *reinterpret_cast<HWND*>(P) = W;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&Found));
+  EnumWindows(TakeOwnVisibleDialog, reinterpret_cast<LPARAM>(&Found));
   return Found;
 }
