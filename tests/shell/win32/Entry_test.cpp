@@ -24,7 +24,13 @@ public:
     std::wstring Line = L"\"" + Exe + L"\" " + Args;
     STARTUPINFOW Startup{};
     Startup.cb = sizeof Startup;
-    Started = CreateProcessW(Exe.c_str(), Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &FInfo);
+    // Wine now and then fails a process start under load (the new process dies before it is
+    // running); a real start failure fails every try.
+    for (int Try = 0; Try < 3 && !Started; ++Try) {
+      if (Try) Sleep(500);
+      Started = CreateProcessW(Exe.c_str(), Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &FInfo);
+      if (!Started) Error = GetLastError();
+    }
   }
   ~TProgram() {
     if (!Started) return;
@@ -41,6 +47,7 @@ public:
   }
   DWORD Pid() const { return FInfo.dwProcessId; }
   BOOL Started = FALSE;
+  DWORD Error = 0;  // of the last failed start
 
 private:
   PROCESS_INFORMATION FInfo{};
@@ -113,7 +120,7 @@ TEST(ProgramEntryWin32, SwitchesEndTheProcessAtOnce) {
   for (const wchar_t* Switch : {L"-install", L"/UNINSTALL", L"/Install", L"-regserver", L"/UnRegServer"}) {
     SCOPED_TRACE(FromWide(Switch));
     TProgram P(ExePath(), Switch);
-    ASSERT_TRUE(P.Started);
+    ASSERT_TRUE(P.Started) << "error " << P.Error;
     DWORD Code = 99;
     ASSERT_TRUE(P.Ends(10000, Code));
     EXPECT_EQ(Code, 0u);
@@ -122,7 +129,7 @@ TEST(ProgramEntryWin32, SwitchesEndTheProcessAtOnce) {
 
 TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
   TProgram First(ExePath(), L"");
-  ASSERT_TRUE(First.Started);
+  ASSERT_TRUE(First.Started) << "error " << First.Error;
   const HWND Main = WaitForWindow(First.Pid(), L"TMainTrafnixForm", false);
   ASSERT_NE(Main, nullptr);
   EXPECT_FALSE(IsWindowVisible(Main));
