@@ -64,8 +64,8 @@ if [ "${TRAFNIX_E2E:-$e2e_default}" = 1 ]; then
     esac
     # 32-bit Wine hands over broken frame headers from libpcap, so capture runs in the x86-64 lane.
     [ "$lane" = win64 ] && run_e2e "$lane-capture" scripts/e2e-capture.sh "$lane"
-    # scripts/e2e-lanx.sh (two copies exchanging usage over a real broadcast between two namespaces)
-    # is left out: one side sometimes learns no peer within its two minutes.
+    # Two copies exchanging usage over a real broadcast between two namespaces.
+    [ "$lane" = win64 ] && run_e2e "$lane-lan-exchange" scripts/e2e-lanx.sh "$lane"
   done
 fi
 

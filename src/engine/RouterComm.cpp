@@ -1,5 +1,6 @@
 #include "engine/RouterComm.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/CallQueue.h"
@@ -135,7 +136,9 @@ void TRouterComm::Execute() {
       std::lock_guard G(FSettingsLock);
       Interval = FPollInterval;
     }
-    if (WaitForPeriod(Start, Interval)) break;
+    // An interval of 0 (the hidden option allows it) would spin a core, and does even while there
+    // is no router to ask: a pass always leaves the thread a short rest.
+    if (WaitForPeriod(Start, std::max(Interval, MinPollGapMs))) break;
   }
 }
 

@@ -43,6 +43,9 @@ void SetRouterSettingsSaver(std::function<void()> Saver);
 
 class TRouterComm : public TWaitableThread {
 public:
+  // The least time from the start of one pass to the start of the next, whatever the interval.
+  static constexpr int32_t MinPollGapMs = 10;
+
   explicit TRouterComm(TRouterCommOptions Options = {});
   ~TRouterComm() override;
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "../common/TempFolder.h"
 #include "common/IPAddr.h"
@@ -63,9 +64,18 @@ TEST(LanExchangeNetns, TwoComputersShareTheirRows) {
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
   std::string Rows;
   bool PeerDone = false;
+  // The peers as learned by the time the rows came: read before this side says it is done, as the
+  // other side stops on that word and a fetch after its end rightly drops it from the list.
+  std::vector<std::string> Peers;
   while (std::chrono::steady_clock::now() < Deadline) {
     Rows = lantest::PeerRows(*DB);
-    if (Rows == Expected && !std::filesystem::exists(Done + "/" + Own)) std::ofstream(Done + "/" + Own) << Rows;
+    if (Rows == Expected && !std::filesystem::exists(Done + "/" + Own)) {
+      {
+        std::lock_guard<THostList> G(Discovered);
+        for (size_t I = 0; I < Discovered.Count(); ++I) Peers.push_back(Discovered.Name(I));
+      }
+      std::ofstream(Done + "/" + Own) << Rows;
+    }
     PeerDone = std::filesystem::exists(Done + "/" + Peer);
     // Each keeps serving until the other has its rows too.
     if (Rows == Expected && PeerDone) break;
@@ -73,11 +83,7 @@ TEST(LanExchangeNetns, TwoComputersShareTheirRows) {
   }
   EXPECT_EQ(Rows, Expected);
   EXPECT_TRUE(PeerDone);
-  {
-    std::lock_guard<THostList> G(Discovered);
-    ASSERT_EQ(Discovered.Count(), 1u);
-    EXPECT_EQ(Discovered.Name(0), Peer);
-  }
+  EXPECT_EQ(Peers, std::vector<std::string>{Peer});
   EXPECT_TRUE(Errors.empty()) << Errors.front();
   Exchange.Stop();
   SyncBroadcastAddress = SavedBroadcast;

@@ -265,3 +265,24 @@ TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
   Poller.GetRouterInterfaceNames(StrToIPv4("10.0.0.1"), Names);
   EXPECT_EQ(Names, (std::vector<std::string>{"eth1", "eth2", "eth3", "eth4", "eth5"}));
 }
+
+TEST(RouterPollerSystemManager, AZeroIntervalStillRestsBetweenPasses) {
+  TScriptedAgent Agent;
+  Agent.AddInterfaces(1);
+  TRouterCommOptions O;
+  O.Manager = &Agent;
+  O.AuthInfo = [] {
+    TSNMPAuthInfo A;
+    A.Version = 0;
+    return A;
+  };
+  TRouterComm Poller(O);
+  Poller.Enabled = true;
+  Poller.SetRouterInfo({true, StrToIPv4("10.0.0.1"), "eth1", {}}, 0);
+  Poller.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Poller.Stop();
+  // One request a pass, as the first row is the wanted one.
+  EXPECT_GT(Agent.Sent.size(), 0u);
+  EXPECT_LE(Agent.Sent.size(), 300u / TRouterComm::MinPollGapMs + 2);
+}
