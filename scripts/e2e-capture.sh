@@ -9,11 +9,8 @@ set -euo pipefail
 lane=${1:-win64}
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=$root/build/$lane/tests/engine/engine_tests.exe
-case $lane in
-  win64) wine=/usr/lib/wine/wine64; arch=win64 ;;
-  win32) wine=/usr/lib/wine/wine; arch=win32 ;;
-  *) echo "lane: win64 or win32" >&2; exit 2 ;;
-esac
+. "$root/scripts/netns-pair.sh"
+lane_wine "$lane" || exit 2
 [ "$(id -u)" = 0 ] || { echo "needs root (network namespaces, capture)" >&2; exit 2; }
 [ -f "$exe" ] || { echo "build the $lane lane first: $exe" >&2; exit 2; }
 
@@ -45,7 +42,6 @@ nsrun() {
     TRAFNIX_CAPTURE_LOCAL=$addr_a TRAFNIX_CAPTURE_PEER=$addr_b "$@"
 }
 
-. "$root/scripts/netns-pair.sh"
 make_isolated_pair "$nsa" "$nsb" "$va" "$vb" $addr_a $addr_b
 
 # The peer: echoes every datagram on UDP port 7.

@@ -14,12 +14,9 @@ set -euo pipefail
 lane=${1:-win64}
 mode=${2:-test}
 root=$(cd "$(dirname "$0")/.." && pwd)
-case $lane in
-  host) wine= ;;
-  win64) wine=/usr/lib/wine/wine64; arch=win64 ;;
-  win32) wine=/usr/lib/wine/wine; arch=win32 ;;
-  *) echo "lane: host, win64 or win32" >&2; exit 2 ;;
-esac
+. "$root/scripts/netns-pair.sh"
+wine=
+[ "$lane" = host ] || lane_wine "$lane" || exit 2
 if [ "$mode" = --program ]; then
   [ -n "$wine" ] || { echo "--program needs a Windows lane" >&2; exit 2; }
   exe=$root/build/$lane/bin/trafnix.exe
@@ -72,26 +69,7 @@ side() {
     ${host_broadcast:+TRAFNIX_LANX_BROADCAST=$host_broadcast} "$@"
 }
 
-ip netns add "${nss[0]}"
-ip netns add "${nss[1]}"
-ip link add "${links[0]}" netns "${nss[0]}" type veth peer name "${links[1]}" netns "${nss[1]}"
-for i in 0 1; do
-  ns=${nss[$i]}
-  # No IPv6 neighbour discovery: the link carries only the exchange's own packets.
-  ip netns exec "$ns" sysctl -qw net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1
-  ip -n "$ns" link set lo up
-  ip -n "$ns" addr add "${addrs[$i]}/30" broadcast $broadcast dev "${links[$i]}"
-  ip -n "$ns" link set "${links[$i]}" up
-done
-# Nothing may leave: no default route, no link but lo and the pair.
-for i in 0 1; do
-  ns=${nss[$i]}
-  [ -z "$(ip -n "$ns" route show default)" ] || { echo "unexpected default route in $ns" >&2; exit 1; }
-  [ -z "$(ip -n "$ns" -6 route show default 2>/dev/null)" ] || { echo "unexpected IPv6 route in $ns" >&2; exit 1; }
-  found=$(ip -n "$ns" -o link show | awk -F': ' '{print $2}' | sed 's/@.*//' | sort | tr '\n' ' ')
-  expected=$(printf '%s\n' lo "${links[$i]}" | sort | tr '\n' ' ')
-  [ "$found" = "$expected" ] || { echo "unexpected links in $ns: $found" >&2; exit 1; }
-done
+make_isolated_pair "${nss[0]}" "${nss[1]}" "${links[0]}" "${links[1]}" "${addrs[0]}" "${addrs[1]}"
 mkdir -p "$work/home-0" "$work/home-1" "$work/done"
 
 if [ -n "$wine" ]; then

@@ -13,11 +13,8 @@ set -euo pipefail
 lane=${1:-win64}
 root=$(cd "$(dirname "$0")/.." && pwd)
 exe=$root/build/$lane/bin/trafnix.exe
-case $lane in
-  win64) wine=/usr/lib/wine/wine64; arch=win64 ;;
-  win32) wine=/usr/lib/wine/wine; arch=win32 ;;
-  *) echo "lane: win64 or win32" >&2; exit 2 ;;
-esac
+. "$root/scripts/netns-pair.sh"
+lane_wine "$lane" || exit 2
 [ "$(id -u)" = 0 ] || { echo "needs root (network namespaces)" >&2; exit 2; }
 [ -f "$exe" ] || { echo "build the $lane lane first: $exe" >&2; exit 2; }
 
@@ -57,7 +54,6 @@ nsrun() {
     WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" DISPLAY=:$disp "$@"
 }
 
-. "$root/scripts/netns-pair.sh"
 make_isolated_pair "$nsa" "$nsb" "$va" "$vb" $addr_a $addr_b
 
 mkdir -p "$work/home"
