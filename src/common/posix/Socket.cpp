@@ -16,17 +16,8 @@ namespace {
   throw ESocketError(std::string(What) + " failed: " + std::strerror(Code));
 }
 
-sockaddr_in ToSockAddr(const TSocketAddress& A) {
-  sockaddr_in S{};
-  S.sin_family = AF_INET;
-  S.sin_addr.s_addr = A.Addr;
-  S.sin_port = htons(A.Port);
-  return S;
-}
-
-TSocketAddress FromSockAddr(const sockaddr_in& S) { return {S.sin_addr.s_addr, ntohs(S.sin_port)}; }
-
-int Fd(intptr_t H) { return static_cast<int>(H); }
+int Native(intptr_t H) { return static_cast<int>(H); }
+using TSockLen = socklen_t;
 
 bool WaitFor(int Fd, short Events, int TimeoutMs) {
   pollfd P{Fd, Events, 0};
@@ -39,7 +30,7 @@ bool WaitFor(int Fd, short Events, int TimeoutMs) {
 
 }  // namespace
 
-uint32_t LoopbackAddress() { return htonl(INADDR_LOOPBACK); }
+#include "common/SocketShared.inc"
 
 TSocket::TSocket(TKind Kind) {
   const int S = socket(AF_INET, Kind == skUdp ? SOCK_DGRAM : SOCK_STREAM, 0);
@@ -47,33 +38,15 @@ TSocket::TSocket(TKind Kind) {
   FHandle = S;
 }
 
-void TSocket::CloseHandle(intptr_t Handle) noexcept { ::close(Fd(Handle)); }
-
-void TSocket::Bind(const TSocketAddress& Local) {
-  const sockaddr_in S = ToSockAddr(Local);
-  if (::bind(Fd(FHandle), reinterpret_cast<const sockaddr*>(&S), sizeof S) != 0) Fail("bind");
-}
-
-TSocketAddress TSocket::LocalAddress() const {
-  sockaddr_in S{};
-  socklen_t L = sizeof S;
-  if (getsockname(Fd(FHandle), reinterpret_cast<sockaddr*>(&S), &L) != 0) Fail("getsockname");
-  return FromSockAddr(S);
-}
-
-void TSocket::SetMulticastInterface(uint32_t Addr) {
-  in_addr A{};
-  A.s_addr = Addr;
-  if (setsockopt(Fd(FHandle), IPPROTO_IP, IP_MULTICAST_IF, &A, sizeof A) != 0) Fail("setsockopt");
-}
+void TSocket::CloseHandle(intptr_t Handle) noexcept { ::close(Native(Handle)); }
 
 void TSocket::SetBroadcast(bool On) {
   const int V = On ? 1 : 0;
-  if (setsockopt(Fd(FHandle), SOL_SOCKET, SO_BROADCAST, &V, sizeof V) != 0) Fail("setsockopt");
+  if (setsockopt(Native(FHandle), SOL_SOCKET, SO_BROADCAST, &V, sizeof V) != 0) Fail("setsockopt");
 }
 
 void TSocket::Connect(const TSocketAddress& Remote, int TimeoutMs) {
-  const int F = Fd(FHandle);
+  const int F = Native(FHandle);
   const int Flags = fcntl(F, F_GETFL);
   fcntl(F, F_SETFL, Flags | O_NONBLOCK);
   const sockaddr_in S = ToSockAddr(Remote);
@@ -90,13 +63,13 @@ void TSocket::Connect(const TSocketAddress& Remote, int TimeoutMs) {
 
 void TSocket::Listen(int Backlog) {
   const int One = 1;
-  setsockopt(Fd(FHandle), SOL_SOCKET, SO_REUSEADDR, &One, sizeof One);
-  if (::listen(Fd(FHandle), Backlog) != 0) Fail("listen");
+  setsockopt(Native(FHandle), SOL_SOCKET, SO_REUSEADDR, &One, sizeof One);
+  if (::listen(Native(FHandle), Backlog) != 0) Fail("listen");
 }
 
 TSocket TSocket::Accept(int TimeoutMs) {
   if (!WaitReadable(TimeoutMs)) return TSocket();
-  const int S = ::accept(Fd(FHandle), nullptr, nullptr);
+  const int S = ::accept(Native(FHandle), nullptr, nullptr);
   if (S < 0) Fail("accept");
   return TSocket(static_cast<intptr_t>(S));
 }
@@ -104,7 +77,7 @@ TSocket TSocket::Accept(int TimeoutMs) {
 void TSocket::SendAll(const void* Data, size_t Size) {
   const char* P = static_cast<const char*>(Data);
   while (Size > 0) {
-    const ssize_t N = ::send(Fd(FHandle), P, Size, MSG_NOSIGNAL);
+    const ssize_t N = ::send(Native(FHandle), P, Size, MSG_NOSIGNAL);
     if (N < 0) {
       if (errno == EINTR) continue;
       Fail("send");
@@ -117,17 +90,10 @@ void TSocket::SendAll(const void* Data, size_t Size) {
 size_t TSocket::Receive(void* Data, size_t Size, int TimeoutMs) {
   if (!WaitReadable(TimeoutMs)) Fail("recv", ETIMEDOUT);
   ssize_t N;
-  do N = ::recv(Fd(FHandle), Data, Size, 0);
+  do N = ::recv(Native(FHandle), Data, Size, 0);
   while (N < 0 && errno == EINTR);
   if (N < 0) Fail("recv");
   return static_cast<size_t>(N);
-}
-
-void TSocket::SendTo(const std::string& Datagram, const TSocketAddress& Remote) {
-  const sockaddr_in S = ToSockAddr(Remote);
-  if (::sendto(Fd(FHandle), Datagram.data(), Datagram.size(), 0, reinterpret_cast<const sockaddr*>(&S),
-               sizeof S) < 0)
-    Fail("sendto");
 }
 
 bool TSocket::ReceiveFrom(std::string& Datagram, TSocketAddress& From, int TimeoutMs, size_t Size) {
@@ -135,18 +101,18 @@ bool TSocket::ReceiveFrom(std::string& Datagram, TSocketAddress& From, int Timeo
   Datagram.resize(Size);
   sockaddr_in S{};
   socklen_t L = sizeof S;
-  const ssize_t N = ::recvfrom(Fd(FHandle), Datagram.data(), Size, 0, reinterpret_cast<sockaddr*>(&S), &L);
+  const ssize_t N = ::recvfrom(Native(FHandle), Datagram.data(), Size, 0, reinterpret_cast<sockaddr*>(&S), &L);
   if (N < 0) Fail("recvfrom");
   Datagram.resize(static_cast<size_t>(N));
   From = FromSockAddr(S);
   return true;
 }
 
-bool TSocket::WaitReadable(int TimeoutMs) const { return WaitFor(Fd(FHandle), POLLIN, TimeoutMs); }
+bool TSocket::WaitReadable(int TimeoutMs) const { return WaitFor(Native(FHandle), POLLIN, TimeoutMs); }
 
 std::vector<size_t> TSocket::WaitReadableAny(const std::vector<const TSocket*>& Sockets, int TimeoutMs) {
   std::vector<pollfd> P;
-  for (const TSocket* S : Sockets) P.push_back({Fd(S->FHandle), POLLIN, 0});
+  for (const TSocket* S : Sockets) P.push_back({Native(S->FHandle), POLLIN, 0});
   int R;
   do R = poll(P.data(), P.size(), TimeoutMs < 0 ? -1 : TimeoutMs);
   while (R < 0 && errno == EINTR);

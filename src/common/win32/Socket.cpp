@@ -21,17 +21,8 @@ void StartWinsock() {
   });
 }
 
-sockaddr_in ToSockAddr(const TSocketAddress& A) {
-  sockaddr_in S{};
-  S.sin_family = AF_INET;
-  S.sin_addr.s_addr = A.Addr;
-  S.sin_port = htons(A.Port);
-  return S;
-}
-
-TSocketAddress FromSockAddr(const sockaddr_in& S) { return {S.sin_addr.s_addr, ntohs(S.sin_port)}; }
-
-SOCKET Sock(intptr_t H) { return static_cast<SOCKET>(H); }
+SOCKET Native(intptr_t H) { return static_cast<SOCKET>(H); }
+using TSockLen = int;
 
 // select() on one socket: readable, or (for a connect) writable or failed.
 bool WaitFor(SOCKET S, bool ForWrite, int TimeoutMs) {
@@ -53,7 +44,7 @@ bool WaitFor(SOCKET S, bool ForWrite, int TimeoutMs) {
 
 }  // namespace
 
-uint32_t LoopbackAddress() { return htonl(INADDR_LOOPBACK); }
+#include "common/SocketShared.inc"
 
 TSocket::TSocket(TKind Kind) {
   StartWinsock();
@@ -62,35 +53,16 @@ TSocket::TSocket(TKind Kind) {
   FHandle = static_cast<intptr_t>(S);
 }
 
-void TSocket::CloseHandle(intptr_t Handle) noexcept { closesocket(Sock(Handle)); }
-
-void TSocket::Bind(const TSocketAddress& Local) {
-  const sockaddr_in S = ToSockAddr(Local);
-  if (::bind(Sock(FHandle), reinterpret_cast<const sockaddr*>(&S), sizeof S) != 0) Fail("bind");
-}
-
-TSocketAddress TSocket::LocalAddress() const {
-  sockaddr_in S{};
-  int L = sizeof S;
-  if (getsockname(Sock(FHandle), reinterpret_cast<sockaddr*>(&S), &L) != 0) Fail("getsockname");
-  return FromSockAddr(S);
-}
-
-void TSocket::SetMulticastInterface(uint32_t Addr) {
-  in_addr A{};
-  A.s_addr = Addr;
-  if (setsockopt(Sock(FHandle), IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&A), sizeof A) != 0)
-    Fail("setsockopt");
-}
+void TSocket::CloseHandle(intptr_t Handle) noexcept { closesocket(Native(Handle)); }
 
 void TSocket::SetBroadcast(bool On) {
   const BOOL V = On ? TRUE : FALSE;
-  if (setsockopt(Sock(FHandle), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&V), sizeof V) != 0)
+  if (setsockopt(Native(FHandle), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&V), sizeof V) != 0)
     Fail("setsockopt");
 }
 
 void TSocket::Connect(const TSocketAddress& Remote, int TimeoutMs) {
-  const SOCKET S = Sock(FHandle);
+  const SOCKET S = Native(FHandle);
   u_long On = 1, Off = 0;
   ioctlsocket(S, FIONBIO, &On);
   const sockaddr_in A = ToSockAddr(Remote);
@@ -106,12 +78,12 @@ void TSocket::Connect(const TSocketAddress& Remote, int TimeoutMs) {
 }
 
 void TSocket::Listen(int Backlog) {
-  if (::listen(Sock(FHandle), Backlog) != 0) Fail("listen");
+  if (::listen(Native(FHandle), Backlog) != 0) Fail("listen");
 }
 
 TSocket TSocket::Accept(int TimeoutMs) {
   if (!WaitReadable(TimeoutMs)) return TSocket();
-  const SOCKET S = ::accept(Sock(FHandle), nullptr, nullptr);
+  const SOCKET S = ::accept(Native(FHandle), nullptr, nullptr);
   if (S == INVALID_SOCKET) Fail("accept");
   return TSocket(static_cast<intptr_t>(S));
 }
@@ -120,7 +92,7 @@ void TSocket::SendAll(const void* Data, size_t Size) {
   const char* P = static_cast<const char*>(Data);
   while (Size > 0) {
     const int Chunk = Size > 1 << 20 ? 1 << 20 : static_cast<int>(Size);
-    const int N = ::send(Sock(FHandle), P, Chunk, 0);
+    const int N = ::send(Native(FHandle), P, Chunk, 0);
     if (N == SOCKET_ERROR) Fail("send");
     P += N;
     Size -= static_cast<size_t>(N);
@@ -129,16 +101,9 @@ void TSocket::SendAll(const void* Data, size_t Size) {
 
 size_t TSocket::Receive(void* Data, size_t Size, int TimeoutMs) {
   if (!WaitReadable(TimeoutMs)) Fail("recv", WSAETIMEDOUT);
-  const int N = ::recv(Sock(FHandle), static_cast<char*>(Data), Size > 1 << 20 ? 1 << 20 : static_cast<int>(Size), 0);
+  const int N = ::recv(Native(FHandle), static_cast<char*>(Data), Size > 1 << 20 ? 1 << 20 : static_cast<int>(Size), 0);
   if (N == SOCKET_ERROR) Fail("recv");
   return static_cast<size_t>(N);
-}
-
-void TSocket::SendTo(const std::string& Datagram, const TSocketAddress& Remote) {
-  const sockaddr_in S = ToSockAddr(Remote);
-  if (::sendto(Sock(FHandle), Datagram.data(), static_cast<int>(Datagram.size()), 0,
-               reinterpret_cast<const sockaddr*>(&S), sizeof S) == SOCKET_ERROR)
-    Fail("sendto");
 }
 
 bool TSocket::ReceiveFrom(std::string& Datagram, TSocketAddress& From, int TimeoutMs, size_t Size) {
@@ -146,7 +111,7 @@ bool TSocket::ReceiveFrom(std::string& Datagram, TSocketAddress& From, int Timeo
   Datagram.resize(Size);
   sockaddr_in S{};
   int L = sizeof S;
-  int N = ::recvfrom(Sock(FHandle), Datagram.data(), static_cast<int>(Size), 0, reinterpret_cast<sockaddr*>(&S), &L);
+  int N = ::recvfrom(Native(FHandle), Datagram.data(), static_cast<int>(Size), 0, reinterpret_cast<sockaddr*>(&S), &L);
   if (N == SOCKET_ERROR) {
     const int Code = WSAGetLastError();
     // A longer datagram arrives cut to the buffer; an earlier send's port-unreachable report is no datagram.
@@ -159,18 +124,18 @@ bool TSocket::ReceiveFrom(std::string& Datagram, TSocketAddress& From, int Timeo
   return true;
 }
 
-bool TSocket::WaitReadable(int TimeoutMs) const { return WaitFor(Sock(FHandle), false, TimeoutMs); }
+bool TSocket::WaitReadable(int TimeoutMs) const { return WaitFor(Native(FHandle), false, TimeoutMs); }
 
 std::vector<size_t> TSocket::WaitReadableAny(const std::vector<const TSocket*>& Sockets, int TimeoutMs) {
   TFX_ASSERT(Sockets.size() < FD_SETSIZE);
   fd_set Read;
   FD_ZERO(&Read);
-  for (const TSocket* S : Sockets) FD_SET(Sock(S->FHandle), &Read);
+  for (const TSocket* S : Sockets) FD_SET(Native(S->FHandle), &Read);
   timeval T{TimeoutMs / 1000, (TimeoutMs % 1000) * 1000};
   const int R = select(0, &Read, nullptr, nullptr, TimeoutMs < 0 ? nullptr : &T);
   if (R == SOCKET_ERROR) Fail("select");
   std::vector<size_t> Ready;
   for (size_t I = 0; R > 0 && I < Sockets.size(); ++I)
-    if (FD_ISSET(Sock(Sockets[I]->FHandle), &Read)) Ready.push_back(I);
+    if (FD_ISSET(Native(Sockets[I]->FHandle), &Read)) Ready.push_back(I);
   return Ready;
 }
