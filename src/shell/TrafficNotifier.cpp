@@ -73,10 +73,12 @@ bool NotifyConditionHolds(uint8_t Condition, uint64_t In, uint64_t Out, uint64_t
 }
 
 const char* NotifyConditionWords(uint8_t Condition) {
-  static const char* const Words[] = {
-      "received less", "sent less", "received more", "sent more",
-      "received or sent more", "received or sent less", "received and sent more", "received and sent less"};
-  return Condition < 8 ? Words[Condition] : "";
+  static const std::string_view Words[] = {
+      TranslatableText("received less"),         TranslatableText("sent less"),
+      TranslatableText("received more"),         TranslatableText("sent more"),
+      TranslatableText("received or sent more"), TranslatableText("received or sent less"),
+      TranslatableText("received and sent more"), TranslatableText("received and sent less")};
+  return Condition < 8 ? Words[Condition].data() : "";
 }
 
 std::string NotificationMessage(uint8_t Condition, uint64_t PeriodSeconds, uint64_t Threshold, uint64_t In,
