@@ -119,6 +119,13 @@ bool IsReportTargetValid(uint8_t Output, const std::string& Target) {
   return IsUsableReportPath(ExpandMacros(Target));
 }
 
+std::string ReportTargetHint(uint8_t Output, uint8_t Format, const std::string& DocumentsFolder) {
+  if (Output != aoFile) return "someone@example.com";
+  std::string Folder = DocumentsFolder;
+  if (!Folder.empty() && Folder.back() != '\\' && Folder.back() != '/') Folder += '\\';
+  return Folder + "example." + (Format == afCSV ? "csv" : "html");
+}
+
 TAutoReportContext TAutoReportContext::FromSettings() {
   TAutoReportContext C;
   C.Units = CurrentUnitFormat();

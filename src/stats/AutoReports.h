@@ -47,6 +47,10 @@ bool IsUsableReportPath(const std::string& FileName);
 // must be a full path.
 bool IsReportTargetValid(uint8_t Output, const std::string& Target);
 
+// The grey hint of the target field: a sample address for mail, a file in the documents folder for
+// file output ("example." and the format's name in lower case).
+std::string ReportTargetHint(uint8_t Output, uint8_t Format, const std::string& DocumentsFolder);
+
 // What a run reads of the settings, copied on the GUI thread before the run starts, so that a worker
 // never reads settings that the GUI thread may be writing.
 struct TAutoReportContext {

@@ -172,6 +172,12 @@ TEST_F(AutoReportsTest, TargetsMustBeAddressesOrFullPaths) {
 #endif
 }
 
+TEST_F(AutoReportsTest, TheTargetHintFollowsOutputAndFormat) {
+  EXPECT_EQ(ReportTargetHint(aoEmail, afCSV, "C:\\Docs"), "someone@example.com");
+  EXPECT_EQ(ReportTargetHint(aoFile, afCSV, "C:\\Docs"), "C:\\Docs\\example.csv");
+  EXPECT_EQ(ReportTargetHint(aoFile, afHTML, "C:\\Docs\\"), "C:\\Docs\\example.html");
+}
+
 TEST_F(AutoReportsTest, ADailyReportListsUsersWithTotalsAndTheMonth) {
   VolumeUnit = 4;  // bytes
   Context.Units = CurrentUnits();
