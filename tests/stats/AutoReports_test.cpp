@@ -314,7 +314,7 @@ class SmtpPeerAutoReport : public AutoReportsTest {
 protected:
   void SetUp() override {
     AutoReportsTest::SetUp();
-    Context.Account = {TSmtpPeer::Server("plain"), "", "mailer", "s3cret", ecRegular};
+    if (TSmtpPeer::Running()) Context.Account = {TSmtpPeer::Server("plain"), "", "mailer", "s3cret", ecRegular};
   }
   // The message the peers received for one run, or an empty one.
   TPeerMail Run(const TAutoReportItem& Item, bool& Ok) {
