@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../common/TempFolder.h"
+#include "ReportWorld.h"
 #include "SmtpPeer.h"
 #include "common/CallQueue.h"
 #include "common/DateTime.h"
@@ -33,34 +34,17 @@ std::string ReadFile(const std::string& Path) {
 }
 
 TAutoReportItem Report(uint8_t Period, uint8_t Output = aoFile, uint8_t Format = afCSV, std::string Target = {}) {
-  TAutoReportItem R;
-  R.ID = NewGuid();
-  R.Period = Period;
-  R.Output = Output;
-  R.Format = Format;
-  R.Target = std::move(Target);
-  return R;
+  return MakeReport(Output, Period, Format, std::move(Target));
 }
 
 // Wednesday 2024-06-12, 10:20:30; weeks start on Monday and months on the 1st; a US locale.
 class AutoReportsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetSettingsToDefaults();
-    SetClock(&Clock);
-    SetLocale(&Fixed);
-    WeekStartsOn = 1;
-    MonthStartsOn = 1;
     DB.Open();
     Context.DB = &DB;
     Context.Units = CurrentUnits();
     Context.Today = Wednesday;
-  }
-  void TearDown() override {
-    SetClock(nullptr);
-    SetLocale(nullptr);
-    AutoReportList.clear();
-    ResetSettingsToDefaults();
   }
   TUnitFormat CurrentUnits() {
     TUnitFormat U;
@@ -96,8 +80,8 @@ protected:
   }
 
   const int32_t Wednesday = EncodeDate(2024, 6, 12);
-  TFakeClock Clock{TLocalTime{2024, 6, 12, 10, 20, 30, 0}};
-  TFixedLocale Fixed;
+  TReportWorld World{TLocalTime{2024, 6, 12, 10, 20, 30, 0}};
+  TFixedLocale& Fixed = World.Fixed;
   TDiskDB DB{":memory:"};
   TAutoReportContext Context;
 };

@@ -9,6 +9,7 @@
 
 #include "../../common/TempFolder.h"
 #include "../../ui/win32/PageHostForm.h"
+#include "../ReportWorld.h"
 #include "common/DateTime.h"
 #include "common/win32/Wide.h"
 #include "engine/DiskDB.h"
@@ -23,38 +24,18 @@ namespace {
 
 bool Enabled(const TControl& C) { return IsWindowEnabled(C.Handle()) != FALSE; }
 
-TAutoReportItem Item(uint8_t Output, uint8_t Period, uint8_t Format, std::string Target, TDateTime LastRun = 0) {
-  TAutoReportItem R;
-  R.ID = NewGuid();
-  R.Output = Output;
-  R.Period = Period;
-  R.Format = Format;
-  R.Target = std::move(Target);
-  R.LastRun = LastRun;
-  return R;
-}
-
 // Wednesday 2024-06-12 with weeks from Monday, a US locale.
 class ReportsPageWin32 : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetSettingsToDefaults();
-    SetClock(&Clock);
-    SetLocale(&Fixed);
-    WeekStartsOn = 1;
-    MonthStartsOn = 1;
     Application().Initialize();
     Application().OnException = [](const std::string& M) { ADD_FAILURE() << M; };
     DB.Open();
-    AutoReportList = {Item(aoEmail, 1, afCSV, "boss@x.lan", EncodeDate(2024, 6, 10)),
-                      Item(aoFile, 2, afHTML, Folder.File("month-%mm%.htm"))};
+    AutoReportList = {MakeReport(aoEmail, 1, afCSV, "boss@x.lan", EncodeDate(2024, 6, 10)),
+                      MakeReport(aoFile, 2, afHTML, Folder.File("month-%mm%.htm"))};
   }
   void TearDown() override {
     Application().OnException = nullptr;
-    AutoReportList.clear();
-    SetClock(nullptr);
-    SetLocale(nullptr);
-    ResetSettingsToDefaults();
   }
   void Open(TReportsPage& P) {
     P.OnMessage = [this](const std::string& T, TMsgDlgType Type) {
@@ -75,8 +56,8 @@ protected:
     return R;
   }
 
-  TFakeClock Clock{TLocalTime{2024, 6, 12, 9, 0, 0, 0}};
-  TFixedLocale Fixed;
+  TReportWorld World{TLocalTime{2024, 6, 12, 9, 0, 0, 0}};
+  TFixedLocale& Fixed = World.Fixed;
   TDiskDB DB{":memory:"};
   TTempFolder Folder;
   TPageHostForm Host;
