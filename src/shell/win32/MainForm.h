@@ -80,7 +80,6 @@ public:
   void PlayNotification(const std::string& SoundFile, const std::string& Text) {
     FNotifier.PlayNotification(SoundFile, Text);
   }
-  TAutoReportScheduler* Reports() { return FReports.get(); }
   TMainLifeCycle& Life() { return FLife; }
 
 protected:
