@@ -184,6 +184,32 @@ TEST_F(SamplingTickTest, ReadingsBecomeSamples) {
   }
 }
 
+TEST_F(SamplingTickTest, NotificationsSeeOnlyTheHoursTheyWatch) {
+  const struct {
+    bool Enabled;
+    uint8_t Hours;
+    THourStatus Status;
+    bool Notified;
+  } Cases[] = {{true, 0, hsOffPeakHour, true},  {true, 0, hsIgnoreHour, true},   {true, 1, hsOnPeakHour, true},
+               {true, 1, hsOffPeakHour, false}, {true, 2, hsOffPeakHour, true},  {true, 2, hsOnPeakHour, false},
+               {false, 0, hsOnPeakHour, false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Hours) + " " + std::to_string(int(C.Status)));
+    TFakeParts Fake;
+    TSamplingTick Tick{TTickParts{Fake, Fake, Fake, Fake, Fake}};
+    EnableNotifications = C.Enabled;
+    NotifyHours = C.Hours;
+    Tick.HourStatus = C.Status;
+    Fake.Readings = {{100, 100}, {150, 130}};
+    Tick.TimerTimer();
+    Tick.TimerTimer();
+    EXPECT_EQ(Fake.Notified.size(), C.Notified ? 1u : 0u);
+    EXPECT_EQ(Fake.Stored.size(), 1u);  // the totals count every hour
+  }
+  EnableNotifications = false;
+  NotifyHours = 0;
+}
+
 TEST_F(SamplingTickTest, FlushesAroundTheFullHourAndEverySixtiethSample) {
   const struct {
     int Minute, Second;

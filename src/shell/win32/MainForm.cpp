@@ -219,6 +219,7 @@ void TMainTrafnixForm::RunApplyStep(TApplyStep Step) {
     case asCurrentEntry: StartCapture(); break;
     case asGraphWindow:
       if (FGraphForm) FGraphForm->ApplySettings();
+      if (EnableNotifications) FNotifier.Reset();
       break;
     case asHistograms:
       if (FTrayHistogram) ApplyHistogramSettings(*FTrayHistogram);
@@ -278,6 +279,8 @@ void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
     // Stops its thread and writes the sessions still open, while the database is open.
     case sdFreeObjects:
       FDialupLogger.reset();
+      // Running reports end while the database is open and their calls are still served.
+      FReports.reset();
       FreeTrayGraph();
       // Its bar movers stop here, while the call queue they wait on still runs.
       FGraphForm.reset();
@@ -362,17 +365,16 @@ void TMainTrafnixForm::ShowBalloon(const std::string& Title, const std::string& 
   TrayIcon.ShowBalloonHint();
 }
 
-// The graph window, the tray mini graph, the notifications and the scheduled reports plug in here.
+// The graph window and the tray mini graph plug in here; the notifications and the scheduled reports
+// are in MainFormNotify.cpp.
 void TMainTrafnixForm::GraphAddSample(uint64_t In, uint64_t Out) {
   if (FGraphForm) FGraphForm->AddSample(In, Out);
 }
 
-void TMainTrafnixForm::NotifySample(uint32_t, uint32_t) {}
 bool TMainTrafnixForm::IsGraphShown() { return FGraphForm && FGraphForm->Shown(); }
 void TMainTrafnixForm::SetInfoPanelText(const std::string& Text) {
   if (FGraphForm) FGraphForm->SetInfoText(Text);
 }
-void TMainTrafnixForm::RunScheduledReports() {}
 
 void TMainTrafnixForm::PostToMainWindow(uint32_t Msg) { ::PostMessageW(Handle(), Msg, 0, 0); }
 
@@ -390,6 +392,7 @@ void TMainTrafnixForm::StartDialupLogger() {
   if (!DiskDB) return;
   try {
     auto Logger = std::make_unique<TRasLogger>(*DiskDB);
+    Logger->OnNewConnection = [this](TRasLogger&) { FNotifier.OnNewDialupConnection(); };
     Logger->Start();
     FDialupLogger = std::move(Logger);
     DialupLoggingAvailable = true;

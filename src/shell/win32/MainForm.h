@@ -9,7 +9,9 @@
 #include "engine/SamplingTick.h"
 #include "shell/GraphHelpers.h"
 #include "shell/MainLifeCycle.h"
+#include "shell/TrafficNotifier.h"
 #include "shell/win32/GraphForm.h"
+#include "stats/AutoReports.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Timer.h"
 #include "ui/win32/TrayIcon.h"
@@ -18,7 +20,8 @@ class TMainTrafnixForm : public TForm,
                          private ITickTray,
                          private ITickConsumers,
                          private ITickHost,
-                         private IMainFormSteps {
+                         private IMainFormSteps,
+                         private INotifyActions {
 public:
   // Without arguments the tick runs on the stand-ins until the real parts exist.
   explicit TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters = nullptr,
@@ -49,7 +52,7 @@ public:
   uint64_t GetMaxOutRate();
 
   // The graph helpers.
-  bool IsFullScreenAppActive();
+  bool IsFullScreenAppActive() override;
   void UpdateGraphCaption();
   void UpdateGraphConstraints();
   // "&Reset Position" of the settings window: asks, then puts the graph window back in the middle.
@@ -72,6 +75,11 @@ public:
   bool ExitRequested = false;
 
   TSamplingTick& Tick() { return FTick; }
+  TTrafficNotifier& Notifier() { return FNotifier; }
+  // The sound and the 30-second message of a notification; the settings page's Test button too.
+  void PlayNotification(const std::string& SoundFile, const std::string& Text) {
+    FNotifier.PlayNotification(SoundFile, Text);
+  }
   TMainLifeCycle& Life() { return FLife; }
 
 protected:
@@ -121,6 +129,16 @@ private:
   void RestartSampling() override;
   void SaveGraphBounds() override;
   void RestoreGraphBounds() override;
+  // INotifyActions (MainFormNotify.cpp); IsFullScreenAppActive is the graph helpers' own.
+  bool FileExists(const std::string& FileName) override;
+  void PlaySoundFile(const std::string& FileName) override;
+  bool IsTimedMessageOpen() override;
+  void ShowTimedMessage(int32_t Seconds, const std::string& Text, bool WithAction) override;
+  void LaunchProgram(const std::string& Program, const std::string& Params, const std::string& Notify) override;
+  void HangUpDialup() override;
+  void ShowGraphFromNotification() override;
+  void HideGraphFromNotification() override;
+  void SendMailInBackground(std::vector<std::string> Body, std::string Subject) override;
 
   void ShowTrayIcon();
   void SaveSettings();
@@ -140,5 +158,7 @@ private:
   std::unique_ptr<THistogram> FTrayHistogram;
   THistogram FSampleHistogram;
   TFullScreenGraphRule FFullScreenRule;
+  TTrafficNotifier FNotifier{*this};
+  std::unique_ptr<TAutoReportScheduler> FReports = std::make_unique<TAutoReportScheduler>();
   int FIconWidth = 16, FIconHeight = 16;
 };
