@@ -88,11 +88,13 @@ bool TCustomThread::WaitEvent(int Ms) { return FEvent.WaitFor(Ms) == TEvent::wrS
 void TCustomThread::Execute() {
   try {
     while (!Terminated()) {
-      if (!WaitEvent(FConfig.PassMs)) {
-        if (FPassCount % FConfig.TimerPasses == 0 && FConfig.Enabled()) TimerEvent();
-      } else {
-        if (Terminated()) break;
-        if (FConfig.Enabled()) SocketEvent();
+      const bool Signalled = WaitEvent(FConfig.PassMs);
+      if (Signalled && Terminated()) break;
+      if (FConfig.Enabled()) {
+        if (Signalled) SocketEvent();
+        // A due pass that a datagram ended early still does its timed work. Otherwise two copies
+        // started together, each announcing on the other's due pass, would never be heard.
+        if (FPassCount % FConfig.TimerPasses == 0) TimerEvent();
       }
       ++FPassCount;
     }

@@ -48,9 +48,9 @@ TLanExchangeConfig DefaultLanExchangeConfig();
 // every adapter.
 std::vector<uint32_t> DefaultBroadcastTargets();
 
-// The broadcaster's and the fetcher's loop: a wait of one pass on the thread's event; a time-out
-// on every TimerPasses-th pass (the first included) runs TimerEvent, the event SocketEvent, both only
-// while enabled. An exception shows "Sync error at %s: %s" and ends the thread alone.
+// The broadcaster's and the fetcher's loop: a wait of one pass on the thread's event; the event
+// runs SocketEvent, and every TimerPasses-th pass (the first included, signalled passes counted too)
+// runs TimerEvent after it, both only while enabled. An exception shows "Sync error at %s: %s" and ends the thread alone.
 class TCustomThread : public TThread {
 public:
   explicit TCustomThread(const TLanExchangeConfig& Config) : FConfig(Config) {}

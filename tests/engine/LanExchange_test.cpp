@@ -288,4 +288,40 @@ TEST_F(LanExchangeTest, ATakenPortStopsTheStart) {
   EXPECT_EQ(A.Exchange->Server(), nullptr);
 }
 
+// Every due pass ends early on a datagram, as when a peer started at the same moment announces
+// itself just then: the timed work still runs on each of them.
+class TLockStepThread : public TCustomThread {
+public:
+  using TCustomThread::TCustomThread;
+  ~TLockStepThread() override {
+    Terminate();
+    WaitFor();
+  }
+  std::atomic<int> Timed{0}, Socket{0};
+
+protected:
+  bool WaitEvent(int Ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+    return !Terminated() && PassCount() % FConfig.TimerPasses == 0;
+  }
+  void TimerEvent() override { ++Timed; }
+  void SocketEvent() override { ++Socket; }
+  const char* ClassName() const override { return "TLockStepThread"; }
+};
+
+TEST(LanExchangeLoop, ADueSignalledPassStillRunsTheTimedWork) {
+  TLanExchangeConfig Config;
+  Config.PassMs = 2;
+  Config.TimerPasses = 5;
+  Config.Enabled = [] { return true; };
+  TLockStepThread T(Config);
+  T.Start();
+  ASSERT_TRUE(WaitUntil([&] { return T.PassCount() >= 21; }, 5000));
+  T.Terminate();
+  T.WaitFor();
+  // Passes 0, 5, 10, 15 and 20 at least, each signalled.
+  EXPECT_GE(T.Timed.load(), 5);
+  EXPECT_EQ(T.Timed.load(), T.Socket.load());
+}
+
 }  // namespace
