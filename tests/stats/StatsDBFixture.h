@@ -8,6 +8,7 @@
 
 #include "../common/TempFolder.h"
 #include "common/DateTime.h"
+#include "engine/ConfigStore.h"
 #include "engine/DiskDB.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
@@ -35,8 +36,10 @@ protected:
     SetLocale(&FixedLocale);
     SetDiskDBWarning([](const std::string& T) { FAIL() << T; });
     DB = TDiskDB::OpenDatabase(Temp.File("usage.db"));
+    UseSettingsTable(*DB);
   }
   void TearDown() override {
+    SetConfigTableStore(nullptr);
     DB.reset();
     SetDiskDBWarning(nullptr);
     SetLocale(nullptr);

@@ -8,13 +8,7 @@
 
 namespace {
 
-class UsageBackupTest : public StatsDBTest {
-protected:
-  void SetUp() override {
-    StatsDBTest::SetUp();
-    UseSettingsTable(*DB);
-  }
-};
+using UsageBackupTest = StatsDBTest;
 
 TEST_F(UsageBackupTest, ARestoredBackupBringsBackItsRowsAndSettings) {
   Usage("alice", Friday, 1, 10, 1);
