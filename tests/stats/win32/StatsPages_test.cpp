@@ -156,6 +156,7 @@ TEST_F(StatsPagesTest, DialupPageFiltersByConnectionAndReadsItsVirtualRows) {
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Home", "Work", "Total"}));
   Page.SetRawNumbers(true);
   EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[2], "4096");
+  Page.SetRawNumbers(false);
   Host.KeepOnScreen();
 }
 
