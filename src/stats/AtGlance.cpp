@@ -7,6 +7,7 @@
 #include "engine/PeriodBounds.h"
 #include "engine/SharedRoutines.h"
 #include "stats/QueryScope.h"
+#include "stats/SortState.h"
 
 TAtGlanceHolder TAtGlanceHolder::Total() {
   TAtGlanceHolder H;
@@ -138,22 +139,18 @@ std::vector<TAtGlanceRow> BuildAtGlance(TDiskDB& DB, const TAtGlanceOptions& Opt
   return Rows;
 }
 
-void AtGlanceColumnClick(int32_t& Tag, int Column) {
-  const int32_t Current = Tag == 0 ? 1 : Tag;
-  Tag = (Current == Column + 1 || Current == -(Column + 1)) ? -Current : Column + 1;
-}
+void AtGlanceColumnClick(int32_t& Tag, int Column) { ClickSortColumn(Tag, Column, true); }
 
 int CompareAtGlance(const TAtGlanceHolder& A, const TAtGlanceHolder& B, int32_t Tag) {
   const int32_t T = Tag == 0 ? 1 : Tag;
   const int Sign = T < 0 ? -1 : 1;
-  auto Cmp = [](auto X, auto Y) { return X < Y ? -1 : (Y < X ? 1 : 0); };
   int R = 0;
   switch (T < 0 ? -T : T) {
-    case 1: R = Cmp(A.Name, B.Name); break;
-    case 2: R = Cmp(A.Today, B.Today); break;
-    case 3: R = Cmp(A.Week, B.Week); break;
-    case 4: R = Cmp(A.Month, B.Month); break;
-    case 5: R = Cmp(A.Year, B.Year); break;
+    case 1: R = CompareValues(A.Name, B.Name); break;
+    case 2: R = CompareValues(A.Today, B.Today); break;
+    case 3: R = CompareValues(A.Week, B.Week); break;
+    case 4: R = CompareValues(A.Month, B.Month); break;
+    case 5: R = CompareValues(A.Year, B.Year); break;
     default: R = 0;
   }
   return R * Sign;

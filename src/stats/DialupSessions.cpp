@@ -9,6 +9,7 @@
 #include "common/Utf.h"
 #include "platform/Collation.h"
 #include "stats/QueryScope.h"
+#include "stats/SortState.h"
 
 std::vector<std::string> DialupFilterEntries(TDiskDB& DB) {
   std::vector<std::string> Entries{Translate("All Dial-up Connections")};
@@ -68,28 +69,19 @@ TListItemModel DialupRowTexts(const TRasItem& Item, const TUnitFormat& Format) {
   return M;
 }
 
-void DialupColumnClick(int32_t& State, int Column) {
-  State = (State == Column + 1 || State == -(Column + 1)) ? -State : Column + 1;
-}
+void DialupColumnClick(int32_t& State, int Column) { ClickSortColumn(State, Column, false); }
 
 void SortDialupSessions(std::vector<TRasItem>& Items, int32_t State, bool TotalOnTop) {
-  const int32_t S = State == 0 ? 1 : State;
-  const int Sign = S < 0 ? -1 : 1;
-  const int32_t K = S < 0 ? -S : S;
-  TFX_ASSERT(K >= 1 && K <= 6);
-  auto Cmp = [](auto X, auto Y) { return X < Y ? -1 : (Y < X ? 1 : 0); };
-  std::stable_sort(Items.begin(), Items.end(), [&](const TRasItem& A, const TRasItem& B) {
-    const bool TA = IsDialupTotal(A), TB = IsDialupTotal(B);
-    if (TA || TB) return TA != TB && (TA == TotalOnTop);
-    int R = 0;
+  const int32_t Column = State < 0 ? -State : (State == 0 ? 1 : State);
+  TFX_ASSERT(Column >= 1 && Column <= 6);
+  SortReportRows(Items, State, TotalOnTop, IsDialupTotal, [](const TRasItem& A, const TRasItem& B, int32_t K) {
     switch (K) {
-      case 1: R = CompareTextByLocale(clUserLocale, false, Utf8ToUtf16(A.EntryName), Utf8ToUtf16(B.EntryName)); break;
-      case 2: R = Cmp(A.ConnectTime, B.ConnectTime); break;
-      case 3: R = Cmp(A.Duration, B.Duration); break;
-      case 4: R = Cmp(A.BytesIn, B.BytesIn); break;
-      case 5: R = Cmp(A.BytesOut, B.BytesOut); break;
-      case 6: R = Cmp(A.GetTotalBytes(), B.GetTotalBytes()); break;
+      case 1: return CompareTextByLocale(clUserLocale, false, Utf8ToUtf16(A.EntryName), Utf8ToUtf16(B.EntryName));
+      case 2: return CompareValues(A.ConnectTime, B.ConnectTime);
+      case 3: return CompareValues(A.Duration, B.Duration);
+      case 4: return CompareValues(A.BytesIn, B.BytesIn);
+      case 5: return CompareValues(A.BytesOut, B.BytesOut);
+      default: return CompareValues(A.GetTotalBytes(), B.GetTotalBytes());
     }
-    return R * Sign < 0;
   });
 }

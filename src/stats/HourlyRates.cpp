@@ -9,6 +9,7 @@
 #include "common/Language.h"
 #include "engine/SharedRoutines.h"
 #include "stats/QueryScope.h"
+#include "stats/SortState.h"
 
 namespace {
 
@@ -113,29 +114,21 @@ TListItemModel HourlyRowTexts(const THourlyRecord& R, const TUnitFormat& Format,
   return M;
 }
 
-void HourlyColumnClick(int32_t& State, int Column) {
-  State = (State == Column + 1 || State == -(Column + 1)) ? -State : Column + 1;
-}
+void HourlyColumnClick(int32_t& State, int Column) { ClickSortColumn(State, Column, false); }
 
 void SortHourlyRecords(std::vector<THourlyRecord>& Records, int32_t State, bool TotalOnTop) {
-  const int32_t S = State == 0 ? 1 : State;
-  const int Sign = S < 0 ? -1 : 1;
-  const int32_t K = S < 0 ? -S : S;
-  auto Cmp = [](auto X, auto Y) { return X < Y ? -1 : (Y < X ? 1 : 0); };
-  std::stable_sort(Records.begin(), Records.end(), [&](const THourlyRecord& A, const THourlyRecord& B) {
-    if (A.IsTotal || B.IsTotal) return A.IsTotal != B.IsTotal && (A.IsTotal == TotalOnTop);
-    int R = 0;
+  auto IsTotal = [](const THourlyRecord& R) { return R.IsTotal; };
+  SortReportRows(Records, State, TotalOnTop, IsTotal, [](const THourlyRecord& A, const THourlyRecord& B, int32_t K) {
     switch (K) {
-      case 1: R = Cmp(A.Day, B.Day); break;
-      case 2: R = Cmp(A.Hour, B.Hour); break;
-      case 3: R = Cmp(A.AvgIn, B.AvgIn); break;
-      case 4: R = Cmp(A.AvgOut, B.AvgOut); break;
-      case 5: R = Cmp(A.In, B.In); break;
-      case 6: R = Cmp(A.Out, B.Out); break;
-      case 7: R = Cmp(A.In + A.Out, B.In + B.Out); break;
-      default: R = 0;
+      case 1: return CompareValues(A.Day, B.Day);
+      case 2: return CompareValues(A.Hour, B.Hour);
+      case 3: return CompareValues(A.AvgIn, B.AvgIn);
+      case 4: return CompareValues(A.AvgOut, B.AvgOut);
+      case 5: return CompareValues(A.In, B.In);
+      case 6: return CompareValues(A.Out, B.Out);
+      case 7: return CompareValues(A.In + A.Out, B.In + B.Out);
+      default: return 0;
     }
-    return R * Sign < 0;
   });
 }
 

@@ -1,12 +1,10 @@
 #include "stats/UsageImport.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "common/DateTime.h"
 #include "common/Exceptions.h"
+#include "common/FileBytes.h"
 #include "common/IniFile.h"
 #include "common/Language.h"
 #include "common/Utf.h"
@@ -14,15 +12,6 @@
 #include "platform/AnsiText.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& FileName) {
-  const std::filesystem::path Path(std::u8string(FileName.begin(), FileName.end()));
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) throw Exception("Cannot open file \"" + FileName + "\"");
-  std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  if (In.bad()) throw Exception("Cannot read file \"" + FileName + "\"");
-  return Bytes;
-}
 
 std::string Utf16Bytes(std::string_view B, bool BigEndian) {
   std::u16string W;
@@ -70,7 +59,7 @@ void WriteRows(TDiskDB& DB, const std::vector<TImportedHour>& Rows, const std::s
 }  // namespace
 
 std::vector<std::string> ReadImportLines(const std::string& FileName) {
-  const std::string Bytes = ReadBytes(FileName);
+  const std::string Bytes = ReadFileBytes(FileName);
   std::string Text;
   if (Bytes.starts_with("\xEF\xBB\xBF")) Text = Utf16ToUtf8(Utf8ToUtf16(std::string_view(Bytes).substr(3)));
   else if (Bytes.starts_with("\xFF\xFE")) Text = Utf16Bytes(std::string_view(Bytes).substr(2), false);
