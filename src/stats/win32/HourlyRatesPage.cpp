@@ -58,7 +58,7 @@ void TDayAxis::PaintTo(TCanvas& Target) {
 
 void THistogramHost::PaintTo(TCanvas& Target) { FHistogram.Paint(Target, ClientRect()); }
 
-THourlyRatesPage::THourlyRatesPage(HWND Parent) : FParent(Parent) {
+THourlyRatesPage::THourlyRatesPage(HWND Parent) : FParent(Parent), FChartHeight(ScaleByDPI(106)) {
   FPanel.Create(Parent, 0, 0, 10, 10);
   FList.CreateReport(FPanel.Handle(), 0, 0, 10, 10, true);
   for (const char* C : {"Date", "Time", "Avg DL Rate", "Avg UL Rate", "DL Volume", "UL Volume", "Total"})
@@ -67,6 +67,14 @@ THourlyRatesPage::THourlyRatesPage(HWND Parent) : FParent(Parent) {
   FLegend.Create(FPanel.Handle(),
                  Translate("Average per-hour transfer rates. Each vertical tick represents a 24-hour period."), 0, 0,
                  10, 16);
+  FSplitter.CreateWnd(FPanel.Handle(), {0, 0, 10, 3});
+  FSplitter.OnMoved = [this](int Dy) {
+    RECT R;
+    GetClientRect(FParent, &R);
+    // The list and the graph both stay usable.
+    FChartHeight = std::clamp(FChartHeight - Dy, ScaleByDPI(40), std::max<int>(ScaleByDPI(40), R.bottom / 2 + R.bottom / 4));
+    Resize();
+  };
   FChartPanel.Create(FPanel.Handle(), 0, 0, 10, 10);
   SetWindowLongW(FChartPanel.Handle(), GWL_EXSTYLE, GetWindowLongW(FChartPanel.Handle(), GWL_EXSTYLE) | WS_EX_STATICEDGE);
   FChart.CreateWnd(FChartPanel.Handle(), {0, 0, 10, 10});
@@ -112,13 +120,15 @@ void THourlyRatesPage::Resize() {
   RECT R;
   GetClientRect(FParent, &R);
   const int W = R.right, H = R.bottom;
-  const int ChartH = ScaleByDPI(106), AxisH = ScaleByDPI(14), LegendH = ScaleByDPI(16), Gap = ScaleByDPI(3);
-  const int ChartTop = std::max(H - ChartH, 0);
-  const int LegendTop = std::max(ChartTop - Gap - LegendH, 0);
+  const int AxisH = ScaleByDPI(14), LegendH = ScaleByDPI(16), SplitH = ScaleByDPI(3);
+  const int ChartTop = std::max(H - FChartHeight, 0);
+  const int SplitTop = std::max(ChartTop - SplitH, 0);
+  const int LegendTop = std::max(SplitTop - LegendH, 0);
   MoveWindow(FPanel.Handle(), 0, 0, W, H, TRUE);
   MoveWindow(FList.Handle(), 0, 0, W, LegendTop, TRUE);
   MoveWindow(FLegend.Handle(), 0, LegendTop, W, LegendH, TRUE);
-  MoveWindow(FChartPanel.Handle(), 0, ChartTop + 0, W, H - ChartTop, TRUE);
+  FSplitter.SetBounds({0, SplitTop, W, ChartTop});
+  MoveWindow(FChartPanel.Handle(), 0, ChartTop, W, H - ChartTop, TRUE);
   RECT C;
   GetClientRect(FChartPanel.Handle(), &C);
   FChart.SetBounds({0, 0, C.right, std::max<int>(C.bottom - AxisH, 0)});

@@ -10,6 +10,7 @@
 #include "ui/win32/Controls.h"
 #include "ui/win32/Histogram.h"
 #include "ui/win32/ReportListView.h"
+#include "ui/win32/Splitter.h"
 
 // The sort state of the hourly list; it outlives the window.
 extern int32_t HourlySortState;
@@ -64,6 +65,8 @@ public:
   TReportListView& ListView() { return FList; }
   THistogram& HourlyChart() { return FChart.Histogram(); }
   TDayAxis& DayAxis() { return FDayAxis; }
+  THorizontalSplitter& Splitter() { return FSplitter; }
+  HWND ChartPanel() const { return FChartPanel.Handle(); }
   const std::vector<THourlyRecord>& Records() const { return FRecords; }
 
 private:
@@ -72,9 +75,11 @@ private:
   TPanel FPanel;
   TReportListView FList;
   TLabel FLegend;
+  THorizontalSplitter FSplitter;
   TPanel FChartPanel;
   THistogramHost FChart;
   TDayAxis FDayAxis;
   std::vector<THourlyRecord> FRecords;
   bool FRawNumbers = false;
+  int FChartHeight;  // screen pixels; the splitter changes it
 };

@@ -176,10 +176,24 @@ TEST_F(StatsPagesTest, HourlyPageLoadsTheGraphAndScrollsItToTheSelectedDay) {
   SendMessageW(Page.ListView().Handle(), LVM_SETITEMSTATE, 3, reinterpret_cast<LPARAM>(&Item));
   EXPECT_EQ(Page.DayAxis().FirstIndex(), 2);
   EXPECT_EQ(Page.HourlyChart().HistoryOffset(), 48);
+  // Dragging the splitter up 30 pixels gives the graph 30 more.
+  auto ChartHeight = [&] {
+    RECT R;
+    GetWindowRect(Page.ChartPanel(), &R);
+    return R.bottom - R.top;
+  };
+  const int Before = ChartHeight();
+  const HWND Bar = Page.Splitter().Handle();
+  SendMessageW(Bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 1));
+  SendMessageW(Bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, static_cast<WORD>(-29)));
+  SendMessageW(Bar, WM_LBUTTONUP, 0, MAKELPARAM(5, static_cast<WORD>(-29)));
+  EXPECT_EQ(ChartHeight(), Before + 30);
   // The user filter narrows the list.
   Page.Refresh(true, "bob");
   EXPECT_EQ(Captions(Page.ListView()).size(), 2u);
   Page.Refresh(false, "");
+  SendMessageW(Page.ListView().Handle(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&Item));
+  EXPECT_EQ(Page.HourlyChart().HistoryOffset(), 0);
   Host.KeepOnScreen();
 }
 
