@@ -31,17 +31,17 @@ std::vector<TRasItem> LoadDialupSessions(TDiskDB& DB, const TDialupListOptions& 
                  (Options.Connection.empty() ? "" : "WHERE CONN_NAME = ? ") +
                  "ORDER BY datetime(SINCE,'+' || DURATION || ' seconds')");
     if (!Options.Connection.empty()) DB.SetParamAsString(1, Options.Connection);
-      while (DB.Next()) {
-        TRasItem& I = Items.emplace_back();
-        I.EntryName = DB.GetFieldAsString(0);
-        I.ConnectTime = DB.GetFieldAsDateTime(1);
-        I.Duration = DB.GetFieldAsInt(2);
-        I.BytesIn = static_cast<uint64_t>(DB.GetFieldAsInt64(3));
-        I.BytesOut = static_cast<uint64_t>(DB.GetFieldAsInt64(4));
-        Total.Duration += I.Duration;
-        Total.BytesIn += I.BytesIn;
-        Total.BytesOut += I.BytesOut;
-      }
+    while (DB.Next()) {
+      TRasItem& I = Items.emplace_back();
+      I.EntryName = DB.GetFieldAsString(0);
+      I.ConnectTime = DB.GetFieldAsDateTime(1);
+      I.Duration = DB.GetFieldAsInt(2);
+      I.BytesIn = static_cast<uint64_t>(DB.GetFieldAsInt64(3));
+      I.BytesOut = static_cast<uint64_t>(DB.GetFieldAsInt64(4));
+      Total.Duration += I.Duration;
+      Total.BytesIn += I.BytesIn;
+      Total.BytesOut += I.BytesOut;
+    }
   }
   if (Options.Descending) std::reverse(Items.begin(), Items.end());
   Items.insert(Options.TotalOnTop ? Items.begin() : Items.end(), Total);

@@ -58,28 +58,28 @@ THourlyData LoadHourlyRates(TDiskDB& DB, const THourlyOptions& Options) {
   {
     TQueryScope Scope(DB);
     DB.OpenQuery(SQL);
-      if (Options.UserFilterOn) DB.SetParamByNameAsString("user", Options.UserFilterName);
-      while (DB.Next()) {
-        THourlyRecord R;
-        R.Day = DB.GetFieldAsInt(0);
-        const int32_t Hour = DB.GetFieldAsInt(1);
-        TFX_ASSERT(Hour >= 0 && Hour <= 23);
-        R.Hour = static_cast<uint8_t>(Hour);
-        R.Status = StatusOf(DB.GetFieldAsString(2));
-        R.AvgIn = static_cast<uint64_t>(DB.GetFieldAsInt64(3));
-        R.AvgOut = static_cast<uint64_t>(DB.GetFieldAsInt64(4));
-        R.In = static_cast<uint64_t>(DB.GetFieldAsInt64(5));
-        R.Out = static_cast<uint64_t>(DB.GetFieldAsInt64(6));
-        ApplyUsageAdjustment(R.AvgIn, R.AvgOut, true);
-        ApplyUsageAdjustment(R.In, R.Out, true);
-        if (Current == 0) Current = R.Day;
-        if (R.Day != Current) {
-          AppendDay(D, Slots);
-          Current = R.Day;
-        }
-        Slots[R.Hour] = {R.AvgIn, R.AvgOut};
-        D.Records.push_back(R);
+    if (Options.UserFilterOn) DB.SetParamByNameAsString("user", Options.UserFilterName);
+    while (DB.Next()) {
+      THourlyRecord R;
+      R.Day = DB.GetFieldAsInt(0);
+      const int32_t Hour = DB.GetFieldAsInt(1);
+      TFX_ASSERT(Hour >= 0 && Hour <= 23);
+      R.Hour = static_cast<uint8_t>(Hour);
+      R.Status = StatusOf(DB.GetFieldAsString(2));
+      R.AvgIn = static_cast<uint64_t>(DB.GetFieldAsInt64(3));
+      R.AvgOut = static_cast<uint64_t>(DB.GetFieldAsInt64(4));
+      R.In = static_cast<uint64_t>(DB.GetFieldAsInt64(5));
+      R.Out = static_cast<uint64_t>(DB.GetFieldAsInt64(6));
+      ApplyUsageAdjustment(R.AvgIn, R.AvgOut, true);
+      ApplyUsageAdjustment(R.In, R.Out, true);
+      if (Current == 0) Current = R.Day;
+      if (R.Day != Current) {
+        AppendDay(D, Slots);
+        Current = R.Day;
       }
+      Slots[R.Hour] = {R.AvgIn, R.AvgOut};
+      D.Records.push_back(R);
+    }
   }
   // Each day with usage gives 24 points; an empty result gives one day of zeros.
   AppendDay(D, Slots);
