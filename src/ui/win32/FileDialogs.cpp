@@ -7,12 +7,21 @@
 #include "common/win32/Wide.h"
 
 bool PromptForSaveFile(HWND Owner, const std::string& Filter, const std::string& DefaultExt, std::string& FileName) {
-  std::wstring F = ToWide(Filter);
+  TFileDialogOptions O;
+  O.Save = true;
+  O.Filter = Filter;
+  O.DefaultExt = DefaultExt;
+  return PromptForFile(Owner, O, FileName);
+}
+
+bool PromptForFile(HWND Owner, TFileDialogOptions& Options, std::string& FileName) {
+  std::wstring F = ToWide(Options.Filter);
   for (wchar_t& C : F)
     if (C == L'|') C = L'\0';
   F.append(2, L'\0');
-  std::wstring Ext = ToWide(DefaultExt);
+  std::wstring Ext = ToWide(Options.DefaultExt);
   if (!Ext.empty() && Ext[0] == L'.') Ext.erase(0, 1);
+  const std::wstring Title = ToWide(Options.Title), Dir = ToWide(Options.InitialDir);
   std::wstring Name(MAX_PATH * 4, L'\0');
   const std::wstring Initial = ToWide(FileName);
   Initial.copy(Name.data(), std::min(Initial.size(), Name.size() - 1));
@@ -20,12 +29,17 @@ bool PromptForSaveFile(HWND Owner, const std::string& Filter, const std::string&
   O.lStructSize = sizeof O;
   O.hwndOwner = Owner;
   O.lpstrFilter = F.c_str();
+  O.nFilterIndex = static_cast<DWORD>(std::max(Options.FilterIndex, 1));
   O.lpstrFile = Name.data();
   O.nMaxFile = static_cast<DWORD>(Name.size());
   O.lpstrDefExt = Ext.empty() ? nullptr : Ext.c_str();
-  O.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetSaveFileNameW(&O)) return false;
+  O.lpstrTitle = Title.empty() ? nullptr : Title.c_str();
+  O.lpstrInitialDir = Dir.empty() ? nullptr : Dir.c_str();
+  O.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
+            (Options.Save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  if (!(Options.Save ? GetSaveFileNameW(&O) : GetOpenFileNameW(&O))) return false;
   Name.resize(Name.find(L'\0'));
   FileName = FromWide(Name);
+  Options.FilterIndex = static_cast<int>(O.nFilterIndex);
   return true;
 }

@@ -1,0 +1,168 @@
+#include "stats/AtGlance.h"
+
+#include <algorithm>
+
+#include "common/DateTime.h"
+#include "common/Language.h"
+#include "engine/PeriodBounds.h"
+#include "engine/SharedRoutines.h"
+#include "stats/QueryScope.h"
+#include "stats/SortState.h"
+
+TAtGlanceHolder TAtGlanceHolder::Total() {
+  TAtGlanceHolder H;
+  H.Name.assign(255, ' ');
+  H.Today = H.Week = H.Month = H.Year = UINT64_MAX;
+  return H;
+}
+
+namespace {
+
+struct TPeriods {
+  int32_t Today, WeekFrom, WeekTo, MonthFrom, MonthTo, YearFrom;
+};
+
+TPeriods PeriodsOf(int32_t Today) {
+  TPeriods P{};
+  P.Today = Today;
+  GetPeriodBounds(ptWeek, P.WeekFrom, P.WeekTo, Today);
+  GetPeriodBounds(ptMonth, P.MonthFrom, P.MonthTo, Today);
+  P.YearFrom = EncodeDate(DecodeDate(Today).Year, 1, 1);
+  return P;
+}
+
+std::string SumLine(const char* Range, const char* Name, bool Last) {
+  return std::string("SUM(CASE WHEN ") + Range + " THEN DATA_IN + DATA_OUT ELSE 0 END) AS " + Name + (Last ? "" : ",");
+}
+
+// One group's rows and total row from the open query, whose columns are name and four sums.
+void AddGroupRows(TDiskDB& DB, int Group, bool Adjust, bool Duration, const TUnitFormat& Format,
+                  std::vector<TAtGlanceRow>& Rows) {
+  auto Text = [&](uint64_t V) {
+    return Duration ? FormatDuration(Format, static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(V), 0)))
+                    : FormatVolume(Format, V);
+  };
+  auto Fill = [&](TAtGlanceRow& R, const std::string& Caption) {
+    R.Texts.Caption = Caption;
+    R.Texts.SubItems = {Text(R.Holder.Today), Text(R.Holder.Week), Text(R.Holder.Month), Text(R.Holder.Year)};
+  };
+  TAtGlanceHolder Sum;
+  while (DB.Next()) {
+    TAtGlanceRow R;
+    R.Group = Group;
+    R.Holder.Name = DB.GetFieldAsString(0);
+    R.Holder.Today = static_cast<uint64_t>(DB.GetFieldAsInt64(1));
+    R.Holder.Week = static_cast<uint64_t>(DB.GetFieldAsInt64(2));
+    R.Holder.Month = static_cast<uint64_t>(DB.GetFieldAsInt64(3));
+    R.Holder.Year = static_cast<uint64_t>(DB.GetFieldAsInt64(4));
+    if (Adjust) {
+      ApplyUsageAdjustment(R.Holder.Today, R.Holder.Week, false);
+      ApplyUsageAdjustment(R.Holder.Month, R.Holder.Year, false);
+    }
+    Fill(R, R.Holder.Name);
+    Sum.Today += R.Holder.Today;
+    Sum.Week += R.Holder.Week;
+    Sum.Month += R.Holder.Month;
+    Sum.Year += R.Holder.Year;
+    Rows.push_back(std::move(R));
+  }
+  DB.FreeQuery();
+  TAtGlanceRow T;
+  T.Group = Group;
+  T.ImageIndex = 1;
+  T.Holder = Sum;  // the texts show the sums; the holder marks the row as the total
+  Fill(T, Translate("Total"));
+  T.Holder = TAtGlanceHolder::Total();
+  Rows.push_back(std::move(T));
+}
+
+void AddUserGroup(TDiskDB& DB, const TPeriods& P, const char* Condition, int Group, const TUnitFormat& Format,
+                  std::vector<TAtGlanceRow>& Rows) {
+  auto N = [](int32_t V) { return std::to_string(V); };
+  const std::string Today = "DAY = " + N(P.Today);
+  const std::string Week = "DAY BETWEEN " + N(P.WeekFrom) + " AND " + N(P.WeekTo);
+  const std::string Month = "DAY BETWEEN " + N(P.MonthFrom) + " AND " + N(P.MonthTo);
+  const std::string Year = "DAY BETWEEN " + N(P.YearFrom) + " AND " + N(P.Today);
+  // Other computers' rows on the LAN belong to the overview too.
+  DB.OpenQuery("SELECT USER_NAME,\n" + SumLine(Today.c_str(), "TODAY", false) + "\n" +
+               SumLine(Week.c_str(), "WEEK", false) + "\n" + SumLine(Month.c_str(), "MONTH", false) + "\n" +
+               SumLine(Year.c_str(), "YEAR", true) + "\nFROM total_usage_with_status\n" + Condition +
+               "\nGROUP BY USER_NAME\nORDER BY USER_NAME");
+  AddGroupRows(DB, Group, true, false, Format, Rows);
+}
+
+void AddDialupGroup(TDiskDB& DB, const TPeriods& P, int Group, const TUnitFormat& Format,
+                    std::vector<TAtGlanceRow>& Rows) {
+  const bool Duration = Group == agDialupDuration;
+  const std::string V = Duration ? "DURATION" : "DATA_IN + DATA_OUT";
+  auto Line = [&](const char* Range, const char* Name, bool Last) {
+    return std::string("SUM(CASE WHEN date(SINCE) ") + Range + " THEN " + V + " ELSE 0 END) AS " + Name +
+           (Last ? "" : ",") + "\n";
+  };
+  // A session counts in the periods of the day on which it began.
+  DB.OpenQuery("SELECT CONN_NAME,\n" + Line("= ?", "TODAY", false) + Line("BETWEEN ? AND ?", "WEEK", false) +
+               Line("BETWEEN ? AND ?", "MONTH", false) + Line("BETWEEN ? AND ?", "YEAR", true) +
+               "FROM dialup\nGROUP BY CONN_NAME\nORDER BY CONN_NAME");
+  const int32_t Days[] = {P.Today, P.WeekFrom, P.WeekTo, P.MonthFrom, P.MonthTo, P.YearFrom, P.Today};
+  for (int I = 0; I < 7; ++I) DB.SetParamAsDate(I + 1, Days[I]);
+  AddGroupRows(DB, Group, false, Duration, Format, Rows);
+}
+
+}  // namespace
+
+std::vector<std::pair<int, std::string>> AtGlanceGroups(const TAtGlanceOptions& Options) {
+  std::vector<std::pair<int, std::string>> G{{agAllTraffic, Translate("All traffic")}};
+  if (Options.PeakHours) {
+    G.emplace_back(agOnPeak, Translate("On-peak"));
+    G.emplace_back(agOffPeak, Translate("Off-peak"));
+  }
+  if (Options.Dialup) {
+    G.emplace_back(agDialupVolume, Translate("Dial-up sessions"));
+    G.emplace_back(agDialupDuration, Translate("Dial-up duration"));
+  }
+  return G;
+}
+
+std::vector<TAtGlanceRow> BuildAtGlance(TDiskDB& DB, const TAtGlanceOptions& Options) {
+  const TPeriods P = PeriodsOf(Options.Today);
+  std::vector<TAtGlanceRow> Rows;
+  TQueryScope Scope(DB);
+  AddUserGroup(DB, P, "WHERE STATUS <> 'I'", agAllTraffic, Options.Format, Rows);
+    if (Options.PeakHours) {
+    AddUserGroup(DB, P, "WHERE STATUS = 'P'", agOnPeak, Options.Format, Rows);
+    AddUserGroup(DB, P, "WHERE STATUS = 'N'", agOffPeak, Options.Format, Rows);
+  }
+  if (Options.Dialup) {
+    AddDialupGroup(DB, P, agDialupDuration, Options.Format, Rows);
+    AddDialupGroup(DB, P, agDialupVolume, Options.Format, Rows);
+  }
+  return Rows;
+}
+
+void AtGlanceColumnClick(int32_t& Tag, int Column) { ClickSortColumn(Tag, Column, true); }
+
+int CompareAtGlance(const TAtGlanceHolder& A, const TAtGlanceHolder& B, int32_t Tag) {
+  const int32_t T = Tag == 0 ? 1 : Tag;
+  const int Sign = T < 0 ? -1 : 1;
+  int R = 0;
+  switch (T < 0 ? -T : T) {
+    case 1: R = CompareValues(A.Name, B.Name); break;
+    case 2: R = CompareValues(A.Today, B.Today); break;
+    case 3: R = CompareValues(A.Week, B.Week); break;
+    case 4: R = CompareValues(A.Month, B.Month); break;
+    case 5: R = CompareValues(A.Year, B.Year); break;
+    default: R = 0;
+  }
+  return R * Sign;
+}
+
+void SortAtGlance(std::vector<TAtGlanceRow>& Rows, int32_t Tag) {
+  // Each group is one run of rows; the runs are sorted one by one, so the groups stay in order.
+  for (auto First = Rows.begin(); First != Rows.end();) {
+    auto Last = std::find_if(First, Rows.end(), [&](const TAtGlanceRow& R) { return R.Group != First->Group; });
+    std::stable_sort(First, Last, [Tag](const TAtGlanceRow& A, const TAtGlanceRow& B) {
+      return CompareAtGlance(A.Holder, B.Holder, Tag) < 0;
+    });
+    First = Last;
+  }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The Dial-up Sessions page of the statistics window: the connection filter over a virtual list of
+// the logged sessions, on a panel over the parent window the statistics window gives.
+#include <vector>
+
+#include "stats/DialupSessions.h"
+#include "ui/win32/Controls.h"
+#include "ui/win32/ReportListView.h"
+
+// The sort state of the dial-up list; it outlives the window.
+extern int32_t DialupSortState;
+
+class TDialupSessionsPage {
+public:
+  // Fills the connection filter once and loads the sessions.
+  explicit TDialupSessionsPage(HWND Parent);
+  // Reloads the sessions of the chosen connection (the dial-up log has no users).
+  void Refresh();
+  void Resize();
+  // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
+  void SetRawNumbers(bool Value);
+  TReportListView& ListView() { return FList; }
+  TComboBox& ConnectionFilter() { return FFilter; }
+  const std::vector<TRasItem>& Sessions() const { return FSessions; }
+
+private:
+  HWND FParent;
+  TPanel FPanel;
+  TComboBox FFilter;
+  TReportListView FList;
+  std::vector<TRasItem> FSessions;
+  bool FRawNumbers = false;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// The Hourly Rates page of the statistics window: a virtual list of every metered hour with usage,
+// its average rates drawn as one long graph (24 points a day) and a day axis under the graph, on a
+// panel over the parent window the statistics window gives.
+#include <functional>
+#include <vector>
+
+#include "stats/HourlyRates.h"
+#include "ui/win32/Control.h"
+#include "ui/win32/Controls.h"
+#include "ui/win32/Histogram.h"
+#include "ui/win32/ReportListView.h"
+#include "ui/win32/Splitter.h"
+
+// The sort state of the hourly list; it outlives the window.
+extern int32_t HourlySortState;
+
+// The graph window's colours and options for the hourly graph (the program installs them; the
+// graph keeps its own line options, as its tag is 1).
+void SetHourlyGraphSettings(std::function<void(TCustomHistogram&)> Apply);
+
+// The day of the month under each 24-point stretch of the graph, from the graph's newest edge.
+class TDayAxis : public TWinControl {
+public:
+  // Appended unless already present.
+  void AddDay(int32_t Day);
+  void Clear();
+  const std::vector<int32_t>& AxisDays() const { return FAxisDays; }
+  int32_t FirstIndex() const { return FFirstIndex; }
+  void SetFirstIndex(int32_t Value);
+  bool LeftToRight() const { return FLeftToRight; }
+  void SetLeftToRight(bool Value);
+  void PaintTo(TCanvas& Target) override;
+
+protected:
+  const wchar_t* WindowClassName() const override { return L"TDayAxis"; }
+
+private:
+  std::vector<int32_t> FAxisDays;
+  int32_t FFirstIndex = 0;
+  bool FLeftToRight = false;
+};
+
+// A child window that shows one graph control.
+class THistogramHost : public TWinControl {
+public:
+  THistogram& Histogram() { return FHistogram; }
+  void PaintTo(TCanvas& Target) override;
+
+protected:
+  const wchar_t* WindowClassName() const override { return L"THourlyHistogram"; }
+
+private:
+  THistogram FHistogram;
+};
+
+class THourlyRatesPage {
+public:
+  explicit THourlyRatesPage(HWND Parent);
+  // Reloads the records, the graph and the day axis; the user filter applies, the hours filter not.
+  void Refresh(bool UserFilterOn, const std::string& UserFilterName);
+  void Resize();
+  // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
+  void SetRawNumbers(bool Value);
+  TReportListView& ListView() { return FList; }
+  THistogram& HourlyChart() { return FChart.Histogram(); }
+  TDayAxis& DayAxis() { return FDayAxis; }
+  THorizontalSplitter& Splitter() { return FSplitter; }
+  HWND ChartPanel() const { return FChartPanel.Handle(); }
+  const std::vector<THourlyRecord>& Records() const { return FRecords; }
+
+private:
+  void SelectItem(int Index);
+  HWND FParent;
+  TPanel FPanel;
+  TReportListView FList;
+  TLabel FLegend;
+  THorizontalSplitter FSplitter;
+  TPanel FChartPanel;
+  THistogramHost FChart;
+  TDayAxis FDayAxis;
+  std::vector<THourlyRecord> FRecords;
+  bool FRawNumbers = false;
+  int FChartHeight;  // screen pixels; the splitter changes it
+};

@@ -1,0 +1,90 @@
+#include "ui/win32/ReportListView.h"
+
+#include <algorithm>
+
+#include "common/win32/Wide.h"
+
+TReportListView::~TReportListView() {
+  if (FBoldFont) DeleteObject(FBoldFont);
+}
+
+void TReportListView::CreateReport(HWND Parent, int X, int Y, int Width, int Height, bool Virtual) {
+  FVirtual = Virtual;
+  CreateHandle(Parent, WC_LISTVIEWW,
+               LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP | WS_BORDER | (Virtual ? LVS_OWNERDATA : 0),
+               0, X, Y, Width, Height, "");
+  SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+}
+
+void TReportListView::SetVirtualCount(int Count) {
+  SendMessageW(Handle(), LVM_SETITEMCOUNT, Count, LVSICF_NOSCROLL);
+  InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+HFONT TReportListView::NormalFont() const {
+  auto Current = reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0));
+  return Current ? Current : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+HFONT TReportListView::BoldFont() {
+  if (!FBoldFont) {
+    LOGFONTW F{};
+    GetObjectW(NormalFont(), sizeof F, &F);
+    F.lfWeight = FW_BOLD;
+    FBoldFont = CreateFontIndirectW(&F);
+  }
+  return FBoldFont;
+}
+
+bool TReportListView::Notify(NMHDR& Header, LRESULT& Result) {
+  switch (Header.code) {
+    case LVN_GETDISPINFOW: {
+      if (!FVirtual || !OnGetItem) return false;
+      auto& Info = reinterpret_cast<NMLVDISPINFOW&>(Header);
+      TListItemModel Item;
+      int Image = 0;
+      OnGetItem(Info.item.iItem, Item, Image);
+      if ((Info.item.mask & LVIF_TEXT) && Info.item.pszText && Info.item.cchTextMax > 0) {
+        const size_t Sub = static_cast<size_t>(std::max(Info.item.iSubItem, 0));
+        FDispText = Sub == 0 ? ToWide(Item.Caption) : Sub <= Item.SubItems.size() ? ToWide(Item.SubItems[Sub - 1]) : L"";
+        const size_t N = std::min<size_t>(FDispText.size(), static_cast<size_t>(Info.item.cchTextMax - 1));
+        FDispText.copy(Info.item.pszText, N);
+        Info.item.pszText[N] = L'\0';
+      }
+      if (Info.item.mask & LVIF_IMAGE) Info.item.iImage = Image;
+      Result = 0;
+      return true;
+    }
+    case LVN_COLUMNCLICK:
+      if (!OnColumnClick) return false;
+      OnColumnClick(reinterpret_cast<NMLISTVIEW&>(Header).iSubItem);
+      Result = 0;
+      return true;
+    case LVN_ITEMCHANGED: {
+      const auto& Change = reinterpret_cast<NMLISTVIEW&>(Header);
+      if (!OnSelectItem || !(Change.uChanged & LVIF_STATE)) return false;
+      if ((Change.uNewState & LVIS_SELECTED) && !(Change.uOldState & LVIS_SELECTED) && Change.iItem >= 0)
+        OnSelectItem(Change.iItem);
+      Result = 0;
+      return true;
+    }
+    case NM_CUSTOMDRAW: {
+      if (!OnCellStyle) return TListView::Notify(Header, Result);
+      auto& Draw = reinterpret_cast<NMLVCUSTOMDRAW&>(Header);
+      switch (Draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: Result = CDRF_NOTIFYITEMDRAW; return true;
+        case CDDS_ITEMPREPAINT: Result = CDRF_NOTIFYSUBITEMDRAW; return true;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+          TCellStyle Style;
+          OnCellStyle(static_cast<int>(Draw.nmcd.dwItemSpec), Draw.iSubItem, Style);
+          Draw.clrTextBk = Style.Background;
+          SelectObject(Draw.nmcd.hdc, Style.Bold ? BoldFont() : NormalFont());
+          Result = CDRF_NEWFONT;
+          return true;
+        }
+        default: return false;
+      }
+    }
+    default: return TListView::Notify(Header, Result);
+  }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The list view of the report pages: column clicks, the selected row, bold and coloured cells, and
+// optionally rows produced on demand (a virtual list: only the rows on screen are ever made).
+#include <functional>
+
+#include "ui/win32/ListView.h"
+
+struct TCellStyle {
+  bool Bold = false;
+  COLORREF Background = CLR_DEFAULT;  // CLR_DEFAULT: the list's own
+};
+
+class TReportListView : public TListView {
+public:
+  ~TReportListView() override;
+  // Virtual: the rows come from OnGetItem, their number from SetVirtualCount.
+  void CreateReport(HWND Parent, int X, int Y, int Width, int Height, bool Virtual);
+  bool IsVirtual() const { return FVirtual; }
+  // The number of rows of a virtual list; all rows are redrawn.
+  void SetVirtualCount(int Count);
+
+  // A virtual row's texts and image.
+  std::function<void(int Index, TListItemModel& Item, int& ImageIndex)> OnGetItem;
+  std::function<void(int Column)> OnColumnClick;
+  // A row became selected.
+  std::function<void(int Index)> OnSelectItem;
+  // The look of one cell; SubItem 0 is the caption.
+  std::function<void(int Index, int SubItem, TCellStyle& Style)> OnCellStyle;
+
+  bool Notify(NMHDR& Header, LRESULT& Result) override;
+
+private:
+  HFONT NormalFont() const;
+  HFONT BoldFont();
+  bool FVirtual = false;
+  HFONT FBoldFont = nullptr;
+  // The texts handed to the control must live until the next request.
+  std::wstring FDispText;
+};

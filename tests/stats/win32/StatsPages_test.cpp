@@ -1,0 +1,311 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "../../ui/win32/MessagePump.h"
+#include "../StatsDBFixture.h"
+#include "common/Language.h"
+#include "engine/Shared.h"
+#include "stats/UsageExport.h"
+#include "stats/win32/AtGlancePage.h"
+#include "stats/win32/DialupSessionsPage.h"
+#include "stats/win32/HourlyRatesPage.h"
+#include "stats/win32/ResetInitForm.h"
+#include "stats/win32/UsageCommands.h"
+
+namespace {
+
+// The statistics window's page area: a plain window the page fills.
+class TPageHost {
+public:
+  explicit TPageHost(const wchar_t* Caption)
+      : FFrame(CreateWindowExW(0, L"STATIC", Caption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 420, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr)) {
+    RECT R;
+    GetClientRect(FFrame, &R);
+    FPage = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, R.right, R.bottom, FFrame,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  ~TPageHost() { DestroyWindow(FFrame); }
+  HWND Handle() const { return FPage; }
+  // With TRAFNIX_SCREENSHOT_DIR set, the window stays up a while for a screenshot of the display.
+  void KeepOnScreen() {
+    if (!std::getenv("TRAFNIX_SCREENSHOT_DIR")) return;
+    ShowWindow(FFrame, SW_SHOW);
+    PumpUntil([] { return false; }, 4000);
+  }
+
+private:
+  HWND FFrame, FPage;
+};
+
+// A notice from a list view as its parent gets it.
+LRESULT NotifyParent(HWND List, NMHDR& Header) {
+  Header.hwndFrom = List;
+  Header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(List));
+  return SendMessageW(GetParent(List), WM_NOTIFY, Header.idFrom, reinterpret_cast<LPARAM>(&Header));
+}
+
+void ClickColumn(HWND List, int Column) {
+  NMLISTVIEW N{};
+  N.hdr.code = LVN_COLUMNCLICK;
+  N.iSubItem = Column;
+  NotifyParent(List, N.hdr);
+}
+
+std::vector<std::string> Captions(const TListView& L) {
+  std::vector<std::string> C;
+  for (const auto& I : L.Model().Items) C.push_back(I.Caption);
+  return C;
+}
+
+class StatsPagesTest : public StatsDBTest {
+protected:
+  void SetUp() override {
+    StatsDBTest::SetUp();
+    DiskDB = std::move(DB);
+    DB.reset();
+  }
+  void TearDown() override {
+    DiskDB.reset();
+    DialupSortState = HourlySortState = 0;
+    DialupLoggingAvailable = false;
+    StatsDBTest::TearDown();
+  }
+  TDiskDB& Data() { return *DiskDB; }
+  void Put(const std::string& User, int32_t Day, int Hour, int64_t In, int64_t Out) {
+    DB.swap(DiskDB);
+    Usage(User, Day, Hour, In, Out);
+    DB.swap(DiskDB);
+  }
+  void Log(const std::string& Conn, const std::string& Since, int Duration, int64_t In, int64_t Out) {
+    DB.swap(DiskDB);
+    Session(Conn, Since, Duration, In, Out);
+    DB.swap(DiskDB);
+  }
+  std::string UsageRows() {
+    DB.swap(DiskDB);
+    std::string R = Rows();
+    DB.swap(DiskDB);
+    return R;
+  }
+};
+
+TEST_F(StatsPagesTest, AtAGlanceShowsGroupsSortsOnColumnClicksAndDrawsTotalsBold) {
+  ShowPeakHrFeatures = true;
+  ShowDialupFeatures = false;
+  Put("bob", Friday, 10, 500, 0);
+  Put("alice", Friday, 10, 100, 0);
+  TPageHost Host(L"At a Glance");
+  TAtGlancePage Page(Host.Handle());
+  Page.Refresh();
+  const HWND List = Page.ListView().Handle();
+  EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"alice", "bob", "Total", "alice", "bob", "Total",
+                                                                "Total"}));
+  ClickColumn(List, 1);  // today, ascending: the total after the values
+  ClickColumn(List, 1);  // descending
+  EXPECT_EQ(Page.SortTag(), -2);
+  EXPECT_EQ(Captions(Page.ListView())[0], "Total");
+  EXPECT_EQ(Captions(Page.ListView())[1], "bob");
+
+  // The total row is drawn in bold, the others not.
+  HDC DC = CreateCompatibleDC(nullptr);
+  auto DrawCell = [&](int Row) {
+    NMLVCUSTOMDRAW D{};
+    D.nmcd.hdr.code = NM_CUSTOMDRAW;
+    D.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    D.nmcd.dwItemSpec = static_cast<DWORD_PTR>(Row);
+    D.nmcd.hdc = DC;
+    D.iSubItem = 1;
+    EXPECT_EQ(NotifyParent(List, D.nmcd.hdr), CDRF_NEWFONT);
+    LOGFONTW F{};
+    GetObjectW(GetCurrentObject(DC, OBJ_FONT), sizeof F, &F);
+    return F.lfWeight;
+  };
+  EXPECT_EQ(DrawCell(0), FW_BOLD);
+  EXPECT_LT(DrawCell(1), FW_BOLD);
+  DeleteDC(DC);
+  Host.KeepOnScreen();
+}
+
+TEST_F(StatsPagesTest, DialupPageFiltersByConnectionAndReadsItsVirtualRows) {
+  DialupLoggingAvailable = true;
+  DescendingOrderInReports = false;
+  Log("Work", "2024-03-14 08:00:00", 600, 2048, 1024);
+  Log("Home", "2024-03-14 20:00:00", 3600, 4096, 512);
+  TPageHost Host(L"Dial-up Sessions");
+  TDialupSessionsPage Page(Host.Handle());
+  EXPECT_EQ(Page.ConnectionFilter().Count(), 3);
+  EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Work", "Home", "Total"}));
+  EXPECT_TRUE(Page.ListView().Enabled());
+  // Choosing a connection reloads the list.
+  Page.ConnectionFilter().SetItemIndex(2);
+  SendMessageW(GetParent(Page.ConnectionFilter().Handle()), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(Page.ConnectionFilter().Handle()));
+  EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{Page.ConnectionFilter().Item(2), "Total"}));
+  Page.ConnectionFilter().SetItemIndex(0);
+  Page.Refresh();
+  ClickColumn(Page.ListView().Handle(), 3);  // received, ascending
+  EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Work", "Home", "Total"}));
+  ClickColumn(Page.ListView().Handle(), 3);
+  EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Home", "Work", "Total"}));
+  Page.SetRawNumbers(true);
+  EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[2], "4096");
+  Page.SetRawNumbers(false);
+  Host.KeepOnScreen();
+}
+
+TEST_F(StatsPagesTest, HourlyPageLoadsTheGraphAndScrollsItToTheSelectedDay) {
+  DescendingOrderInReports = true;
+  for (int D : {0, 1, 3}) Put("alice", Friday - D, 9 + D, 36000 * (D + 1), 3600);
+  Put("bob", Friday, 12, 7200, 0);
+  TPageHost Host(L"Hourly Rates");
+  THourlyRatesPage Page(Host.Handle());
+  Page.Refresh(false, "");
+  EXPECT_EQ(Page.ListView().ItemCount(), 5);
+  EXPECT_EQ(Page.HourlyChart().SampleCount(), 72);
+  EXPECT_EQ(Page.DayAxis().AxisDays(), (std::vector<int32_t>{Friday, Friday - 1, Friday - 3}));
+  // The third distinct day from the top.
+  LVITEMW Item{};
+  Item.stateMask = Item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(Page.ListView().Handle(), LVM_SETITEMSTATE, 3, reinterpret_cast<LPARAM>(&Item));
+  EXPECT_EQ(Page.DayAxis().FirstIndex(), 2);
+  EXPECT_EQ(Page.HourlyChart().HistoryOffset(), 48);
+  // Dragging the splitter up 30 pixels gives the graph 30 more.
+  auto ChartHeight = [&] {
+    RECT R;
+    GetWindowRect(Page.ChartPanel(), &R);
+    return R.bottom - R.top;
+  };
+  const int Before = ChartHeight();
+  const HWND Bar = Page.Splitter().Handle();
+  SendMessageW(Bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 1));
+  SendMessageW(Bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, static_cast<WORD>(-29)));
+  SendMessageW(Bar, WM_LBUTTONUP, 0, MAKELPARAM(5, static_cast<WORD>(-29)));
+  EXPECT_EQ(ChartHeight(), Before + 30);
+  // The user filter narrows the list.
+  Page.Refresh(true, "bob");
+  EXPECT_EQ(Captions(Page.ListView()).size(), 2u);
+  Page.Refresh(false, "");
+  SendMessageW(Page.ListView().Handle(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&Item));
+  EXPECT_EQ(Page.HourlyChart().HistoryOffset(), 0);
+  Host.KeepOnScreen();
+}
+
+TEST_F(StatsPagesTest, ResetDialogMultipliesByTheChosenUnit) {
+  VolumeMult = 0;
+  TfmResetInit Form(nullptr, "O'Neil");
+  Form.Create();
+  EXPECT_EQ(Form.lbWarning.Text(), "Are you sure you want to reset all statistics for 'O''Neil'?");
+  EXPECT_EQ(Form.Received(), 0u);
+  Form.leBytesIn.SetText("2");
+  Form.cmbBytesUnitIn.SetItemIndex(2);
+  Form.leBytesOut.SetText("3");
+  EXPECT_EQ(Form.Received(), 2147483648u);
+  EXPECT_EQ(Form.Sent(), 3u * 1048576);
+  if (std::getenv("TRAFNIX_SCREENSHOT_DIR")) {
+    Form.Show();
+    PumpUntil([] { return false; }, 4000);
+  }
+}
+
+// The commands with dialogs that answer as a user would.
+class UsageCommandsTest : public StatsPagesTest {
+protected:
+  std::string ChosenFile;
+  int ChosenType = 1;
+  bool Bytes = false, PasswordOk = true;
+  uint64_t StartIn = 0;
+  std::vector<std::string> Errors;
+  TUsageCommandUI UI{
+      [this](TFileDialogOptions& O, std::string& Name) {
+        Name = ChosenFile;
+        O.FilterIndex = ChosenType;
+        return !Name.empty();
+      },
+      [this] {
+        if (!PasswordOk) throw EAbort();
+      },
+      [this] { return Bytes; },
+      [this](const std::string&, uint64_t& In, uint64_t& Out) {
+        In = StartIn;
+        Out = 0;
+        return true;
+      },
+      [this](const std::string& Text, bool WithCaption) { Errors.push_back((WithCaption ? "T:" : "") + Text); }};
+  TUsageCommandHooks Hooks;
+  static std::string Read(const std::string& File) {
+    std::ifstream In(File, std::ios::binary);
+    std::stringstream S;
+    S << In.rdbuf();
+    return S.str();
+  }
+};
+
+TEST_F(UsageCommandsTest, ExportInBytesWritesPlainNumbersThenTheListHasItsTextsBack) {
+  Put("alice", Friday, 10, 3 * 1048576, 0);
+  TPageHost Host(L"Export");
+  TAtGlancePage Page(Host.Handle());
+  Page.Refresh();
+  const std::string Shown = Page.ListView().Model().Items[0].SubItems[0];
+  ChosenFile = Temp.File("glance");
+  ChosenType = efCSV;
+  Bytes = true;
+  ExportPage(UI, Page.ListView(), "At a Glance", [&](bool Raw) { Page.Refresh(Raw); });
+  EXPECT_NE(Read(ChosenFile + ".csv").find("3145728"), std::string::npos);
+  EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[0], Shown);
+  EXPECT_NE(Shown, "3145728");
+  EXPECT_EQ(ReportSaveFormat, efCSV);
+  EXPECT_TRUE(Errors.empty());
+  // A file that cannot be made is an error box.
+  ChosenFile = Temp.File("no-such-folder/x.htm");
+  ExportPage(UI, Page.ListView(), "At a Glance", nullptr);
+  EXPECT_EQ(Errors.size(), 1u);
+}
+
+TEST_F(UsageCommandsTest, RestoreAndImportReportBadFilesAndKeepTheData) {
+  Put("alice", Friday, 10, 100, 0);
+  const std::string Before = UsageRows();
+  std::ofstream(Temp.File("bad.DB")) << "no database";
+  std::ofstream(Temp.File("bad.sqbackup")) << "2024130101,1,2,3\n";
+  for (auto [File, Type] : {std::pair{"bad.DB", 1}, std::pair{"bad.sqbackup", 2}}) {
+    ChosenFile = Temp.File(File);
+    ChosenType = Type;
+    RestoreUsageCommand(UI, Hooks);
+    EXPECT_EQ(UsageRows(), Before) << File;
+  }
+  ASSERT_EQ(Errors.size(), 2u);
+  EXPECT_EQ(Errors[1], "T:Line 1: Inconsistent data encountered");
+  // A refused password ends the command before any dialog.
+  PasswordOk = false;
+  ChosenFile = "";
+  EXPECT_FALSE(RestoreUsageCommand(UI, Hooks));
+  EXPECT_FALSE(ResetUsageCommand(UI, Hooks, false, "", "All Users Combined"));
+  EXPECT_EQ(UsageRows(), Before);
+}
+
+TEST_F(UsageCommandsTest, BackupThenResetThenRestore) {
+  Put("alice", Friday, 10, 100, 0);
+  const std::string Before = UsageRows();
+  ChosenFile = Temp.File("saved.DB");
+  int Flushes = 0, Restored = 0;
+  Hooks.FlushUsage = [&] { ++Flushes; };
+  Hooks.SettingsRestored = [&] { ++Restored; };
+  BackupUsageCommand(UI, Hooks);
+  EXPECT_EQ(Flushes, 1);
+  StartIn = 5;
+  ASSERT_TRUE(ResetUsageCommand(UI, Hooks, false, "", "All Users Combined"));
+  EXPECT_NE(UsageRows(), Before);
+  ChosenType = rfBackup;
+  ASSERT_TRUE(RestoreUsageCommand(UI, Hooks));
+  EXPECT_EQ(UsageRows(), Before);
+  EXPECT_EQ(Restored, 1);
+  EXPECT_TRUE(Errors.empty()) << Errors[0];
+}
+
+}  // namespace
