@@ -185,6 +185,7 @@ void TTotalsForm::CreateCustomPage(HWND P) {
   lblDateTo.Create(P, "", 206, 24, 52, 18);
   DateCustomTo.Create(P, 260, 20, 110, 22);
   ButtonCustomMonth.Create(P, "4", 378, 19, 26, 24);
+  // "4" is a small arrow in Webdings.
   LOGFONTW Font{};
   Font.lfHeight = -ScaleByDPI(14);
   Font.lfCharSet = SYMBOL_CHARSET;

@@ -11,6 +11,7 @@
 #include "common/DateTime.h"
 #include "common/Exceptions.h"
 #include "engine/DiskDB.h"
+#include "engine/PrivateMessages.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
 #include "engine/SharedRoutines.h"
@@ -264,6 +265,7 @@ TEST_F(TotalsFormTest, PeriodPagesFromTheDatabase) {
   F.DateCustomTo.SetDay(EncodeDate(2024, 3, 10));
   F.RefreshCustom();
   EXPECT_EQ(FirstColumn(F.CustomPanel), (std::vector<std::string>{"11.03.2024", "10.03.2024", "Total"}));
+  KeepOnScreen();
   Choose(F, tpDaily);
   KeepOnScreen();
 }
@@ -314,6 +316,7 @@ TEST_F(TotalsFormTest, GeneralPanesAndTheSessionReset) {
   EXPECT_EQ(F.RightValues[1].Text(), Volume(150));
   EXPECT_EQ(F.ExportList(), nullptr);
   EXPECT_FALSE(F.ToolBar.ButtonEnabled(tbExport));
+  KeepOnScreen();
 
   // The left pane's session counts on the General page only, the right pane's everywhere.
   EXPECT_FALSE(F.acResetSessionEnabled());
@@ -335,7 +338,6 @@ TEST_F(TotalsFormTest, GeneralPanesAndTheSessionReset) {
   EXPECT_EQ(F.LeftValues[0].Text(), Volume(4096));
   F.acResetSessionExecute();
   EXPECT_EQ(F.LeftValues[0].Text(), Volume(0));
-  KeepOnScreen();
 }
 
 TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
@@ -373,6 +375,10 @@ TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
   Choose(F, tpAtGlance);  // no content plugged in: a blank page
   EXPECT_FALSE(F.acUsersEnabled());
   Choose(F, tpDaily);
+  // The refresh an activation posts reads the days again.
+  Row("carol", EncodeDate(2024, 3, 1), 1, 1);
+  PostMessageW(F.Handle(), TM_REFRESHSTATS, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return F.DailyPanel.ListView().ItemCount() == 7; }));
   F.UpdateActions();
   EXPECT_TRUE(F.ToolBar.ButtonEnabled(tbExport));
   SendMessageW(F.Handle(), WM_COMMAND, MAKEWPARAM(tbExport, BN_CLICKED), reinterpret_cast<LPARAM>(F.ToolBar.Handle()));
