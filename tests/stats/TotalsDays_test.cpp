@@ -1,55 +1,29 @@
 #include <gtest/gtest.h>
 
-#include "../common/TempFolder.h"
+#include "UsageDBTest.h"
 #include "common/DateTime.h"
 #include "engine/DiskDB.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
 #include "engine/SharedRoutines.h"
-#include "platform/FakeClock.h"
 #include "platform/Locale.h"
 #include "stats/TotalsDays.h"
 
 namespace {
 
-// Today is Friday 2024-03-15 (day 45366), 10:20; the hour map is changed per test.
-constexpr int32_t Friday = 45366;
-
-class TotalsDaysTest : public ::testing::Test {
+// alice's and o'brien's rows around today, and a LAN peer's; the hour map is changed per test.
+class TotalsDaysTest : public UsageDBTest {
 protected:
-  TTempFolder Temp;
-  TFakeClock Clock{TLocalTime{2024, 3, 15, 10, 20, 0}};
-  TScopedClock UseClock{Clock};
-  std::unique_ptr<TDiskDB> DB;
-  void Exec(const std::string& SQL) {
-    TSQLiteLock L(*DB);
-    DB->ExecSQL(SQL);
-  }
-  void AddTraffic(uint64_t In, uint64_t Out, uint32_t Dialup, bool Pending) {
-    TSQLiteLock L(*DB);
-    DB->AddTraffic(In, Out, Dialup, Pending);
-  }
-
   void SetUp() override {
-    ResetSettingsToDefaults();
-    SetDiskDBWarning([](const std::string& T) { FAIL() << T; });
-    DB = TDiskDB::OpenDatabase(Temp.File("usage.db"));
+    UsageDBTest::SetUp();
     DB->SetRowUser("alice");
-    TSQLiteLock L(*DB);
-    DB->BeginTrans();
-    DB->FlushData("alice", Friday, 9, 1000, 100, 10, false);
-    DB->FlushData("alice", Friday, 10, 2000, 200, 0, false);
-    DB->FlushData("alice", Friday - 1, 22, 500, 50, 5, false);
-    DB->FlushData("o'brien", Friday - 1, 9, 7, 3, 0, false);
-    DB->FlushData("alice", Friday - 3, 9, 40, 4, 0, false);
-    DB->CommitTrans();
+    Row("alice", Friday, 9, 1000, 100, 10);
+    Row("alice", Friday, 10, 2000, 200);
+    Row("alice", Friday - 1, 22, 500, 50, 5);
+    Row("o'brien", Friday - 1, 9, 7, 3);
+    Row("alice", Friday - 3, 9, 40, 4);
     Exec("INSERT INTO peer_usage (COMP_NAME, USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) "
-                "VALUES ('PC2', 'bob', 45366, 9, 9000, 900, 0)");
-  }
-  void TearDown() override {
-    DB.reset();
-    SetDiskDBWarning(nullptr);
-    ResetSettingsToDefaults();
+         "VALUES ('PC2', 'bob', 45366, 9, 9000, 900, 0)");
   }
   // Marks the hour of every weekday; P on-peak, N off-peak, I ignored.
   void SetHour(int Hour, char Status) {

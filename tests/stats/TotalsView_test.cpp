@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../common/TempFolder.h"
+#include "UsageDBTest.h"
 #include "common/Exceptions.h"
 #include "engine/DiskDB.h"
 #include "engine/SettingsKeys.h"
-#include "platform/FakeClock.h"
 #include "stats/Quota.h"
 #include "stats/TotalsView.h"
 
@@ -45,34 +44,9 @@ TEST(TotalsView, PaneTitlesAndUnknownModes) {
 
 namespace {
 
-class TotalsViewDBTest : public ::testing::Test {
+class TotalsViewDBTest : public UsageDBTest {
 protected:
-  TTempFolder Temp;
-  TFakeClock Clock{TLocalTime{2024, 3, 15, 10, 20, 0}};
-  TScopedClock UseClock{Clock};
-  std::unique_ptr<TDiskDB> DB;
-  void Exec(const std::string& SQL) {
-    TSQLiteLock L(*DB);
-    DB->ExecSQL(SQL);
-  }
-  void AddTraffic(uint64_t In, uint64_t Out, uint32_t Dialup, bool Pending) {
-    TSQLiteLock L(*DB);
-    DB->AddTraffic(In, Out, Dialup, Pending);
-  }
-  void SetUp() override {
-    ResetSettingsToDefaults();
-    DB = TDiskDB::OpenDatabase(Temp.File("usage.db"));
-  }
-  void TearDown() override {
-    DB.reset();
-    ResetSettingsToDefaults();
-  }
-  void Row(const std::string& User, int32_t Day, uint64_t In) {
-    TSQLiteLock L(*DB);
-    DB->BeginTrans();
-    DB->FlushData(User, Day, 9, In, 0, 0, false);
-    DB->CommitTrans();
-  }
+  void Row(const std::string& User, int32_t Day, uint64_t In) { UsageDBTest::Row(User, Day, 9, In); }
 };
 
 }  // namespace
