@@ -82,6 +82,7 @@ int TotalsLastPage() { return LastPage; }
 TTotalsForm::TTotalsForm(bool ReadOnly) : FReadOnly(ReadOnly), FSeams(Seams()) {}
 
 TTotalsForm::~TTotalsForm() {
+  if (FIdleHandler) Application().RemoveIdleHandler(FIdleHandler);
   if (FArrowFont) DeleteObject(FArrowFont);
 }
 
@@ -146,6 +147,7 @@ void TTotalsForm::FormCreate() {
   Layout();
   CenterOn(nullptr);
   UpdateActions();
+  FIdleHandler = Application().AddIdleHandler([this] { UpdateActions(); });
 }
 
 void TTotalsForm::CreateToolBar() {
@@ -382,6 +384,8 @@ void TTotalsForm::FormClose(TCloseAction& Action) {
 
 void TTotalsForm::FormDestroy() {
   Timer.OnTimer = nullptr;
+  Application().RemoveIdleHandler(FIdleHandler);
+  FIdleHandler = 0;
   int32_t Stacked = 0;
   const TUsagePanel* Panels[] = {&DailyPanel, &WeeklyPanel, &MonthlyPanel, &CustomPanel};
   for (int I = 0; I < 4; ++I)

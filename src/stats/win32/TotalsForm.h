@@ -171,6 +171,7 @@ private:
   TTotalsSeams FSeams;
   TDerivedFont FBold{true, false}, FBoldUnderline{true, true};
   HFONT FArrowFont = nullptr;
+  int FIdleHandler = 0;  // the toolbar's states, brought up to date when the queue runs empty
 };
 
 // The one statistics window: opens it, or brings the open one to the front. ReadOnly hides the
