@@ -64,6 +64,8 @@ public:
   // The user whose rows receive the traffic from now on: the Windows user, or the translated
   // "Router" while a router is monitored. Empty: the Windows user.
   void SetRowUser(std::string UserName);
+  // The name the local rows are written under.
+  std::string RowUser() const;
   void ClearPending();
   void ResetSession();
   // Writes every pending total into its own hour row in one transaction; a failure keeps them.
@@ -137,7 +139,6 @@ private:
                       const std::string& UserName);
   void AddPending(TUsageSum& S, uint8_t RangeKind, int32_t From, int32_t To, uint8_t StatusFilter,
                   const std::string& User);
-  std::string RowUser() const;
 
   std::map<std::pair<int32_t, std::string>, TPendingTotals> FPending;
   std::string FRowUser;

@@ -1,0 +1,100 @@
+#include "stats/TotalsView.h"
+
+#include "common/Exceptions.h"
+#include "common/Language.h"
+#include "stats/Quota.h"
+
+bool IsReportPage(int Page) {
+  return Page == tpDaily || Page == tpWeekly || Page == tpMonthly || Page == tpCustom;
+}
+
+bool UsersFilterAvailable(int Page) { return Page != tpAtGlance && Page != tpDialupSessions; }
+
+std::string TotalsCaption(bool UserFilterOn, const std::string& UserFilterName, const std::string& AllUsersText,
+                          int Page, uint8_t HoursShown) {
+  std::string Caption = Translate("Usage Report for") + " " + (UserFilterOn ? UserFilterName : AllUsersText);
+  if (IsReportPage(Page)) {
+    if (HoursShown == 1) Caption += ": " + Translate("On-peak");
+    if (HoursShown == 2) Caption += ": " + Translate("Off-peak");
+  }
+  return Caption;
+}
+
+std::string PaneModeTitle(uint8_t Mode, const TQuotaSetup& Quota) {
+  switch (Mode) {
+    case pmToday: return Translate("Today");
+    case pmThisWeek: return Translate("This week");
+    case pmThisMonth: return Translate("This month");
+    case pmThisYear: return Translate("This year");
+    case pmSlidingWindow: return Quota.GetSlidingWindowText();
+    case pmSince: return Translate("Since");
+    case pmSession: return Translate("Current session");
+    default: TFX_ASSERT(false); return {};
+  }
+}
+
+std::string PaneLabelText(uint8_t Mode, const TQuotaSetup& Quota) {
+  return PaneModeTitle(Mode, Quota) + " \u25BE";
+}
+
+TUsageSum PaneModeUsage(TDiskDB& DB, uint8_t Mode, const std::string& User, const TQuotaSetup& Quota) {
+  TSQLiteLock Lock(DB);
+  switch (Mode) {
+    case pmToday: return DB.GetDailyUsage(User);
+    case pmThisWeek: return DB.GetWeeklyUsage(User);
+    case pmThisMonth: return DB.GetMonthlyUsage(0, User);
+    case pmThisYear: return DB.GetYearlyUsage(User);
+    case pmSlidingWindow: {
+      int32_t From = 0, To = 0;
+      Quota.GetSlidingHourRange(From, To);
+      return DB.GetSlidingWindowUsage(From, To, User);
+    }
+    case pmSince: {
+      int32_t FirstDay = 0;
+      return DB.GetAllTimeUsage(FirstDay, User);
+    }
+    case pmSession: {
+      int64_t Seconds = 0;
+      return DB.GetSessionUsage(Seconds);
+    }
+    default: TFX_ASSERT(false); return {};
+  }
+}
+
+bool ResetSessionAvailable(int Page, uint8_t LeftMode, uint8_t RightMode, bool GraphSummaryEnabled,
+                           uint8_t GraphInfoMode) {
+  return (Page == tpGeneral && LeftMode == pmSession) || RightMode == pmSession ||
+         (GraphSummaryEnabled && GraphInfoMode == 3);
+}
+
+TUsersMenu BuildUsersMenu(TDiskDB& DB, bool SyncInstances, const std::string& AllUsersText,
+                          const std::string& LocalName, bool LoggedUserUsageOnly, const std::string& WindowsUser) {
+  TUsersMenu Menu;
+  Menu.Items.push_back({AllUsersText, false});
+  {
+    TSQLiteLock Lock(DB);
+    DB.OpenQuery(std::string("SELECT DISTINCT(USER_NAME) FROM ") + (SyncInstances ? "total_usage" : "usage"));
+    try {
+      while (DB.Next()) {
+        const std::string Name = DB.GetFieldAsString(0);
+        Menu.Items.push_back({Name, Name == LocalName});
+      }
+    } catch (...) {
+      if (DB.QueryOpen()) DB.FreeQuery();
+      throw;
+    }
+    DB.FreeQuery();
+  }
+  if (!LoggedUserUsageOnly) return Menu;
+  int Found = -1;
+  for (size_t I = 1; I < Menu.Items.size() && Found < 0; ++I)
+    if (Menu.Items[I].Caption == WindowsUser) Found = static_cast<int>(I);
+  if (Found < 0) {
+    Menu.Items.push_back({WindowsUser, WindowsUser == LocalName});
+    Found = static_cast<int>(Menu.Items.size()) - 1;
+  }
+  Menu.Checked = Found;
+  Menu.FilterOn = true;
+  Menu.FilterName = WindowsUser;
+  return Menu;
+}

@@ -1,0 +1,183 @@
+#pragma once
+// "Statistics": the usage report window. A toolbar (refresh, users, display options and the data
+// commands), the pages General, Per Day, Per Week, Per Month, At a Glance, Custom, Dial-up Sessions and
+// Hourly Rates, the user and on-peak/off-peak filters, and the refresh of the page in view on every
+// activation. At a Glance, the dial-up log and the hourly rates are pages that another unit fills,
+// and export, backup, restore and reset are its commands: both plug in through SetTotalsSeams.
+#include <windows.h>
+
+#include <array>
+#include <tuple>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "stats/TotalsDays.h"
+#include "stats/TotalsView.h"
+#include "stats/win32/TotalsPages.h"
+#include "stats/win32/UsagePanel.h"
+#include "ui/win32/Controls.h"
+#include "ui/win32/DatePicker.h"
+#include "ui/win32/Forms.h"
+#include "ui/win32/LinkLabel.h"
+#include "ui/win32/Timer.h"
+#include "ui/win32/ToolBar.h"
+
+class TTotalsForm;
+
+// The contents of a page that another unit builds on the page window it is given.
+class ITotalsPageContent {
+public:
+  virtual ~ITotalsPageContent() = default;
+  // Reads the page's data again (the Refresh command, an activation while it is in view, a change
+  // of the data).
+  virtual void Refresh() = 0;
+  // The page came into view; by default it is refreshed.
+  virtual void PageShown() { Refresh(); }
+  // The list that Export writes while the page is in view, or none.
+  virtual TListView* ExportList() { return nullptr; }
+  // The page window's new size in pixels.
+  virtual void Resize(int Width, int Height) {}
+  // The display option "Show Chart" changed, or the window was activated.
+  virtual void ShowChart(bool Value) {}
+};
+// Builds the contents on Page, the blank window of the page; nullptr leaves the page blank.
+using TTotalsPageFactory = std::function<std::unique_ptr<ITotalsPageContent>(TTotalsForm& Form, HWND Page)>;
+
+struct TTotalsSeams {
+  TTotalsPageFactory AtGlance, DialupSessions, Hourly;
+  // The toolbar's data commands; a missing one does nothing.
+  std::function<void(TTotalsForm& Form)> Export, Backup, Restore, Reset;
+  // Saves every setting (the main window's save) when a window is destroyed.
+  std::function<void()> SaveSettings;
+};
+// What windows opened from now on plug in.
+void SetTotalsSeams(TTotalsSeams Seams);
+
+// Toolbar buttons.
+enum TTotalsButton : int {
+  tbRefresh = 101, tbUsers, tbDisplay, tbExport, tbBackup, tbRestore, tbReset
+};
+
+class TTotalsForm : public TForm {
+public:
+  explicit TTotalsForm(bool ReadOnly = false);
+  ~TTotalsForm() override;
+
+  TToolBar ToolBar;
+  TTotalsPages Pages;
+  // General page
+  TLinkLabel lblLeftPane, lblRightPane;
+  TLabel lbLeftPaneSub, lbRightPaneSub;
+  std::array<TLabel, 4> RowHeadings;  // received, sent, total, dial-up duration
+  std::array<TLabel, 4> LeftValues, RightValues;
+  // Report pages
+  TUsagePanel DailyPanel, WeeklyPanel, MonthlyPanel, CustomPanel;
+  TGroupBox gbDates;
+  TLabel lblDateFrom, lblDateTo;
+  TDatePicker DateCustomFrom, DateCustomTo;
+  TButton ButtonCustomMonth;
+  TTimer Timer;
+
+  // --- window operations
+  void RefreshPage(bool OnlyActive);
+  void RefreshDays();
+  void RefreshGeneral();
+  void RefreshDaily();
+  void RefreshWeekly();
+  void RefreshMonthly();
+  void RefreshCustom();
+  // Rebuilds the users menu from the database and resets the user filter.
+  void BuildUsersMenu();
+  void SetUserFilter(bool On, const std::string& Name);
+  bool UserFilterOn() const { return FUserFilterOn; }
+  const std::string& UserFilterName() const { return FUserFilterName; }
+  const std::vector<TDayRecord>& Days() const { return FDays; }
+  // The list Export writes: the one of the page in view, or none.
+  TListView* ExportList() const { return FExportList; }
+  int ActivePage() const { return Pages.ActivePage(); }
+  void SetActivePage(int Page);
+  // The page's contents built by another unit, or nullptr.
+  ITotalsPageContent* PageContent(int Page) const;
+
+  // --- commands and their states
+  void acRefreshExecute() { RefreshPage(true); }
+  bool acUsersEnabled() const;
+  bool acExportEnabled() const { return FExportList != nullptr; }
+  bool acReportPageEnabled() const;  // the display options
+  void acChartExecute();
+  bool acChartChecked() const { return FChartChecked; }
+  // The hours filter: 0 all hours, 1 on-peak, 2 off-peak.
+  void HourChangeExecute(uint8_t Hours);
+  uint8_t HoursChecked() const { return FHoursChecked; }
+  // The on-peak and off-peak items (with the peak-hour features on).
+  bool PeakHourItemsShown() const;
+  void acResetSessionExecute();
+  bool acResetSessionEnabled() const;
+  // The users menu: its items and the one checked.
+  const TUsersMenu& UsersMenu() const { return FUsersMenu; }
+  void UsersMenuItemClick(int Index);
+  // The pane-mode menu of the left (Right false) or right pane.
+  void PaneModeMenuItemClick(bool Right, uint8_t Mode);
+  const std::vector<TCustomMonthItem>& CustomMonthMenu() const { return FCustomMonths; }
+  void CustomMonthItemClick(int Index);
+  // Brings the enabled and checked states of the toolbar up to date.
+  void UpdateActions();
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void WndProc(TMessage& Message) override;
+  void FormCreate() override;
+  void FormClose(TCloseAction& Action) override;
+  void FormDestroy() override;
+
+private:
+  void CreateToolBar();
+  void CreateGeneralPage(HWND Page);
+  void CreateCustomPage(HWND Page);
+  void InitControls();
+  void TranslateTexts();
+  void AlignNumberColumns();
+  void Layout();
+  void PagesChange();
+  void UpdateCaption();
+  void FormActivate();
+  void TMRefreshStats();
+  void SetPaneTitles();
+  void ApplyChartVisibility();
+  void ButtonClick(int Id);
+  void ButtonDropDown(int Id);
+  // Pops a menu of (identifier, caption, flags) items up under a toolbar button or at the pointer;
+  // the chosen identifier, or 0.
+  UINT PopupMenu(const std::vector<std::tuple<UINT, std::string, UINT>>& Items, const RECT* Under);
+  void PaneModeLabelClick(bool Right);
+  void ButtonCustomMonthClick();
+  void FillDayPanel(TUsagePanel& Panel, const std::vector<TDayRecord>& Days);
+  void FillPeriodPanel(TUsagePanel& Panel, bool Monthly);
+  void SetQuotaThreshold(TUsagePanel& Panel, uint8_t QuotaType);
+  TUsagePanel* PanelOfPage(int Page);
+
+  bool FReadOnly;
+  bool FUserFilterOn = false;
+  std::string FUserFilterName;
+  std::vector<TDayRecord> FDays;
+  TListView* FExportList = nullptr;
+  TUsersMenu FUsersMenu;
+  std::vector<TCustomMonthItem> FCustomMonths;
+  bool FChartChecked = true;
+  uint8_t FHoursChecked = 0;
+  std::array<std::unique_ptr<ITotalsPageContent>, tpPageCount> FContents;
+  TTotalsSeams FSeams;
+  TDerivedFont FBold{true, false}, FBoldUnderline{true, true};
+  HFONT FArrowFont = nullptr;
+  int FIdleHandler = 0;  // the toolbar's states, brought up to date when the queue runs empty
+};
+
+// The one statistics window: opens it, or brings the open one to the front. ReadOnly hides the
+// Backup, Restore and Reset buttons.
+void ShowTotalsForm(bool ReadOnly = false);
+// The Refresh command of the open statistics window, if any (after the settings changed).
+void RefreshTotalsForm();
+// The page shown when the next window opens; the page a window closed on.
+int TotalsLastPage();
