@@ -40,7 +40,7 @@ TEST_F(NetworkSelectionTest, RowsShowTheNetworksAndTheCurrentOne) {
   EXPECT_FALSE(IsCurrentNetwork(Blank, ""));
 }
 
-TEST_F(NetworkSelectionTest, OKWritesTicksAndNamesAndAnUnticknedCurrentNetworkStopsCounting) {
+TEST_F(NetworkSelectionTest, OKWritesTicksAndNamesAndAnUntickedCurrentNetworkStopsCounting) {
   // A gateway at 192.168.1.1 that answers as the Home network.
   TFakeIPHelper H;
   TIPv4AdapterRow A;
