@@ -21,13 +21,19 @@ public:
   explicit TFormDriver(std::deque<TStep> Steps) : FSteps(std::move(Steps)) {
     FTimer.SetInterval(30);
     FTimer.OnTimer = [this] {
-      if (!FSteps.empty() && FSteps.front()()) FSteps.pop_front();
+      // A step that pumps messages itself (a hold for a screenshot) is not entered again.
+      if (FRunning || FSteps.empty()) return;
+      FRunning = true;
+      const bool Done = FSteps.front()();
+      FRunning = false;
+      if (Done) FSteps.pop_front();
     };
   }
   bool Done() const { return FSteps.empty(); }
 
 private:
   std::deque<TStep> FSteps;
+  bool FRunning = false;
   TTimer FTimer;
 };
 

@@ -54,6 +54,7 @@ TEST_F(NetworkSelectionWin32, OKStoresPolicyTicksAndEditedNames) {
                         EXPECT_TRUE(F->ListView.Checked(1));
                         EXPECT_TRUE(F->IsCurrentRow(1));
                         EXPECT_FALSE(F->IsCurrentRow(0));
+                        HoldForScreenshot();
                         Rename(*F, 1, L"Home, upstairs");
                         F->ListView.SetChecked(1, false);
                         F->ListView.SetChecked(0, true);

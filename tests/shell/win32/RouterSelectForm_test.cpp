@@ -61,6 +61,7 @@ TEST_F(RouterSelectWin32, OpensOnTheDefaultGatewayAndListsAgainForANewAddress) {
                         EXPECT_FALSE(F->cmbUPnPName.Enabled());
                         EXPECT_EQ(F->cmbUPnPName.Count(), 2);
                         EXPECT_EQ(F->cmbUPnPWANIf.Count(), 0);  // no gateway chosen yet
+                        HoldForScreenshot();
                         // Opening the list again without a change asks nobody.
                         F->cmbRouterIfDropDown();
                         EXPECT_EQ(Asked[Home], 1);
@@ -69,7 +70,6 @@ TEST_F(RouterSelectWin32, OpensOnTheDefaultGatewayAndListsAgainForANewAddress) {
                         F->cmbRouterIfDropDown();
                         EXPECT_EQ(Asked[Other], 1);
                         EXPECT_EQ(F->cmbRouterIf.Count(), 0);
-                        HoldForScreenshot();
                         SendMessageW(F->ModalControlFrame.CancelButton.Handle(), BM_CLICK, 0, 0);
                         return true;
                       }});
