@@ -48,7 +48,7 @@ bool TRouterInterfaceList::Refresh(uint32_t Address) {
 }
 
 namespace {
-std::string Sentences(const char* First, const char* Second) {
+std::string Sentences(std::string_view First, std::string_view Second) {
   return Translate(First) + ". " + Translate(Second) + ".";
 }
 }  // namespace
@@ -56,18 +56,18 @@ std::string Sentences(const char* First, const char* Second) {
 std::string RouterChoiceError(const TRouterChoiceState& S) {
   if (S.UseSNMP) {
     if (S.InterfacesListed == 0)
-      return Sentences("Router interface cannot be empty",
-                       "Probably your router does not support SNMP required for this feature");
+      return Sentences(TranslatableText("Router interface cannot be empty"),
+                       TranslatableText("Probably your router does not support SNMP required for this feature"));
     if (!S.InterfaceChosen) return Translate("Router interface cannot be empty");
     return {};
   }
   if (S.GatewaysListed == 0)
-    return Sentences("Gateway name cannot be empty",
-                     "Probably your gateway does not support UPnP required for this feature");
+    return Sentences(TranslatableText("Gateway name cannot be empty"),
+                     TranslatableText("Probably your gateway does not support UPnP required for this feature"));
   if (!S.GatewayChosen) return Translate("Gateway name cannot be empty");
   if (S.WANInterfacesListed == 0)
-    return Sentences("Gateway WAN interface cannot be empty",
-                     "Probably your gateway does not expose its WAN interface via UPnP which is required for this feature");
+    return Sentences(TranslatableText("Gateway WAN interface cannot be empty"),
+                     TranslatableText("Probably your gateway does not expose its WAN interface via UPnP which is required for this feature"));
   if (!S.WANInterfaceChosen) return Translate("Gateway WAN interface cannot be empty");
   return {};
 }
