@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "GatewayFixture.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -12,19 +14,10 @@
 
 namespace {
 
-std::unique_ptr<TUPnPServiceList> Gateway(const std::string& Udn, const std::string& Id, const std::string& Name) {
-  auto L = std::make_unique<TUPnPServiceList>("http://127.0.0.1:1/desc.xml", "");
-  auto Item = std::make_unique<TUPnPServiceItem>();
-  Item->FID = Id;
-  Item->FFriendlyName = Name;
-  L->Items[Udn] = std::move(Item);
-  return L;
-}
-
 TEST(RouterSelection, GatewaysAndTheirWANInterfaces) {
   TUPnPGatewayTable Table;
-  Table.Lists["usn:a"] = Gateway("uuid:a-wan", "urn:upnp-org:serviceId:WANCommonIFC1", "Gateway A");
-  Table.Lists["usn:b"] = Gateway("uuid:b-wan", "WANCommonIFC1", "Gateway B");
+  Table.Lists["usn:a"] = MadeGateway("uuid:a-wan", "urn:upnp-org:serviceId:WANCommonIFC1", "Gateway A");
+  Table.Lists["usn:b"] = MadeGateway("uuid:b-wan", "WANCommonIFC1", "Gateway B");
   Table.Lists["usn:b"]->Items["uuid:b-second"] = std::make_unique<TUPnPServiceItem>();
   const std::vector<TGatewayChoice> G = ListGateways(Table);
   ASSERT_EQ(G.size(), 3u);
@@ -36,7 +29,7 @@ TEST(RouterSelection, GatewaysAndTheirWANInterfaces) {
   EXPECT_EQ(ListWANInterfaces(Table, "uuid:b-wan"), (std::vector<std::string>{"WANCommonIFC1"}));
   EXPECT_TRUE(ListWANInterfaces(Table, "uuid:gone").empty());
   // Two gateways offering the same device key give one line each.
-  Table.Lists["usn:c"] = Gateway("uuid:a-wan", "a:b:c:", "Gateway C");
+  Table.Lists["usn:c"] = MadeGateway("uuid:a-wan", "a:b:c:", "Gateway C");
   EXPECT_EQ(ListWANInterfaces(Table, "uuid:a-wan"), (std::vector<std::string>{"WANCommonIFC1", ""}));
 }
 

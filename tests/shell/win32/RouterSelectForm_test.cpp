@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../GatewayFixture.h"
+
 #include <cstdlib>
 #include <map>
 
@@ -17,21 +19,12 @@ namespace {
 
 const uint32_t Home = StrToIPv4("192.168.1.1"), Other = StrToIPv4("10.0.0.138");
 
-std::unique_ptr<TUPnPServiceList> Gateway(const std::string& Udn, const std::string& Id, const std::string& Name) {
-  auto L = std::make_unique<TUPnPServiceList>("http://127.0.0.1:1/desc.xml", "");
-  auto Item = std::make_unique<TUPnPServiceItem>();
-  Item->FID = Id;
-  Item->FFriendlyName = Name;
-  L->Items[Udn] = std::move(Item);
-  return L;
-}
-
 class RouterSelectWin32 : public ::testing::Test {
 protected:
   void SetUp() override {
     Application().Initialize();
-    Table.Lists["usn:1"] = Gateway("uuid:box-wan", "urn:upnp-org:serviceId:WANCommonIFC1", "Box");
-    Table.Lists["usn:2"] = Gateway("uuid:modem-wan", "WANIFC", "Modem");
+    Table.Lists["usn:1"] = MadeGateway("uuid:box-wan", "urn:upnp-org:serviceId:WANCommonIFC1", "Box");
+    Table.Lists["usn:2"] = MadeGateway("uuid:modem-wan", "WANIFC", "Modem");
   }
   TRouterSelectSources Sources() {
     TRouterSelectSources S;
