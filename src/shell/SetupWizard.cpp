@@ -80,7 +80,8 @@ std::vector<std::string> TMainWizardHost::RefreshConnections(int& Selected) {
   Selected = -1;
   std::vector<std::string> Names;
   if (!FList) return Names;
-  FList->RefreshAdapters();
+  if (FHooks.RebuildList) FHooks.RebuildList();
+  else FList->RefreshAdapters();
   for (size_t I = 0; I < FList->Count(); ++I) Names.push_back(FList->Items(I).GetDisplayName());
   Selected = FList->IndexOfSelected();
   return Names;

@@ -44,6 +44,8 @@ public:
     // A new connection was stored: the sampling starts counting samples again.
     std::function<void()> ConnectionChanged;
     std::function<void()> SaveSettings;
+    // Rebuilds the list and lets the windows that show it follow; the list's own rebuild when unset.
+    std::function<void()> RebuildList;
   };
   TMainWizardHost(TAdapterList* List, THooks Hooks) : FList(List), FHooks(std::move(Hooks)) {}
 

@@ -62,7 +62,7 @@ protected:
     Language().SetLanguage("English");
   }
   TMainWizardHost Host() {
-    return TMainWizardHost(&List, {[this] { ++LanguageChanges; }, [this] { ++ConnectionChanges; }, [this] { ++Saves; }});
+    return TMainWizardHost(&List, {[this] { ++LanguageChanges; }, [this] { ++ConnectionChanges; }, [this] { ++Saves; }, nullptr});
   }
   TFakeIPHelper H;
   TAdapterList List{H, TOSVersion{6, 1}};
@@ -97,6 +97,13 @@ TEST_F(MainWizardHostTest, LanguageConnectionsAndTheAcceptedChoice) {
   W.Accept(-1, true);
   EXPECT_EQ(InterfaceGuid, AllEthernetGuid);
   EXPECT_EQ(Saves, 3);
+
+  // The main window rebuilds through its own list owner, so the windows showing the list follow.
+  int Rebuilds = 0;
+  TMainWizardHost Owned(&List, {nullptr, nullptr, nullptr, [&] { ++Rebuilds, List.RefreshAdapters(); }});
+  EXPECT_EQ(Owned.RefreshConnections(Selected).size(), 5u);
+  EXPECT_EQ(Selected, 1);
+  EXPECT_EQ(Rebuilds, 1);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
       auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get());
       TMainWizardHost Host(Monitored ? &Monitored->List() : nullptr,
                            {[this] { FTick.ForceInfoUpdate = true; }, [this] { FTick.SampleCount = 0; },
-                            [this] { SaveSettings(); }});
+                            [this] { SaveSettings(); }, [Monitored] { Monitored->RefreshList(); }});
       RunSetupWizard(Host);
       break;
     }
