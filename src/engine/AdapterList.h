@@ -64,13 +64,15 @@ public:
   std::string GetCurrentAdapterName() const;
   // The network the computer is on is excluded by the network policy.
   bool NetworkExcluded() const { return FNetworkExcluded; }
+  // Which known network the computer is on and whether the network policy excludes it (which may
+  // wait for ARP); after the policy or the networks changed.
+  void IdentifyNetwork();
 
 private:
   void AddOwnEntries();
   void EnumerateIfTable2();
   void EnumerateIfTable();
   void AssignIPv4Addresses();
-  void IdentifyNetwork();
   void CopyCaptureMACs();
 
   const IIPHelper& FHelper;

@@ -15,9 +15,13 @@ void TMonitoredConnections::Open() {
 bool TMonitoredConnections::AddressChangeCompleted() { return FWatch->IsArmed() && FWatch->Completed(); }
 
 void TMonitoredConnections::HandleAddressChange() {
+  RefreshList();
+  FWatch->Rearm();
+}
+
+void TMonitoredConnections::RefreshList() {
   FList.RefreshAdapters();
   if (OnListRebuilt) OnListRebuilt();
-  FWatch->Rearm();
 }
 
 void TMonitoredConnections::SetCapture(TWinPCap* Capture) {

@@ -21,6 +21,9 @@ public:
   bool AddressChangeCompleted() override;
   // Rebuilds the list, lets the windows that show it follow (OnListRebuilt) and re-arms the watch.
   void HandleAddressChange() override;
+  // Rebuilds the list and lets the windows follow, without touching the watch (a new gateway, the
+  // router chosen).
+  void RefreshList();
   const TAdapterEntry* GetCurrentAdapter() override { return FList.GetCurrentAdapter(); }
   bool IsNetworkExcluded() override { return FList.NetworkExcluded(); }
   // Interfaces and aggregates through the newer table where the system has it, else the older one.

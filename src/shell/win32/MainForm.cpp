@@ -9,6 +9,8 @@
 #include "engine/DiskDB.h"
 #include "engine/IgnoreRanges.h"
 #include "engine/LanExchange.h"
+#include "engine/MonitoredConnections.h"
+#include "engine/RouterComm.h"
 #include "engine/PacketCapture.h"
 #include "engine/RasLogger.h"
 #include "engine/PrivateMessages.h"
@@ -22,7 +24,9 @@
 #include "shell/ProgramEntry.h"
 #include "shell/TickSeams.h"
 #include "shell/UpdateCheck.h"
+#include "shell/SetupWizard.h"
 #include "shell/win32/AboutForm.h"
+#include "shell/win32/SetupWizardForm.h"
 #include "shell/win32/UpdateCheckWindows.h"
 #include "stats/win32/QuotaForm.h"
 #include "tools/win32/PingForm.h"
@@ -62,6 +66,7 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
 }
 
 TMainTrafnixForm::~TMainTrafnixForm() {
+  SetRouterSettingsSaver(nullptr);
   for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) T->SetEnabled(false);
   FGraphForm.reset();
 }
@@ -109,6 +114,8 @@ void TMainTrafnixForm::CreateParams(TCreateParams& P) {
 void TMainTrafnixForm::FormCreate() {
   // The shared windows (quota reminder, ...) save the settings through this window.
   SetSettingsSaver([this] { SaveSettings(); });
+  // A new device key the router poller adopted is saved with every other setting.
+  SetRouterSettingsSaver([this] { SaveSettings(); });
   FLife.FormCreate({SyncInstances, FirstRun, FindCmdLineSwitch("hello")});
 }
 
@@ -144,6 +151,14 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
     case fcPrepareUpdateCheck:
       if (UpdateChecker) TranslateUpdateTexts(*UpdateChecker);
       break;
+    case fcRunSetupWizard: {
+      auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get());
+      TMainWizardHost Host(Monitored ? &Monitored->List() : nullptr,
+                           {[this] { FTick.ForceInfoUpdate = true; }, [this] { FTick.SampleCount = 0; },
+                            [this] { SaveSettings(); }, [Monitored] { Monitored->RefreshList(); }});
+      RunSetupWizard(Host);
+      break;
+    }
     // Only with SyncInstances; a failure shows on the settings page and start-up goes on.
     case fcStartLanExchange:
       StartSync();
@@ -216,7 +231,14 @@ void TMainTrafnixForm::RunApplyStep(TApplyStep Step) {
       StopCapture();
       if (PacketCapture) PacketCapture->SetIgnoreRanges(IgnoreRanges);
       break;
-    case asCurrentEntry: StartCapture(); break;
+    case asRouterPoller:
+      RouterPoller().SetRouterInfo(RouterInfo, RouterPollInterval);
+      RouterPoller().Enabled = false;
+      break;
+    case asCurrentEntry:
+      if (const TAdapterEntry* E = FAdapters->GetCurrentAdapter()) RouterPoller().Enabled = E->Kind == akRouter;
+      StartCapture();
+      break;
     case asGraphWindow:
       if (FGraphForm) FGraphForm->ApplySettings();
       if (EnableNotifications) FNotifier.Reset();
@@ -234,7 +256,7 @@ void TMainTrafnixForm::RunApplyStep(TApplyStep Step) {
       TrayIcon.SetHint("Trafnix " + VersionText);
       FTick.ForceHintUpdate = true;
       break;
-    // The router poller and the graph windows fill in their own steps.
+    // The graph windows fill in their own steps.
     default: break;
   }
 }
@@ -418,11 +440,18 @@ void TMainTrafnixForm::ShowHelloBalloon() {
   ShowBalloon(Translate("I am here!"), Translate("Right-click the icon to access menu..."));
 }
 
-// The dial-up connection and the router discovery fill the last two in.
+// The dial-up connection fills in the automatic dial.
 void TMainTrafnixForm::CheckUpdatesNow() { RunUpdateCheckNow(this); }
 void TMainTrafnixForm::CheckUpdatesAuto() { RunUpdateCheckAuto(this); }
 void TMainTrafnixForm::AutoDial() {}
-void TMainTrafnixForm::RoutersChanged() {}
+
+// A gateway answered discovery for the first time: a UPnP router's entries follow it.
+void TMainTrafnixForm::RoutersChanged() {
+  if (!RouterInfo.IsValid() || RouterInfo.UseSNMP) return;
+  if (auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get())) Monitored->RefreshList();
+  const TAdapterEntry* E = FAdapters->GetCurrentAdapter();
+  RouterPoller().Enabled = E && E->Kind == akRouter;
+}
 
 void TMainTrafnixForm::TickNow() { FTick.TimerTimer(); }
 

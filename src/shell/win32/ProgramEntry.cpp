@@ -17,6 +17,10 @@
 #include "engine/PacketCapture.h"
 #include "engine/MonitoredConnections.h"
 #include "engine/PrivateMessages.h"
+#include "engine/RouterComm.h"
+#include "engine/RouterEntrySource.h"
+#include "engine/SNMPAuthInfo.h"
+#include "engine/UPnPDiscovery.h"
 #include "engine/Shared.h"
 #include "platform/Locale.h"
 #include "platform/win32/WindowsVersion.h"
@@ -97,12 +101,22 @@ public:
     SetQuotaEmailDialog([] { return ShowEmailSettingsDialog(euQuotaWindow); });
     CreateConnectionTables();
     CreatePacketCapture();
+    // Counters 0/0 until a router is chosen and monitored; it asks nobody before.
+    RouterPoller();
+    // The current language is stored, unless it came from a file the user opened.
+    SetLanguageToSave([]() -> std::optional<std::string> {
+      if (Language().LoadedFromFile()) return std::nullopt;
+      return Language().LanguageName();
+    });
   }
   void FinalizeMainUnit() override {
     // Threads that write to the database end before it closes.
     StopConnMonThread();
     FreePacketCapture();
     StopSync();
+    // The poller reads the discovery's gateways: it stops first.
+    FreeRouterPoller();
+    FreeUPnPDiscovery();
     FreeConnectionTables();
     CloseDiskDB();
     UpdateChecker.reset();
@@ -136,6 +150,7 @@ public:
   std::string LoadConfig() override {
     std::string Language;
     ::LoadConfig(csDefault, Language);
+    ApplySNMPSettings();
     return Language;
   }
   void StartConnectionMonitor() override { StartConnMonThread(); }
@@ -161,6 +176,8 @@ public:
     auto Monitored = std::make_unique<TMonitoredConnections>(SystemIPHelper(), TOSVersion{V.Major, V.Minor},
                                                              CreateSystemAddressChangeWatch());
     Monitored->SetCapture(PacketCapture.get());
+    Monitored->List().SetRouterSource(&FRouterEntries);
+    Monitored->SetRouterPoller(&RouterPoller());
     FMain = Application().CreateForm<TMainTrafnixForm>(std::move(Monitored), std::make_unique<TDiskDBTotals>(*DiskDB));
   }
   void CreateGraphForm() override { FMain->CreateGraphForm(); }
@@ -177,6 +194,8 @@ private:
   HANDLE FInstanceLock = nullptr;
   std::vector<HANDLE> FPresence;
   TMainTrafnixForm* FMain = nullptr;
+  // The router's entries of the monitored list; lives as long as the process, as the list may.
+  TRouterEntrySource FRouterEntries{SystemIPHelper()};
 };
 
 std::vector<std::string> CommandLineArgs() {

@@ -307,6 +307,8 @@ void TComboBox::SetItemIndex(int Index) { SendMessageW(Handle(), CB_SETCURSEL, I
 
 void TComboBox::Command(WORD Code) {
   if (Code == CBN_SELCHANGE && OnChange) OnChange();
+  if (Code == CBN_DROPDOWN && OnDropDown) OnDropDown();
+  if (Code == CBN_CLOSEUP && OnCloseUp) OnCloseUp();
 }
 
 void TGroupBox::Create(HWND Parent, const std::string& Caption, int X, int Y, int Width, int Height) {

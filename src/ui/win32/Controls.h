@@ -137,6 +137,9 @@ public:
   int ItemIndex() const;
   void SetItemIndex(int Index);
   std::function<void()> OnChange;
+  // The list is about to open, and has closed.
+  std::function<void()> OnDropDown;
+  std::function<void()> OnCloseUp;
   void Command(WORD Code) override;
 };
 

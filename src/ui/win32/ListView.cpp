@@ -124,6 +124,48 @@ int TListView::AddItem(const TListItemModel& Item, int ImageIndex, int GroupId) 
   return Index;
 }
 
+void TListView::SetCheckBoxes(bool Value) {
+  SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, Value ? LVS_EX_CHECKBOXES : 0);
+}
+
+bool TListView::Checked(int Index) const {
+  return (SendMessageW(Handle(), LVM_GETITEMSTATE, Index, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) ==
+         INDEXTOSTATEIMAGEMASK(2);
+}
+
+void TListView::SetChecked(int Index, bool Value) {
+  LVITEMW I{};
+  I.stateMask = LVIS_STATEIMAGEMASK;
+  I.state = INDEXTOSTATEIMAGEMASK(Value ? 2 : 1);
+  SendMessageW(Handle(), LVM_SETITEMSTATE, Index, reinterpret_cast<LPARAM>(&I));
+}
+
+void TListView::SetEditableCaptions(bool Value) {
+  const LONG_PTR Style = GetWindowLongPtrW(Handle(), GWL_STYLE);
+  SetWindowLongPtrW(Handle(), GWL_STYLE, Value ? Style | LVS_EDITLABELS : Style & ~LONG_PTR(LVS_EDITLABELS));
+}
+
+void TListView::EditCaption(int Index) {
+  ::SetFocus(Handle());
+  SendMessageW(Handle(), LVM_EDITLABELW, Index, 0);
+}
+
+LPARAM TListView::ItemData(int Index) const {
+  LVITEMW I{};
+  I.mask = LVIF_PARAM;
+  I.iItem = Index;
+  SendMessageW(Handle(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&I));
+  return I.lParam;
+}
+
+void TListView::SetItemData(int Index, LPARAM Data) {
+  LVITEMW I{};
+  I.mask = LVIF_PARAM;
+  I.iItem = Index;
+  I.lParam = Data;
+  SendMessageW(Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&I));
+}
+
 bool ListViewFollowsNewRow(int Position, int Maximum, int Page) { return Position >= Maximum - Page; }
 
 void TListView::AddItemFollowing(const TListItemModel& Item, int ImageIndex) {
@@ -168,12 +210,24 @@ bool TListView::Notify(NMHDR& Header, LRESULT& Result) {
     Result = 0;
     return true;
   }
-  if (Header.code != NM_CUSTOMDRAW || !OnCustomDrawSubItem) return false;
+  // An edited caption is taken; a cancelled edit brings no text.
+  if (Header.code == LVN_ENDLABELEDITW) {
+    Result = reinterpret_cast<NMLVDISPINFOW&>(Header).item.pszText != nullptr;
+    return true;
+  }
+  if (Header.code != NM_CUSTOMDRAW || (!OnCustomDrawSubItem && !OnItemTextColor)) return false;
   auto& Draw = reinterpret_cast<NMLVCUSTOMDRAW&>(Header);
   switch (Draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT: Result = CDRF_NOTIFYITEMDRAW; return true;
-    case CDDS_ITEMPREPAINT: Result = CDRF_NOTIFYSUBITEMDRAW; return true;
+    case CDDS_ITEMPREPAINT:
+      if (OnItemTextColor) {
+        const COLORREF Color = OnItemTextColor(static_cast<int>(Draw.nmcd.dwItemSpec));
+        if (Color != CLR_INVALID) Draw.clrText = Color;
+      }
+      Result = OnCustomDrawSubItem ? CDRF_NOTIFYSUBITEMDRAW : CDRF_NEWFONT;
+      return true;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+      if (!OnCustomDrawSubItem) return false;
       OnCustomDrawSubItem(static_cast<int>(Draw.nmcd.dwItemSpec), Draw.iSubItem);
       Result = CDRF_DODEFAULT;
       return true;

@@ -44,6 +44,19 @@ public:
   RECT ItemBounds(int Index) const;
   TListViewModel Model() const;
 
+  // A check box in front of every row.
+  void SetCheckBoxes(bool Value);
+  bool Checked(int Index) const;
+  void SetChecked(int Index, bool Value);
+  // The first column's texts may be edited in place (a click on a selected row, or F2).
+  void SetEditableCaptions(bool Value);
+  void EditCaption(int Index);
+  // A number the caller keeps with a row.
+  LPARAM ItemData(int Index) const;
+  void SetItemData(int Index, LPARAM Data);
+  // The text colour of a whole row; CLR_INVALID keeps the default.
+  std::function<COLORREF(int Index)> OnItemTextColor;
+
   // A right click on the list, in screen coordinates.
   std::function<void(POINT At)> OnContextPopup;
   // Before a row's sub-item (column 1 on) is painted.

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "common/SQLIniFile.h"
 #include "common/win32/Wide.h"
+#include "engine/DiskDB.h"
 #include "engine/Shared.h"
 
 namespace {
@@ -90,15 +92,25 @@ std::wstring ClassOf(HWND W) {
   return Class;
 }
 
+// Settings with a language stored are not a first run: the program starts without its setup wizard.
+void StoreLanguage(const std::wstring& ProgramFile) {
+  const std::wstring Db = ProgramFile.substr(0, ProgramFile.rfind(L'.')) + L".db";
+  auto DB = TDiskDB::OpenDatabase(FromWide(Db));
+  TSQLIniFile Config(*DB, "config");
+  Config.WriteString("Main", "UserLanguage", "English");
+  Config.UpdateFile();
+}
+
 // A copy of the program in a folder of its own, which keeps its own usage database beside it.
 struct TProgramCopy {
-  explicit TProgramCopy(const std::wstring& Name) {
+  explicit TProgramCopy(const std::wstring& Name, bool FirstRun = false) {
     wchar_t Temp[MAX_PATH];
     GetTempPathW(MAX_PATH, Temp);
     Dir = std::wstring(Temp) + L"trafnix-" + Name + L"-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(Dir.c_str(), nullptr);
     Exe = Dir + L"\\trafnix.exe";
     Made = CopyFileW(ExePath().c_str(), Exe.c_str(), FALSE);
+    if (!FirstRun) StoreLanguage(Exe);
   }
   ~TProgramCopy() {
     for (const wchar_t* F : {L"\\trafnix.exe", L"\\trafnix.ini", L"\\trafnix.db", L"\\trafnix.db-wal", L"\\trafnix.db-shm"})
@@ -128,6 +140,7 @@ TEST(ProgramEntryWin32, SwitchesEndTheProcessAtOnce) {
 }
 
 TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
+  StoreLanguage(ExePath());
   TProgram First(ExePath(), L"");
   ASSERT_TRUE(First.Started) << "error " << First.Error;
   const HWND Main = WaitForWindow(First.Pid(), L"TMainTrafnixForm", false);
@@ -174,6 +187,7 @@ TEST(ProgramEntryWin32, ACancelledSessionEndGoesOnAndARealOneSavesAndEnds) {
   // A portable copy: its settings go to the INI file beside it.
   const std::wstring Ini = Copy.Dir + L"\\trafnix.ini";
   WritePrivateProfileStringW(L"Main", L"MaxMeanSamples", L"7", Ini.c_str());
+  WritePrivateProfileStringW(L"Main", L"UserLanguage", L"English", Ini.c_str());
   TProgram P(Copy.Exe, L"");
   const HWND Main = WaitForWindow(P.Pid(), L"TMainTrafnixForm", false);
   ASSERT_NE(Main, nullptr);
@@ -196,6 +210,36 @@ TEST(ProgramEntryWin32, ACancelledSessionEndGoesOnAndARealOneSavesAndEnds) {
   EXPECT_NE(std::wstring(Value), L"none");
   GetPrivateProfileStringW(L"Main", L"MaxMeanSamples", L"", Value, 16, Ini.c_str());
   EXPECT_EQ(std::wstring(Value), L"7");  // loaded at start, written back
+}
+
+TEST(ProgramEntryWin32, TheFirstRunShowsTheSetupWizardAndStoresTheLanguage) {
+  TProgramCopy Copy(L"first", true);
+  ASSERT_TRUE(Copy.Made);
+  {
+    TProgram P(Copy.Exe, L"");
+    ASSERT_TRUE(P.Started) << "error " << P.Error;
+    const HWND Wizard = WaitForWindow(P.Pid(), L"TrafnixForm", true);
+    ASSERT_NE(Wizard, nullptr) << "no setup wizard";
+    wchar_t Caption[64] = {};
+    GetWindowTextW(Wizard, Caption, 64);
+    EXPECT_EQ(std::wstring(Caption), L"Trafnix");
+    // Cancelled: the program goes on; its end stores the language it runs in.
+    PostMessageW(Wizard, WM_CLOSE, 0, 0);
+    const HWND Main = WaitForWindow(P.Pid(), L"TMainTrafnixForm", false);
+    ASSERT_NE(Main, nullptr);
+    for (int I = 0; I < 100 && IsWindowVisible(Wizard); ++I) Sleep(50);
+    EXPECT_FALSE(IsWindowVisible(Wizard));
+    DWORD_PTR Answer = 0;
+    SendMessageTimeoutW(Main, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 5000, &Answer);
+    DWORD Code = 99;
+    ASSERT_TRUE(P.Ends(10000, Code));
+  }
+  // The second start is no first run.
+  TProgram Again(Copy.Exe, L"");
+  const HWND Main = WaitForWindow(Again.Pid(), L"TMainTrafnixForm", false);
+  ASSERT_NE(Main, nullptr);
+  Sleep(1500);
+  EXPECT_EQ(WaitForWindow(Again.Pid(), L"TrafnixForm", true, 500), nullptr) << "the wizard came again";
 }
 
 }  // namespace

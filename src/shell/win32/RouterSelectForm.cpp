@@ -1,0 +1,197 @@
+#include "shell/win32/RouterSelectForm.h"
+
+#include <algorithm>
+
+#include "common/Language.h"
+#include "engine/Networks.h"
+#include "engine/RouterComm.h"
+#include "ui/win32/MessageBox.h"
+
+namespace {
+
+// The hourglass while the router or the network is asked.
+class THourglass {
+public:
+  THourglass() : FOld(SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)))) {}
+  ~THourglass() { SetCursor(FOld); }
+
+private:
+  HCURSOR FOld;
+};
+
+int IndexOf(const std::vector<std::string>& Items, const std::string& Wanted) {
+  const auto It = std::find(Items.begin(), Items.end(), Wanted);
+  return It == Items.end() ? -1 : static_cast<int>(It - Items.begin());
+}
+
+}  // namespace
+
+TRouterSelectSources DefaultRouterSelectSources() {
+  TRouterSelectSources S;
+  S.ListInterfaces = [](uint32_t Address, std::vector<std::string>& Names) {
+    RouterPoller().GetRouterInterfaceNames(Address, Names);
+  };
+  S.Gateways = []() -> TUPnPGatewayTable& { return GetUPnPDiscovery().Gateways; };
+  S.DefaultGateway = [](uint32_t& Address) {
+    std::string MAC;
+    uint32_t Tried = 0;
+    if (!GetDefaultGateway(Tried, MAC)) return false;
+    Address = Tried;
+    return true;
+  };
+  return S;
+}
+
+TRouterSelectForm::TRouterSelectForm(HWND Owner, TRouterSelectSources Sources)
+    : TDialogForm(Owner), FSources(std::move(Sources)), FInterfaces(FSources.ListInterfaces) {}
+
+bool TRouterSelectForm::Execute(HWND Owner, TRouterInfo& Info, TRouterSelectSources Sources) {
+  TRouterInfo Shown = Info;
+  if (Shown.Address == 0 && Sources.DefaultGateway) {
+    uint32_t Gateway = 0;
+    if (Sources.DefaultGateway(Gateway)) Shown.Address = Gateway;
+  }
+  TRouterSelectForm F(Owner, std::move(Sources));
+  F.Create();
+  F.Load(Shown);
+  if (F.ShowModal() != mrOk) return false;
+  F.Store(Info);
+  return true;
+}
+
+void TRouterSelectForm::FormCreate() {
+  const HWND H = Handle();
+  SetClientSize(370, 290);
+  SetCaption(Translate("Router"));
+  lblInfo.Create(H,
+                 Translate("In order to monitor your router, Trafnix needs to know its IP address and its interface "
+                           "connected to the Internet. You may need to experiment to choose the correct interface."),
+                 10, 10, 350, 48);
+  gbRouterInfo.Create(H, Translate("Router details"), 10, 64, 350, 180);
+  rbSNMP.Create(H, Translate("SNMP"), 22, 84, 120, 17, true);
+  lblRouterIP.Create(H, Translate("IP Address"), 40, 106, 130, 16);
+  lblRouterIf.Create(H, Translate("WAN interface"), 190, 106, 150, 16);
+  cmbRouterIf.Create(H, 190, 125, 155, 200);
+  // Below its label, as high as the interface list beside it.
+  RouterIP.Create(H, 40, 125, 130, 21);
+  RECT Combo;
+  GetWindowRect(cmbRouterIf.Handle(), &Combo);
+  RECT Edit;
+  GetWindowRect(RouterIP.Handle(), &Edit);
+  MapWindowPoints(nullptr, H, reinterpret_cast<POINT*>(&Edit), 2);
+  MoveWindow(RouterIP.Handle(), Edit.left, Edit.top, Edit.right - Edit.left, Combo.bottom - Combo.top, TRUE);
+  rbUPnP.Create(H, Translate("UPnP"), 22, 162, 120, 17);
+  lbName.Create(H, Translate("Gateway name"), 40, 184, 130, 16);
+  cmbUPnPName.Create(H, 40, 203, 140, 200);
+  lbUPnPWANIf.Create(H, Translate("WAN interface"), 190, 184, 150, 16);
+  cmbUPnPWANIf.Create(H, 190, 203, 155, 200);
+  ModalControlFrame.Create(H, 360 - ModalControlFrame.FrameWidth(), 254);
+  ModalControlFrame.OKButton.SetDefault();
+  // OK closes only after its checks.
+  ModalControlFrame.OKButton.ModalResult = mrNone;
+  ModalControlFrame.OKButton.OnClick = [this] {
+    if (ModalControlFrameOKButtonClick()) ModalResult = mrOk;
+  };
+  rbSNMP.OnClick = [this] { MonitoringMethodClick(); };
+  rbUPnP.OnClick = [this] { MonitoringMethodClick(); };
+  cmbRouterIf.OnDropDown = [this] { cmbRouterIfDropDown(); };
+  cmbUPnPWANIf.OnDropDown = [this] { cmbRouterIfDropDown(); };
+  cmbUPnPName.OnCloseUp = [this] { FillWANInterfaces(); };
+  // A choice made with the keys, without opening the list, is followed too.
+  cmbUPnPName.OnChange = [this] { FillWANInterfaces(); };
+  CenterOn(FOwner);
+}
+
+void TRouterSelectForm::FormShow() {
+  if (rbSNMP.Checked()) RouterIP.SetFocus();
+  else cmbUPnPName.SetFocus();
+}
+
+void TRouterSelectForm::Load(const TRouterInfo& Info) {
+  rbSNMP.SetChecked(Info.UseSNMP);
+  rbUPnP.SetChecked(!Info.UseSNMP);
+  MonitoringMethodClick();
+  RouterIP.SetEditAddr(TIPAddr(Info.Address));
+  {
+    THourglass Wait;
+    FInterfaces.Fill(Info.Address);
+  }
+  ShowInterfaces(Info.Intf);
+  FillGateways();
+  if (!Info.UDN.empty()) {
+    cmbUPnPName.SetItemIndex(IndexOf(FGatewayKeys, Info.UDN));
+    FillWANInterfaces();
+  }
+}
+
+void TRouterSelectForm::Store(TRouterInfo& Info) const {
+  Info.Address = RouterIP.EditAddr().V4Addr;
+  Info.Intf = cmbRouterIf.Text();
+  Info.UseSNMP = rbSNMP.Checked();
+  const int Gateway = cmbUPnPName.ItemIndex();
+  Info.UDN = Gateway >= 0 && static_cast<size_t>(Gateway) < FGatewayKeys.size() ? FGatewayKeys[Gateway] : std::string();
+}
+
+void TRouterSelectForm::ShowInterfaces(const std::string& Select) {
+  cmbRouterIf.SetItems(FInterfaces.Names());
+  cmbRouterIf.SetItemIndex(IndexOf(FInterfaces.Names(), Select));
+}
+
+void TRouterSelectForm::MonitoringMethodClick() {
+  const bool SNMP = rbSNMP.Checked();
+  for (TControl* C : std::initializer_list<TControl*>{&lblRouterIP, &RouterIP, &lblRouterIf, &cmbRouterIf})
+    C->SetEnabled(SNMP);
+  for (TControl* C : std::initializer_list<TControl*>{&lbName, &cmbUPnPName, &lbUPnPWANIf, &cmbUPnPWANIf})
+    C->SetEnabled(!SNMP);
+}
+
+void TRouterSelectForm::cmbRouterIfDropDown() {
+  const std::string Chosen = cmbRouterIf.Text();
+  bool Listed;
+  {
+    THourglass Wait;
+    Listed = FInterfaces.Refresh(RouterIP.EditAddr().V4Addr);
+  }
+  if (Listed) ShowInterfaces(Chosen);
+}
+
+void TRouterSelectForm::FillGateways() {
+  cmbUPnPName.SetItems({});
+  cmbUPnPWANIf.SetItems({});
+  FGatewayKeys.clear();
+  std::vector<TGatewayChoice> Choices;
+  {
+    THourglass Wait;
+    TUPnPGatewayTable& Table = FSources.Gateways();
+    bool Empty;
+    {
+      std::lock_guard G(Table.Lock());
+      Empty = Table.Lists.empty();
+    }
+    // A discovery made just now has not had its first answers yet.
+    if (Empty && FSources.DiscoveryWaitMs) Sleep(FSources.DiscoveryWaitMs);
+    Choices = ListGateways(Table);
+  }
+  std::vector<std::string> Names;
+  for (const TGatewayChoice& C : Choices) {
+    FGatewayKeys.push_back(C.Key);
+    Names.push_back(C.Name);
+  }
+  cmbUPnPName.SetItems(Names);
+}
+
+void TRouterSelectForm::FillWANInterfaces() {
+  const int Gateway = cmbUPnPName.ItemIndex();
+  if (Gateway < 0 || static_cast<size_t>(Gateway) >= FGatewayKeys.size()) return;
+  cmbUPnPWANIf.SetItems(ListWANInterfaces(FSources.Gateways(), FGatewayKeys[Gateway]));
+  cmbUPnPWANIf.SetItemIndex(0);
+}
+
+bool TRouterSelectForm::ModalControlFrameOKButtonClick() {
+  const std::string Error = RouterChoiceError({rbSNMP.Checked(), cmbRouterIf.Count(), cmbRouterIf.ItemIndex() >= 0,
+                                               cmbUPnPName.Count(), cmbUPnPName.ItemIndex() >= 0, cmbUPnPWANIf.Count(),
+                                               cmbUPnPWANIf.ItemIndex() >= 0});
+  if (Error.empty()) return true;
+  ShowMessageBox(Handle(), Error, mtError);
+  return false;
+}

@@ -1,0 +1,152 @@
+// The router dialog made for real over lists of the test's own, and against the private snmpd.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "../GatewayFixture.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "FormDriver.h"
+#include "common/IPAddr.h"
+#include "common/Socket.h"
+#include "engine/RouterComm.h"
+#include "shell/win32/RouterSelectForm.h"
+#include "ui/win32/Application.h"
+
+namespace {
+
+const uint32_t Home = StrToIPv4("192.168.1.1"), Other = StrToIPv4("10.0.0.138");
+
+class RouterSelectWin32 : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application().Initialize();
+    Table.Lists["usn:1"] = MadeGateway("uuid:box-wan", "urn:upnp-org:serviceId:WANCommonIFC1", "Box");
+    Table.Lists["usn:2"] = MadeGateway("uuid:modem-wan", "WANIFC", "Modem");
+  }
+  TRouterSelectSources Sources() {
+    TRouterSelectSources S;
+    S.ListInterfaces = [this](uint32_t A, std::vector<std::string>& Names) {
+      ++Asked[A];
+      if (A == Home) Names = {"lan0", "wan0"};
+    };
+    S.Gateways = [this]() -> TUPnPGatewayTable& { return Table; };
+    S.DefaultGateway = [](uint32_t& A) { return A = Home, true; };
+    S.DiscoveryWaitMs = 0;
+    return S;
+  }
+  TUPnPGatewayTable Table;
+  std::map<uint32_t, int> Asked;
+};
+
+TEST_F(RouterSelectWin32, OpensOnTheDefaultGatewayAndListsAgainForANewAddress) {
+  TRouterInfo Info{true, 0, "wan0", ""};
+  TRouterSelectForm* F = nullptr;
+  TFormDriver Driver({[&] { return (F = Screen().FindForm<TRouterSelectForm>()) && F->Visible(); },
+                      [&] {
+                        EXPECT_EQ(F->RouterIP.Text(), "192.168.1.1");
+                        EXPECT_EQ(F->cmbRouterIf.Count(), 2);
+                        EXPECT_EQ(F->cmbRouterIf.Text(), "wan0");
+                        // The SNMP side is on, the UPnP side off.
+                        EXPECT_TRUE(F->cmbRouterIf.Enabled());
+                        EXPECT_FALSE(F->cmbUPnPName.Enabled());
+                        EXPECT_EQ(F->cmbUPnPName.Count(), 2);
+                        EXPECT_EQ(F->cmbUPnPWANIf.Count(), 0);  // no gateway chosen yet
+                        HoldForScreenshot();
+                        // Opening the list again without a change asks nobody.
+                        F->cmbRouterIfDropDown();
+                        EXPECT_EQ(Asked[Home], 1);
+                        F->RouterIP.SetText("10.0.0.138");
+                        F->cmbRouterIfDropDown();
+                        F->cmbRouterIfDropDown();
+                        EXPECT_EQ(Asked[Other], 1);
+                        EXPECT_EQ(F->cmbRouterIf.Count(), 0);
+                        SendMessageW(F->ModalControlFrame.CancelButton.Handle(), BM_CLICK, 0, 0);
+                        return true;
+                      }});
+  EXPECT_FALSE(TRouterSelectForm::Execute(nullptr, Info, Sources()));
+  // Cancel keeps everything, the proposed address too.
+  EXPECT_EQ(Info, (TRouterInfo{true, 0, "wan0", ""}));
+}
+
+TEST_F(RouterSelectWin32, OKRefusesAnIncompleteChoiceAndStoresAComplete) {
+  TRouterInfo Info{false, Home, "", "uuid:modem-wan"};
+  TRouterSelectForm* F = nullptr;
+  std::string NoWAN, NoSNMP;
+  auto ClickOK = [&] { PostMessageW(F->ModalControlFrame.OKButton.Handle(), BM_CLICK, 0, 0); };
+  TFormDriver Driver({[&] { return (F = Screen().FindForm<TRouterSelectForm>()) && F->Visible(); },
+                      [&] {
+                        // The stored gateway is chosen, its WAN interface listed by the id's last part.
+                        EXPECT_TRUE(F->rbUPnP.Checked());
+                        EXPECT_FALSE(F->RouterIP.Enabled());
+                        EXPECT_EQ(F->cmbUPnPName.Text(), "Modem");
+                        EXPECT_EQ(F->cmbUPnPWANIf.Text(), "WANIFC");
+                        EXPECT_EQ(F->GatewayKeys(), (std::vector<std::string>{"uuid:box-wan", "uuid:modem-wan"}));
+                        // SNMP towards an address with no answer: the two-sentence refusal.
+                        F->rbSNMP.SetChecked(true), F->rbUPnP.SetChecked(false);
+                        F->MonitoringMethodClick();
+                        F->RouterIP.SetText("10.0.0.138");
+                        F->cmbRouterIfDropDown();
+                        ClickOK();
+                        return true;
+                      },
+                      CloseMessageBox(NoSNMP),
+                      [&] {
+                        // UPnP with a gateway whose interface list is empty.
+                        F->rbSNMP.SetChecked(false), F->rbUPnP.SetChecked(true);
+                        F->MonitoringMethodClick();
+                        F->cmbUPnPName.SetItemIndex(0);
+                        F->FillWANInterfaces();
+                        EXPECT_EQ(F->cmbUPnPWANIf.Text(), "WANCommonIFC1");
+                        F->cmbUPnPWANIf.SetItems({});
+                        ClickOK();
+                        return true;
+                      },
+                      CloseMessageBox(NoWAN),
+                      [&] {
+                        EXPECT_TRUE(F->Visible());
+                        F->FillWANInterfaces();
+                        ClickOK();
+                        return true;
+                      }});
+  EXPECT_TRUE(TRouterSelectForm::Execute(nullptr, Info, Sources()));
+  EXPECT_EQ(NoSNMP, "Router interface cannot be empty. Probably your router does not support SNMP required for this feature.");
+  EXPECT_EQ(NoWAN.rfind("Gateway WAN interface cannot be empty. ", 0), 0u) << NoWAN;
+  EXPECT_FALSE(Info.UseSNMP);
+  EXPECT_EQ(Info.UDN, "uuid:box-wan");
+  EXPECT_EQ(Info.Address, Other);
+}
+
+// Against the private snmpd of run_with_snmpd.sh, through the poller's own listing.
+TEST(SNMPAgentRouterSelectForm, ListsTheInterfacesTheRouterReports) {
+  const char* Port = std::getenv("TRAFNIX_SNMPD_PORT");
+  if (!Port) GTEST_SKIP() << "needs the snmpd peer (run_with_snmpd.sh)";
+  Application().Initialize();
+  TRouterCommOptions O;
+  O.SNMPPort = static_cast<uint16_t>(std::atoi(Port));
+  O.AuthInfo = [] {
+    TSNMPAuthInfo A;
+    A.Version = 2;
+    A.Community = "trafnixv1";
+    return A;
+  };
+  TRouterComm Poller(O);
+  TUPnPGatewayTable Empty;
+  TRouterSelectSources S;
+  S.ListInterfaces = [&](uint32_t A, std::vector<std::string>& Names) { Poller.GetRouterInterfaceNames(A, Names); };
+  S.Gateways = [&]() -> TUPnPGatewayTable& { return Empty; };
+  S.DiscoveryWaitMs = 0;
+  TRouterSelectForm F(nullptr, S);
+  F.Create();
+  F.Load({true, LoopbackAddress(), "wan0", ""});
+  EXPECT_EQ(F.cmbRouterIf.Count(), 6);
+  EXPECT_EQ(F.cmbRouterIf.Text(), "wan0");
+  EXPECT_TRUE(F.ModalControlFrameOKButtonClick());
+  TRouterInfo Stored;
+  F.Store(Stored);
+  EXPECT_EQ(Stored, (TRouterInfo{true, LoopbackAddress(), "wan0", ""}));
+}
+
+}  // namespace
