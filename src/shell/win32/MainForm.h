@@ -10,6 +10,7 @@
 #include "shell/GraphHelpers.h"
 #include "shell/MainLifeCycle.h"
 #include "shell/win32/GraphForm.h"
+#include "shell/win32/SettingsWindow.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Timer.h"
 #include "ui/win32/TrayIcon.h"
@@ -71,6 +72,13 @@ public:
   TTrayIcon TrayIcon;
   bool ExitRequested = false;
 
+  // Shows this window as the settings window; its pages are made the first time.
+  void ShowSettingsWindow();
+  // The settings window's pages once it has been shown, else nullptr.
+  TSettingsPages* SettingsPages() { return FSettingsPages.get(); }
+  // Every control takes its setting's value again (after a restore changed the settings).
+  void SettingsToControls();
+
   TSamplingTick& Tick() { return FTick; }
   TMainLifeCycle& Life() { return FLife; }
 
@@ -79,6 +87,7 @@ protected:
   void WndProc(TMessage& Message) override;
   void FormCreate() override;
   void FormClose(TCloseAction& Action) override;
+  void FormShow() override;
 
 private:
   // ITickTray
@@ -141,4 +150,6 @@ private:
   THistogram FSampleHistogram;
   TFullScreenGraphRule FFullScreenRule;
   int FIconWidth = 16, FIconHeight = 16;
+  void CreateSettingsPages();
+  std::unique_ptr<TSettingsPages> FSettingsPages;
 };
