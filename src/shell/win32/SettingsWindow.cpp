@@ -206,11 +206,11 @@ void TSettingsPages::CreateGraphPage() {
   cbMinuteTicks.Create(P, Translate("Minute ticks"), 8, 206, 220);
 
   rgUnit.Create(P, Translate("Transfer rate unit"), 250, 8, 218, 44, Translated({"Bytes/s", "Bits/s"}), 2);
-  GraphTypeRadioGroup.Create(P, Translate("Graph type"), 250, 58, 218, 44,
-                             Translated({"Histogram", "Polyline", "Numeric"}), 3);
-  cbEnableClickThrough.Create(P, Translate("Click-through. On/Off hotkey"), 250, 112, 218);
-  ClickThruHotKey.Create(P, 268, 134, 130);
-  ButtonResetGraph.Create(P, Translate("&Reset Position"), 250, 168, 110);
+  GraphTypeRadioGroup.Create(P, Translate("Graph type"), 250, 58, 218, 64,
+                             Translated({"Histogram", "Polyline", "Numeric"}), 2);
+  cbEnableClickThrough.Create(P, Translate("Click-through. On/Off hotkey"), 250, 132, 218);
+  ClickThruHotKey.Create(P, 268, 154, 130);
+  ButtonResetGraph.Create(P, Translate("&Reset Position"), 250, 188, 110);
   ButtonResetGraph.OnClick = [this] {
     if (OnResetGraph) OnResetGraph();
   };
@@ -276,6 +276,8 @@ void TSettingsPages::CreateColoursPage() {
   cbBackgroundImage.Create(P, Translate("Background image"), 246, 84, 210);
   cbBackgroundImage.OnClick = [this] { UpdateGraphSample(); };
   BackImageChooser.Create(P, 246, 106, 212);
+  // Above the group box around it, which would otherwise paint over the frame.
+  SetWindowPos(BackImageChooser.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   BackImageChooser.SetFilter(Translate("Images") + " (*.bmp)", "*.bmp");
   BackImageChooser.OnChange = [this](TControl& Sender) {
     // A picked file shows at once; typing only changes the setting.
