@@ -412,9 +412,7 @@ void TSettingsPages::SettingsToControls() {
   FLoading = true;
   // The dial-up page first, as its entry decides what the others show.
   if (FHosted[hpDialUp]) FHosted[hpDialUp]->LoadFromSettings();
-  HourDisplay.SetStatusColor(0, static_cast<TColor>(OnPeakColor));
-  HourDisplay.SetStatusColor(1, static_cast<TColor>(OffPeakColor));
-  HourDisplay.SetStatusColor(2, static_cast<TColor>(IgnoreColor));
+  HourColorsFromSettings(HourDisplay);
   HourDisplay.Invalidate();
   ComboBoxWeekStarts.SetItemIndex(WeekStartsOn - 1);
   ComboBoxMonthStarts.SetItemIndex(MonthStartsOn - 1);
@@ -462,9 +460,7 @@ void TSettingsPages::SettingsToControls() {
 
 void TSettingsPages::ControlsToSettings() {
   if (FHosted[hpDialUp]) FHosted[hpDialUp]->SaveToSettings();
-  OnPeakColor = static_cast<int32_t>(HourDisplay.StatusColor(0));
-  OffPeakColor = static_cast<int32_t>(HourDisplay.StatusColor(1));
-  IgnoreColor = static_cast<int32_t>(HourDisplay.StatusColor(2));
+  HourColorsToSettings(HourDisplay);
   if (ComboBoxWeekStarts.ItemIndex() >= 0) WeekStartsOn = static_cast<uint8_t>(ComboBoxWeekStarts.ItemIndex() + 1);
   if (ComboBoxMonthStarts.ItemIndex() >= 0) MonthStartsOn = static_cast<uint8_t>(ComboBoxMonthStarts.ItemIndex() + 1);
   IgnoreLAN = cbIgnoreLAN.Checked();
