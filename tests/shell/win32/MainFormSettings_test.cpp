@@ -126,6 +126,24 @@ TEST_F(MainFormSettingsWin32, OkSavesTheChangesAndTheGridCancelDiscards) {
   EXPECT_FALSE(P.ButtonApply.Enabled());
 }
 
+TEST_F(MainFormSettingsWin32, CtrlOOpensTheHiddenOptionsFromAnyControl) {
+  Open();
+  int Opened = 0;
+  Main->SettingsPages()->OnHiddenOptions = [&] { ++Opened; };
+  const HWND Box = Main->SettingsPages()->cmbVolumeUnit.Handle();
+  BYTE Keys[256];
+  GetKeyboardState(Keys);
+  PostMessageW(Box, WM_KEYDOWN, 'O', 0);  // without Ctrl: the control's own key
+  Application().ProcessMessages();
+  Keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(Keys);
+  PostMessageW(Box, WM_KEYDOWN, 'O', 0);
+  Application().ProcessMessages();
+  Keys[VK_CONTROL] = 0;
+  SetKeyboardState(Keys);
+  EXPECT_EQ(Opened, 1);
+}
+
 TEST_F(MainFormSettingsWin32, TheSettingsWindowLooksRight) {
   const char* Dir = std::getenv("TRAFNIX_SCREENSHOT_DIR");
   if (!Dir) GTEST_SKIP() << "TRAFNIX_SCREENSHOT_DIR not set";

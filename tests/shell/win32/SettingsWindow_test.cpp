@@ -287,6 +287,50 @@ TEST_F(SettingsWindowWin32, AFailedSyncStartDisablesTheBox) {
   EXPECT_FALSE(Errors.empty());
 }
 
+TEST_F(SettingsWindowWin32, ButtonsLinksAndTheWindowCallTheirHooks) {
+  int Router = 0, Networks = 0, Ranges = 0, Help = 0, Password = 0, Reset = 0, HiddenOptions = 0;
+  Pages->OnMonitorRouter = [&] { ++Router; };
+  Pages->OnNetworks = [&] { ++Networks; };
+  Pages->OnSetupLAN = [&] { ++Ranges; };
+  Pages->OnHelp = [&] { ++Help; };
+  Pages->OnPassword = [&] { ++Password; };
+  Pages->OnResetGraph = [&] { ++Reset; };
+  Pages->OnHiddenOptions = [&] { ++HiddenOptions; };
+  ShowActive();  // buttons answer only when they show
+  Pages->lblMonitorRouter.Click();
+  Click(Pages->ButtonNetworks);
+  Click(Pages->SetupLANButton);  // disabled: nothing
+  Click(Pages->cbIgnoreLAN);
+  Click(Pages->SetupLANButton);
+  Pages->lblMonitorRouter.Click();  // disabled by the box now
+  Click(Pages->bbHelp);
+  Click(Pages->PasswordButton);
+  Pages->pcPages.SetActivePageIndex(1);
+  Click(Pages->ButtonResetGraph);
+  SendMessageW(Form.Handle(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(Router, 1);
+  EXPECT_EQ(Networks, 1);
+  EXPECT_EQ(Ranges, 1);
+  EXPECT_EQ(Help, 1);
+  EXPECT_EQ(Password, 1);
+  EXPECT_EQ(Reset, 1);
+  EXPECT_EQ(HiddenOptions, 1);
+}
+
+TEST_F(SettingsWindowWin32, GraphTypeAndGradientShowOnTheSampleAtOnce) {
+  ShowActive();
+  Pages->GraphTypeRadioGroup.SetItemIndex(1);
+  Notify(*Pages->GraphTypeRadioGroup.Buttons[1], BN_CLICKED);
+  EXPECT_EQ(Sample.LineType(), ltPolyLine);
+  EXPECT_TRUE(Pages->ButtonApply.Enabled());
+  const bool Gradient = Pages->cbEnableGradient.Checked();
+  Click(Pages->cbEnableGradient);
+  EXPECT_EQ(Sample.EnableGradient(), !Gradient);
+  Pages->ControlsToSettings();
+  EXPECT_EQ(LineType, ltPolyLine);
+  EXPECT_EQ(EnableGradient, !Gradient);
+}
+
 TEST_F(SettingsWindowWin32, EachPageLooksRight) {
   const char* Dir = std::getenv("TRAFNIX_SCREENSHOT_DIR");
   if (!Dir) GTEST_SKIP() << "TRAFNIX_SCREENSHOT_DIR not set";
