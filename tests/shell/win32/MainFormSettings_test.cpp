@@ -15,6 +15,7 @@
 #include "shell/HourMap.h"
 #include "shell/win32/MainForm.h"
 #include "ui/win32/Application.h"
+#include "WindowPicture.h"
 #include "TickFakes.h"
 
 namespace {
@@ -155,15 +156,7 @@ TEST_F(MainFormSettingsWin32, TheSettingsWindowLooksRight) {
       Application().ProcessMessages();
       Sleep(20);
     }
-    RECT R;
-    GetWindowRect(Main->Handle(), &R);
-    TDIBBitmap Picture;
-    Picture.SetSize(R.right - R.left, R.bottom - R.top);
-    HDC Screen = GetDC(nullptr);
-    BitBlt(Picture.DC(), 0, 0, Picture.Width(), Picture.Height(), Screen, R.left, R.top, SRCCOPY);
-    ReleaseDC(nullptr, Screen);
-    Picture.SetOpaqueAlpha();
-    Picture.SaveToFile(std::string(Dir) + "/main-settings-" + std::to_string(Page) + ".bmp");
+    SaveWindowPicture(Main->Handle(), std::string(Dir) + "/main-settings-" + std::to_string(Page) + ".bmp");
   }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/ColorBoxColors.h"
 #include "ui/ShortCut.h"
 #include "ui/win32/Application.h"
+#include "WindowPicture.h"
 #include "ui/win32/Forms.h"
 
 namespace {
@@ -344,16 +345,7 @@ TEST_F(SettingsWindowWin32, EachPageLooksRight) {
       while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&M);
       Sleep(20);
     }
-    // What the screen shows of the window.
-    RECT R;
-    GetWindowRect(Form.Handle(), &R);
-    TDIBBitmap Picture;
-    Picture.SetSize(R.right - R.left, R.bottom - R.top);
-    HDC Screen = GetDC(nullptr);
-    BitBlt(Picture.DC(), 0, 0, Picture.Width(), Picture.Height(), Screen, R.left, R.top, SRCCOPY);
-    ReleaseDC(nullptr, Screen);
-    Picture.SetOpaqueAlpha();
-    Picture.SaveToFile(std::string(Dir) + "/settings-page" + std::to_string(I) + ".bmp");
+    SaveWindowPicture(Form.Handle(), std::string(Dir) + "/settings-page" + std::to_string(I) + ".bmp");
   }
 }
 
