@@ -11,6 +11,7 @@
 #include "shell/MainLifeCycle.h"
 #include "shell/TrafficNotifier.h"
 #include "shell/win32/GraphForm.h"
+#include "shell/win32/SettingsWindow.h"
 #include "stats/AutoReports.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Timer.h"
@@ -74,6 +75,13 @@ public:
   TTrayIcon TrayIcon;
   bool ExitRequested = false;
 
+  // Shows this window as the settings window; its pages are made the first time.
+  void ShowSettingsWindow();
+  // The settings window's pages once it has been shown, else nullptr.
+  TSettingsPages* SettingsPages() { return FSettingsPages.get(); }
+  // Every control takes its setting's value again (after a restore changed the settings).
+  void SettingsToControls();
+
   TSamplingTick& Tick() { return FTick; }
   TTrafficNotifier& Notifier() { return FNotifier; }
   // The sound and the 30-second message of a notification; the settings page's Test button too.
@@ -87,6 +95,7 @@ protected:
   void WndProc(TMessage& Message) override;
   void FormCreate() override;
   void FormClose(TCloseAction& Action) override;
+  void FormShow() override;
 
 private:
   // ITickTray
@@ -161,4 +170,6 @@ private:
   TTrafficNotifier FNotifier{*this};
   std::unique_ptr<TAutoReportScheduler> FReports = std::make_unique<TAutoReportScheduler>();
   int FIconWidth = 16, FIconHeight = 16;
+  void CreateSettingsPages();
+  std::unique_ptr<TSettingsPages> FSettingsPages;
 };

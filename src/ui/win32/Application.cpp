@@ -51,6 +51,9 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     return false;
   }
   TForm* Active = Screen().ActiveForm();
+  if (Active && Active->OnKeyDown && (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN) &&
+      Active->OnKeyDown(Msg.wParam))
+    return true;
   if (Active && Active->DialogKeys && IsDialogMessageW(Active->Handle(), &Msg)) return true;
   TranslateMessage(&Msg);
   DispatchMessageW(&Msg);

@@ -135,6 +135,13 @@ bool ReflectToControl(HWND Parent, UINT Msg, WPARAM WParam, LPARAM LParam, LRESU
       TControl* C = Header ? TControl::FromHandle(Header->hwndFrom) : nullptr;
       return C && C->Notify(*Header, Result);
     }
+    case WM_DRAWITEM: {
+      auto* Item = reinterpret_cast<DRAWITEMSTRUCT*>(LParam);
+      TControl* C = Item ? TControl::FromHandle(Item->hwndItem) : nullptr;
+      if (!C || !C->DrawItem(*Item)) return false;
+      Result = TRUE;
+      return true;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN: {

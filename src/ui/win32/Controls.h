@@ -35,6 +35,8 @@ public:
   virtual bool Notify(NMHDR& Header, LRESULT& Result) { return false; }
   // A brush for WM_CTLCOLOR..., or nullptr for the default colours.
   virtual HBRUSH CtlColor(HDC DC) { return nullptr; }
+  // WM_DRAWITEM of an owner-drawn control; false leaves it to the system.
+  virtual bool DrawItem(DRAWITEMSTRUCT& Item) { return false; }
 
 protected:
   // Makes the window as a child of Parent; raises when it cannot be made.

@@ -4,6 +4,7 @@
 // until its owner deletes it, or until Release() when it frees itself on close.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,9 @@ public:
   static TForm* FromHandle(HWND Wnd);
   // Keyboard navigation between controls (IsDialogMessage) while this form is active.
   bool DialogKeys = false;
+  // Key preview: sees the keys pressed in any of the active form's controls first; true takes the
+  // key away from the control.
+  std::function<bool(WPARAM Key)> OnKeyDown;
   bool IsModal() const { return FModal; }
 
 protected:

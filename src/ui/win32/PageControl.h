@@ -1,0 +1,35 @@
+#pragma once
+// A tab control with one page per tab: each page is a panel laid over the tab's display area that
+// holds the page's controls, and only the active page is visible.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/win32/Controls.h"
+
+class TPageControl : public TControl {
+public:
+  // The pages are siblings of the tab control on Parent.
+  void Create(HWND Parent, int X, int Y, int Width, int Height);
+  // A new last page; the first one added becomes the active one.
+  TPanel& AddPage(const std::string& Caption);
+  int PageCount() const { return static_cast<int>(FPages.size()); }
+  TPanel& Page(int Index) { return *FPages.at(Index); }
+  void SetPageCaption(int Index, const std::string& Caption);
+  int ActivePageIndex() const;
+  // Changes the page without OnChange, as a program's own choice of page does.
+  void SetActivePageIndex(int Index);
+  // The page's client size in 96-dpi units.
+  int PageWidth() const { return FPageWidth; }
+  int PageHeight() const { return FPageHeight; }
+  // After the user picked another tab.
+  std::function<void()> OnChange;
+  bool Notify(NMHDR& Header, LRESULT& Result) override;
+
+private:
+  void ShowActivePage();
+  HWND FParent = nullptr;
+  RECT FPageRect{};
+  int FPageWidth = 0, FPageHeight = 0;
+  std::vector<std::unique_ptr<TPanel>> FPages;
+};
