@@ -35,12 +35,6 @@
 #include "ui/win32/PasswordInput.h"
 
 namespace {
-enum : UINT_PTR { CmdExit = 1, CmdToggleGraph, CmdSpeedMeter, CmdQuota, CmdTraceRoute, CmdPing, CmdAbout };
-
-void AppendItem(HMENU Menu, UINT_PTR Cmd, const char* Caption) {
-  AppendMenuW(Menu, MF_STRING, Cmd, ToWide(Translate(Caption)).c_str());
-}
-
 HICON SystemIcon(LPCWSTR Id) { return CopyIcon(LoadIconW(nullptr, Id)); }
 }  // namespace
 
@@ -48,13 +42,16 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
     : FAdapters(Adapters ? std::move(Adapters) : std::make_unique<TNoAdapters>()),
       FTotals(Totals ? std::move(Totals) : std::make_unique<TNoPendingTotals>()),
       FTick(TTickParts{*FAdapters, *FTotals, *this, *this, *this}),
-      FLife(*this) {
+      FLife(*this),
+      FLanguageMenu(Language(), [this] { LanguageChanged(); }) {
   // Nothing fires before the objects it uses exist: the end of creation enables the timers.
   for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) {
     T->SetEnabled(false);
     T->SetInterval(1000);
   }
   BackgroundTimer.OnTimer = [this] { FLife.BackgroundTimerTimer(); };
+  TimerClick.SetEnabled(false);
+  TimerClick.OnTimer = [this] { FClicks.ClickTimer(); };
   FCaptureRetryTimer.OnTimer = [this] {
     FCaptureRetryTimer.SetEnabled(false);
     FLife.CaptureRetryTimer();
@@ -62,7 +59,7 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
 }
 
 TMainTrafnixForm::~TMainTrafnixForm() {
-  for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) T->SetEnabled(false);
+  for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer, &TimerClick}) T->SetEnabled(false);
   FGraphForm.reset();
 }
 
@@ -142,7 +139,8 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
     case fcEnumerateAdapters: FAdapters->Open(); break;
     case fcStartDialupLogger: StartDialupLogger(); break;
     case fcPrepareUpdateCheck:
-      if (UpdateChecker) TranslateUpdateTexts(*UpdateChecker);
+      TranslateUpdateTexts();
+      BuildLanguageMenu();
       break;
     // Only with SyncInstances; a failure shows on the settings page and start-up goes on.
     case fcStartLanExchange:
@@ -161,6 +159,8 @@ void TMainTrafnixForm::ShowTrayIcon() {
                      SystemIcon(reinterpret_cast<LPCWSTR>(IDI_WARNING)),
                      SystemIcon(reinterpret_cast<LPCWSTR>(IDI_INFORMATION))});
   TrayIcon.OnPopup = [this] { ShowTrayMenu(); };
+  TrayIcon.OnClick = [this] { FClicks.Click(); };
+  TrayIcon.OnDblClick = [this] { FClicks.DoubleClick(); };
   if (!HideNotificationAreaIcon) TrayIcon.SetVisible(true);
 }
 
@@ -188,8 +188,7 @@ void TMainTrafnixForm::WndProc(TMessage& M) {
     case WM_SETTINGCHANGE:
       if (M.LParam) RefreshLocaleOnSettingChange(FromWide(reinterpret_cast<const wchar_t*>(M.LParam)));
       break;
-    // Hot keys come with the tray menu's commands.
-    case WM_HOTKEY: break;
+    case WM_HOTKEY: HandleHotKey(static_cast<int>(M.WParam)); break;
     default: break;
   }
 }
@@ -258,6 +257,7 @@ void TMainTrafnixForm::ApplyGraphDisplay() {
     LoadGraphBackImage(H, EnableBackImage, BackImageFile);
     H.SetNumberOfDecimals(NumberOfDecimals);
   }
+  RegisterHotKeys();
   ApplyDisplayOptions();
   UpdateGraphConstraints();
 }
@@ -267,7 +267,7 @@ void TMainTrafnixForm::Shutdown() { FLife.Shutdown(); }
 void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
   switch (Step) {
     case sdStopTimers:
-      for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) T->SetEnabled(false);
+      for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer, &TimerClick}) T->SetEnabled(false);
       break;
     case sdHideTrayIcon: TrayIcon.SetVisible(false); break;
     case sdCloseGraph:
@@ -277,6 +277,7 @@ void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
     case sdSaveSettings: SaveSettings(); break;
     // Stops its thread and writes the sessions still open, while the database is open.
     case sdFreeObjects:
+      UnregisterHotKeys();
       FDialupLogger.reset();
       FreeTrayGraph();
       // Its bar movers stop here, while the call queue they wait on still runs.
@@ -297,50 +298,9 @@ void TMainTrafnixForm::ShutdownAndExit() {
 }
 
 void TMainTrafnixForm::ActionExitExecute() {
+  if (ReadOnlyMode) return;
   CheckPassword(Handle(), UserPass);  // EAbort when refused: nothing happens
   ShutdownAndExit();
-}
-
-void TMainTrafnixForm::ShowTrayMenu() {
-  // The menu closes properly only when its owner is the foreground window.
-  SetForegroundWindow(Handle());
-  HMENU Menu = CreatePopupMenu();
-  AppendItem(Menu, CmdToggleGraph, GraphToggleChecked() ? "Hide &Graph" : "Show &Graph");
-  SetMenuDefaultItem(Menu, CmdToggleGraph, FALSE);
-  AppendItem(Menu, CmdSpeedMeter, "&Speed Meter...");
-  AppendItem(Menu, CmdQuota, "&Quota...");
-  HMENU Tools = CreatePopupMenu();
-  AppendItem(Tools, CmdTraceRoute, "&Trace Route...");
-  AppendItem(Tools, CmdPing, "&Ping...");
-  AppendMenuW(Menu, MF_POPUP, reinterpret_cast<UINT_PTR>(Tools), ToWide(Translate("&Tools")).c_str());
-  AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
-  HMENU Product = CreatePopupMenu();
-  AppendItem(Product, CmdAbout, "&About Trafnix");
-  AppendMenuW(Menu, MF_POPUP, reinterpret_cast<UINT_PTR>(Product), L"Trafnix");
-  // Read-only mode has no Exit: the program runs as long as the session.
-  if (!ReadOnlyMode) AppendItem(Menu, CmdExit, "&Exit");
-  POINT At;
-  GetCursorPos(&At);
-  const UINT_PTR Cmd = TrackPopupMenu(Menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, At.x, At.y, 0, Handle(), nullptr);
-  DestroyMenu(Menu);  // and its submenus
-  ::PostMessageW(Handle(), WM_NULL, 0, 0);
-  RunTrayCommand(Cmd);
-}
-
-void TMainTrafnixForm::RunTrayCommand(UINT_PTR Cmd) {
-  switch (Cmd) {
-    case CmdExit: ActionExitExecute(); break;
-    case CmdToggleGraph: ActionToggleGraphExecute(); break;
-    case CmdSpeedMeter: ShowSpeedMeter(); break;
-    case CmdQuota:
-      ShowQuotaForm(Handle());
-      SaveSettings();
-      break;
-    case CmdTraceRoute: ShowTraceRouteForm(); break;
-    case CmdPing: ShowPingForm(); break;
-    case CmdAbout: ShowAboutBox(); break;
-    default: break;
-  }
 }
 
 void TMainTrafnixForm::SetTrayStateIcon(int Index) {
@@ -415,10 +375,12 @@ void TMainTrafnixForm::ShowHelloBalloon() {
   ShowBalloon(Translate("I am here!"), Translate("Right-click the icon to access menu..."));
 }
 
-// The dial-up connection and the router discovery fill the last two in.
+// The router discovery fills the last one in.
 void TMainTrafnixForm::CheckUpdatesNow() { RunUpdateCheckNow(this); }
 void TMainTrafnixForm::CheckUpdatesAuto() { RunUpdateCheckAuto(this); }
-void TMainTrafnixForm::AutoDial() {}
+void TMainTrafnixForm::AutoDial() {
+  if (DialRasEntry) DialAndLaunch(DialRasName);
+}
 void TMainTrafnixForm::RoutersChanged() {}
 
 void TMainTrafnixForm::TickNow() { FTick.TimerTimer(); }

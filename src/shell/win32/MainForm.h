@@ -8,7 +8,10 @@
 #include "engine/RasLogger.h"
 #include "engine/SamplingTick.h"
 #include "shell/GraphHelpers.h"
+#include "shell/LanguageMenu.h"
 #include "shell/MainLifeCycle.h"
+#include "shell/TranslateUI.h"
+#include "shell/TrayMenu.h"
 #include "shell/win32/GraphForm.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Timer.h"
@@ -18,7 +21,8 @@ class TMainTrafnixForm : public TForm,
                          private ITickTray,
                          private ITickConsumers,
                          private ITickHost,
-                         private IMainFormSteps {
+                         private IMainFormSteps,
+                         private ITrayClickHost {
 public:
   // Without arguments the tick runs on the stand-ins until the real parts exist.
   explicit TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters = nullptr,
@@ -31,10 +35,63 @@ public:
   void Shutdown();
   // Shutdown, then the window closes and the program ends.
   void ShutdownAndExit();
-  // Exit of the tray menu: the settings password, then ShutdownAndExit.
+  // Exit of the tray menu: the settings password, then ShutdownAndExit; nothing in read-only mode.
   void ActionExitExecute();
   // Brings the window to the front and pops up the tray menu at the cursor.
   void ShowTrayMenu() override;
+  // The tray menu as it would open now.
+  std::vector<TTrayMenuItem> TrayMenuItems();
+  // A command of the tray menu, a click of the icon or a hot key.
+  void RunTrayCommand(TTrayCommand Command) override;
+
+  // The actions of the tray menu (MainFormActions.cpp).
+  void ActionResetGraphExecute();
+  void ActionToggleClickThroughExecute() { ToggleClickThrough(); }
+  // Click-through on and off, only while the graph window is see-through.
+  void ToggleClickThrough();
+  void ActionSpeedMeterExecute();
+  void ActionUsageStatsExecute();
+  void ActionQuotaExecute();
+  void ActionSettingsExecute();
+  void ActionTraceRouteExecute();
+  void ActionPingExecute();
+  void ActionNetStatExecute();
+  void ActionConnectionMonitorExecute();
+  void ActionHiddenOptionsExecute();
+  void ActionHelpExecute();
+  void ActionAboutExecute();
+  // The settings window's click-through check box follows ToggleClickThrough through this.
+  std::function<void(bool Checked)> OnClickThroughChanged;
+
+  // The global hot keys of the settings; a refused one is reported and the others still register.
+  void RegisterHotKeys();
+  void UnregisterHotKeys();
+  void HandleHotKey(int Id);
+  // Identifiers of the hot keys the system accepted.
+  const std::vector<int>& RegisteredHotKeys() const { return FHotKeys; }
+
+  // The icon's clicks; TimerClick defers a single click by the double-click time.
+  TTimer TimerClick;
+  TTrayClicks& TrayClicks() { return FClicks; }
+
+  // Texts of the open windows in the current language. The settings window registers its controls
+  // in UITexts; the tray menu translates itself whenever it opens.
+  TTranslatedTexts UITexts;
+  void TranslateUI();
+  void TranslateUpdateTexts();
+  void BuildLanguageMenu();
+  void LanguageItemClick(size_t Index);
+  // "Open File..." of the language menu; a file that cannot be used is reported and changes nothing.
+  void OpenLanguageFile();
+  TLanguageMenu& LanguageMenu() { return FLanguageMenu; }
+  // The language file dialog; the tests put their own choice here.
+  std::function<bool(std::string& FileName)> ChooseLanguageFile;
+
+  // Dial-up: the system's dialog for Entry, then the launch list when it connected.
+  bool DialAndLaunch(const std::string& Entry);
+  const TDialupMenu& DialupMenu() const { return FDialupMenu; }
+  // The RAS service the dial-up features use; the tests put a scripted one here.
+  const IRasApi* Ras = &SystemRasApi();
   void SetTrayStateIcon(int Index);
   void ShowErrorMessage(const std::string& Text) override;
 
@@ -122,10 +179,17 @@ private:
   void SaveGraphBounds() override;
   void RestoreGraphBounds() override;
 
+  // ITrayClickHost
+  uint32_t DoubleClickTime() override;
+  void StartClickTimer(uint32_t Milliseconds) override;
+  void StopClickTimer() override;
+  void ShowClickBalloon(int InfoKind) override;
+
   void ShowTrayIcon();
+  // A language was chosen: the texts, the update checker's texts and the usage summary follow.
+  void LanguageChanged();
   void SaveSettings();
   void StartDialupLogger();
-  void RunTrayCommand(UINT_PTR Cmd);
 
   std::unique_ptr<ITickAdapters> FAdapters;
   std::unique_ptr<IPendingTotals> FTotals;
@@ -141,4 +205,9 @@ private:
   THistogram FSampleHistogram;
   TFullScreenGraphRule FFullScreenRule;
   int FIconWidth = 16, FIconHeight = 16;
+
+  TTrayClicks FClicks{*this};
+  std::vector<int> FHotKeys;
+  TLanguageMenu FLanguageMenu;
+  TDialupMenu FDialupMenu;
 };

@@ -6,11 +6,35 @@
 
 #include "common/win32/Wide.h"
 
-bool PromptForSaveFile(HWND Owner, const std::string& Filter, const std::string& DefaultExt, std::string& FileName) {
+namespace {
+// "Description|Pattern|..." as the dialog wants it: parts ended by NUL, the list by two.
+std::wstring DialogFilter(const std::string& Filter) {
   std::wstring F = ToWide(Filter);
   for (wchar_t& C : F)
     if (C == L'|') C = L'\0';
   F.append(2, L'\0');
+  return F;
+}
+}  // namespace
+
+bool PromptForOpenFile(HWND Owner, const std::string& Filter, std::string& FileName) {
+  const std::wstring F = DialogFilter(Filter);
+  std::wstring Name(MAX_PATH * 4, L'\0');
+  OPENFILENAMEW O{};
+  O.lStructSize = sizeof O;
+  O.hwndOwner = Owner;
+  O.lpstrFilter = F.c_str();
+  O.lpstrFile = Name.data();
+  O.nMaxFile = static_cast<DWORD>(Name.size());
+  O.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  if (!GetOpenFileNameW(&O)) return false;
+  Name.resize(Name.find(L'\0'));
+  FileName = FromWide(Name);
+  return true;
+}
+
+bool PromptForSaveFile(HWND Owner, const std::string& Filter, const std::string& DefaultExt, std::string& FileName) {
+  const std::wstring F = DialogFilter(Filter);
   std::wstring Ext = ToWide(DefaultExt);
   if (!Ext.empty() && Ext[0] == L'.') Ext.erase(0, 1);
   std::wstring Name(MAX_PATH * 4, L'\0');
