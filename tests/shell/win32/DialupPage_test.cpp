@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../../ui/win32/MessagePump.h"
 #include "../../engine/FakeRas.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
@@ -15,6 +17,11 @@
 #include "ui/win32/Forms.h"
 
 namespace {
+
+// Keeps the window up for a screenshot when asked to.
+void Hold() {
+  if (const char* Ms = std::getenv("TRAFNIX_SCREENSHOT_MS")) PumpUntil([] { return false; }, std::atoi(Ms));
+}
 
 class TPageHost : public TForm {
 protected:
@@ -68,6 +75,10 @@ TEST_F(DialupPageWin32, LoadsAndSavesTheDialUpSettings) {
   EXPECT_EQ(Page.DialupLaunchListView.ItemText(1, 0), "\"C:\\Program Files\\b.exe\" -x");
   EXPECT_TRUE(Page.DialupLaunchListView.Enabled());
   EXPECT_EQ(Changes, 0);  // loading is no change
+  if (std::getenv("TRAFNIX_SCREENSHOT_MS")) {
+    Host.Show();
+    Hold();
+  }
 
   // Changes stay in the page until saved.
   Page.AddLaunchProgram("C:\\My Tools\\c.exe");
