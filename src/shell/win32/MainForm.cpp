@@ -1,5 +1,7 @@
 #include "shell/win32/MainForm.h"
 
+#include <utility>
+
 #include "common/Barrier.h"
 #include "common/Exceptions.h"
 #include "common/Language.h"
@@ -61,6 +63,7 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
 TMainTrafnixForm::~TMainTrafnixForm() {
   for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer, &TimerClick}) T->SetEnabled(false);
   FGraphForm.reset();
+  if (FCustomIcon) DestroyIcon(FCustomIcon);
 }
 
 void TMainTrafnixForm::CreateGraphForm() {
@@ -126,6 +129,7 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
       FSampleHistogram.FillRandom();
       break;
     case fcPrepareControls: CreateTrayGraph(); break;
+    case fcLoadCustomIcon: LoadCustomIcon(); break;
     case fcShowTrayIcon: ShowTrayIcon(); break;
     case fcEnableTimers:
       SetSamplingEnabled(true);
@@ -155,12 +159,13 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
 
 void TMainTrafnixForm::ShowTrayIcon() {
   // The three state icons: monitoring, no interface, network excluded.
-  TrayIcon.SetIcons({SystemIcon(reinterpret_cast<LPCWSTR>(IDI_APPLICATION)),
+  TrayIcon.SetIcons({FCustomIcon ? std::exchange(FCustomIcon, nullptr) : SystemIcon(reinterpret_cast<LPCWSTR>(IDI_APPLICATION)),
                      SystemIcon(reinterpret_cast<LPCWSTR>(IDI_WARNING)),
                      SystemIcon(reinterpret_cast<LPCWSTR>(IDI_INFORMATION))});
   TrayIcon.OnPopup = [this] { ShowTrayMenu(); };
   TrayIcon.OnClick = [this] { FClicks.Click(); };
   TrayIcon.OnDblClick = [this] { FClicks.DoubleClick(); };
+  TrayIcon.SetGuid(GetTrayIconGuid());
   if (!HideNotificationAreaIcon) TrayIcon.SetVisible(true);
 }
 

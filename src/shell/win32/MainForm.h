@@ -2,6 +2,7 @@
 // The hidden main window (the settings window): found by its computed class name, it owns the tray
 // icon, the one-second sampling tick and the background timer, and answers the private messages.
 // The order of its life is TMainLifeCycle's; this class only carries out the steps.
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -93,6 +94,11 @@ public:
   // The RAS service the dial-up features use; the tests put a scripted one here.
   const IRasApi* Ras = &SystemRasApi();
   void SetTrayStateIcon(int Index);
+  // The icon's identity for the shell, from the program's folder.
+  std::array<uint8_t, 16> GetTrayIconGuid();
+  // "<program>.ico" beside the program, when it exists, becomes the program's icon and the tray's
+  // monitoring icon; a file that cannot be read raises.
+  void LoadCustomIcon();
   void ShowErrorMessage(const std::string& Text) override;
 
   // The graph window: created hidden once, after this window, and kept to the end.
@@ -207,6 +213,7 @@ private:
   int FIconWidth = 16, FIconHeight = 16;
 
   TTrayClicks FClicks{*this};
+  HICON FCustomIcon = nullptr;  // owned until the tray icon takes it
   std::vector<int> FHotKeys;
   TLanguageMenu FLanguageMenu;
   TDialupMenu FDialupMenu;

@@ -5,7 +5,10 @@
 #include "engine/Settings.h"
 #include "engine/SharedRoutines.h"
 #include "platform/win32/OSError.h"
+#include "platform/Process.h"
 #include "shell/ProgramEntry.h"
+#include "shell/TrayIconGuid.h"
+#include "ui/win32/Application.h"
 #include "shell/UpdateCheck.h"
 #include "shell/win32/MainForm.h"
 #include "ui/win32/FileDialogs.h"
@@ -155,4 +158,22 @@ void TMainTrafnixForm::OpenLanguageFile() {
                                          : PromptForOpenFile(Handle(), "Language Files (*.ini)|*.ini", FileName);
   // A file that cannot be used raises to the error box; the language stays.
   if (Chosen) FLanguageMenu.OpenFile(FileName);
+}
+
+std::array<uint8_t, 16> TMainTrafnixForm::GetTrayIconGuid() { return TrayIconGuidFor(ProgramPath()); }
+
+void TMainTrafnixForm::LoadCustomIcon() {
+  std::string File = ProgramPath();
+  const size_t Dot = File.find_last_of('.');
+  if (Dot != std::string::npos && Dot > File.find_last_of("\\/") + 1) File.erase(Dot);
+  File += ".ico";
+  if (GetFileAttributesW(ToWide(File).c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  const auto Load = [&](int Size) {
+    const HANDLE H = LoadImageW(nullptr, ToWide(File).c_str(), IMAGE_ICON, Size, Size, LR_LOADFROMFILE);
+    if (!H) RaiseLastOSError();
+    return static_cast<HICON>(H);
+  };
+  Application().SetIcon(Load(0));
+  if (FCustomIcon) DestroyIcon(FCustomIcon);
+  FCustomIcon = Load(GetSystemMetrics(SM_CXSMICON));
 }
