@@ -66,24 +66,22 @@ protected:
 };
 
 // The popup menu of this process, while it is open.
+BOOL CALLBACK TakeOwnPopupMenu(HWND W, LPARAM P) {
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(W, &Pid);
+  wchar_t Class[16] = {};
+  GetClassNameW(W, Class, 16);
+  if (Pid == GetCurrentProcessId() && std::wstring(Class) == L"#32768" && IsWindowVisible(W)) {
+    *reinterpret_cast<HWND*>(P) = W;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND OwnPopupMenu() {
-  struct TFind {
-    HWND Found = nullptr;
-  } F;
-  EnumWindows(
-      [](HWND W, LPARAM P) -> BOOL {
-        DWORD Pid = 0;
-        GetWindowThreadProcessId(W, &Pid);
-        wchar_t Class[16] = {};
-        GetClassNameW(W, Class, 16);
-        if (Pid == GetCurrentProcessId() && std::wstring(Class) == L"#32768" && IsWindowVisible(W)) {
-          reinterpret_cast<TFind*>(P)->Found = W;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&F));
-  return F.Found;
+  HWND Found = nullptr;
+  EnumWindows(TakeOwnPopupMenu, reinterpret_cast<LPARAM>(&Found));
+  return Found;
 }
 
 struct TShownItem {
