@@ -23,6 +23,7 @@
 #include "engine/PrivateMessages.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
+#include "platform/Process.h"
 #include "shell/ProgramEntry.h"
 #include "shell/win32/MainForm.h"
 #include "ui/win32/Application.h"
@@ -336,6 +337,53 @@ TEST_F(MainFormTrayWin32, TheStartUpDialLaunchesTheListAndATrayDialDoesNot) {
   PostMessageW(Main->Handle(), TM_AUTODIAL, 0, 0);
   Application().ProcessMessages();
   EXPECT_EQ(Ras.Log().size(), 2u);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// A 16 x 16 icon file of one colour.
+std::string SolidIconFile(uint32_t Argb) {
+  std::string F;
+  auto Put = [&F](uint32_t V, int Bytes) {
+    for (int I = 0; I < Bytes; ++I) F += static_cast<char>((V >> (8 * I)) & 0xFF);
+  };
+  const uint32_t ImageSize = 40 + 16 * 16 * 4 + 16 * 4;
+  Put(0, 2), Put(1, 2), Put(1, 2);                                   // icon directory, one image
+  Put(16, 1), Put(16, 1), Put(0, 1), Put(0, 1), Put(1, 2), Put(32, 2);  // 16 x 16, 32 bits
+  Put(ImageSize, 4), Put(22, 4);
+  Put(40, 4), Put(16, 4), Put(32, 4), Put(1, 2), Put(32, 2), Put(0, 4), Put(0, 4);  // colour + mask rows
+  Put(0, 4), Put(0, 4), Put(0, 4), Put(0, 4);
+  for (int I = 0; I < 16 * 16; ++I) Put(Argb, 4);
+  for (int I = 0; I < 16; ++I) Put(0, 4);  // mask: all shown
+  return F;
+}
+
+TEST_F(MainFormTrayWin32, AnIconFileBesideTheProgramBecomesItsIcon) {
+  std::string Ico = ProgramPath();
+  Ico.replace(Ico.size() - 4, 4, ".ico");
+  std::ofstream(std::filesystem::u8path(Ico), std::ios::binary) << SolidIconFile(0xFFFF0000);
+  StartMain();
+  const HICON Custom = Application().Icon();
+  EXPECT_NE(Custom, LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION)));
+  ICONINFO Info{};
+  ASSERT_TRUE(GetIconInfo(Custom, &Info));
+  BITMAPINFO BI{};
+  BI.bmiHeader.biSize = sizeof BI.bmiHeader;
+  BI.bmiHeader.biWidth = 16;
+  BI.bmiHeader.biHeight = -16;
+  BI.bmiHeader.biPlanes = 1;
+  BI.bmiHeader.biBitCount = 32;
+  std::vector<uint32_t> Px(16 * 16);
+  const HDC DC = GetDC(nullptr);
+  GetDIBits(DC, Info.hbmColor, 0, 16, Px.data(), &BI, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, DC);
+  EXPECT_EQ(Px[8 * 16 + 8] & 0xFFFFFF, 0xFF0000u);  // the file's red
+  DeleteObject(Info.hbmColor);
+  DeleteObject(Info.hbmMask);
+
+  // A file that is no icon: the loader's error.
+  std::ofstream(std::filesystem::u8path(Ico), std::ios::binary | std::ios::trunc) << "not an icon";
+  EXPECT_THROW(Main->LoadCustomIcon(), Exception);
+  std::filesystem::remove(std::filesystem::u8path(Ico));
   EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
