@@ -178,6 +178,9 @@ void TranslateUpdateTexts(TUpdateCheck& C) {
   C.FLangErrorCannotReadRemoteVersion = Translate("Unable to read remote version information");
   C.FLangErrorCannotReadLocalVersion = Translate("Unable to read local version information");
   C.FLangErrorUnexpectedException = Translate("Unexpected exception occurred");
+  C.FLangErrorCommNoProxySpecified = Translate("No proxy user name and password specified");
+  C.FLangErrorCommServerReturnedUnrecognized = Translate("The server has returned an unrecognized answer");
+  C.FLangErrorCommServerReturnedNoData = Translate("The server has returned no data");
 }
 
 void CreateUpdateChecker(const std::string& Version) {

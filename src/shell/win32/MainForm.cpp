@@ -1,5 +1,7 @@
 #include "shell/win32/MainForm.h"
 
+#include <utility>
+
 #include "common/Barrier.h"
 #include "common/Exceptions.h"
 #include "common/Language.h"
@@ -39,12 +41,6 @@
 #include "ui/win32/PasswordInput.h"
 
 namespace {
-enum : UINT_PTR { CmdExit = 1, CmdToggleGraph, CmdSpeedMeter, CmdQuota, CmdTraceRoute, CmdPing, CmdAbout };
-
-void AppendItem(HMENU Menu, UINT_PTR Cmd, const char* Caption) {
-  AppendMenuW(Menu, MF_STRING, Cmd, ToWide(Translate(Caption)).c_str());
-}
-
 HICON SystemIcon(LPCWSTR Id) { return CopyIcon(LoadIconW(nullptr, Id)); }
 }  // namespace
 
@@ -52,13 +48,16 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
     : FAdapters(Adapters ? std::move(Adapters) : std::make_unique<TNoAdapters>()),
       FTotals(Totals ? std::move(Totals) : std::make_unique<TNoPendingTotals>()),
       FTick(TTickParts{*FAdapters, *FTotals, *this, *this, *this}),
-      FLife(*this) {
+      FLife(*this),
+      FLanguageMenu(Language(), [this] { LanguageChanged(); }) {
   // Nothing fires before the objects it uses exist: the end of creation enables the timers.
   for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) {
     T->SetEnabled(false);
     T->SetInterval(1000);
   }
   BackgroundTimer.OnTimer = [this] { FLife.BackgroundTimerTimer(); };
+  TimerClick.SetEnabled(false);
+  TimerClick.OnTimer = [this] { FClicks.ClickTimer(); };
   FCaptureRetryTimer.OnTimer = [this] {
     FCaptureRetryTimer.SetEnabled(false);
     FLife.CaptureRetryTimer();
@@ -67,8 +66,9 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
 
 TMainTrafnixForm::~TMainTrafnixForm() {
   SetRouterSettingsSaver(nullptr);
-  for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) T->SetEnabled(false);
+  for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer, &TimerClick}) T->SetEnabled(false);
   FGraphForm.reset();
+  if (FCustomIcon) DestroyIcon(FCustomIcon);
 }
 
 void TMainTrafnixForm::CreateGraphForm() {
@@ -136,6 +136,7 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
       FSampleHistogram.FillRandom();
       break;
     case fcPrepareControls: CreateTrayGraph(); break;
+    case fcLoadCustomIcon: LoadCustomIcon(); break;
     case fcShowTrayIcon: ShowTrayIcon(); break;
     case fcEnableTimers:
       SetSamplingEnabled(true);
@@ -149,12 +150,13 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
     case fcEnumerateAdapters: FAdapters->Open(); break;
     case fcStartDialupLogger: StartDialupLogger(); break;
     case fcPrepareUpdateCheck:
-      if (UpdateChecker) TranslateUpdateTexts(*UpdateChecker);
+      TranslateUpdateTexts();
+      BuildLanguageMenu();
       break;
     case fcRunSetupWizard: {
       auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get());
       TMainWizardHost Host(Monitored ? &Monitored->List() : nullptr,
-                           {[this] { FTick.ForceInfoUpdate = true; }, [this] { FTick.SampleCount = 0; },
+                           {[this] { LanguageChanged(); }, [this] { FTick.SampleCount = 0; },
                             [this] { SaveSettings(); }, [Monitored] { Monitored->RefreshList(); }});
       RunSetupWizard(Host);
       break;
@@ -172,10 +174,13 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
 
 void TMainTrafnixForm::ShowTrayIcon() {
   // The three state icons: monitoring, no interface, network excluded.
-  TrayIcon.SetIcons({SystemIcon(reinterpret_cast<LPCWSTR>(IDI_APPLICATION)),
+  TrayIcon.SetIcons({FCustomIcon ? std::exchange(FCustomIcon, nullptr) : SystemIcon(reinterpret_cast<LPCWSTR>(IDI_APPLICATION)),
                      SystemIcon(reinterpret_cast<LPCWSTR>(IDI_WARNING)),
                      SystemIcon(reinterpret_cast<LPCWSTR>(IDI_INFORMATION))});
   TrayIcon.OnPopup = [this] { ShowTrayMenu(); };
+  TrayIcon.OnClick = [this] { FClicks.Click(); };
+  TrayIcon.OnDblClick = [this] { FClicks.DoubleClick(); };
+  TrayIcon.SetGuid(GetTrayIconGuid());
   if (!HideNotificationAreaIcon) TrayIcon.SetVisible(true);
 }
 
@@ -203,8 +208,7 @@ void TMainTrafnixForm::WndProc(TMessage& M) {
     case WM_SETTINGCHANGE:
       if (M.LParam) RefreshLocaleOnSettingChange(FromWide(reinterpret_cast<const wchar_t*>(M.LParam)));
       break;
-    // Hot keys come with the tray menu's commands.
-    case WM_HOTKEY: break;
+    case WM_HOTKEY: HandleHotKey(static_cast<int>(M.WParam)); break;
     default: break;
   }
 }
@@ -281,6 +285,7 @@ void TMainTrafnixForm::ApplyGraphDisplay() {
     LoadGraphBackImage(H, EnableBackImage, BackImageFile);
     H.SetNumberOfDecimals(NumberOfDecimals);
   }
+  RegisterHotKeys();
   ApplyDisplayOptions();
   UpdateGraphConstraints();
 }
@@ -290,7 +295,7 @@ void TMainTrafnixForm::Shutdown() { FLife.Shutdown(); }
 void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
   switch (Step) {
     case sdStopTimers:
-      for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) T->SetEnabled(false);
+      for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer, &TimerClick}) T->SetEnabled(false);
       break;
     case sdHideTrayIcon: TrayIcon.SetVisible(false); break;
     case sdCloseGraph:
@@ -300,6 +305,7 @@ void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
     case sdSaveSettings: SaveSettings(); break;
     // Stops its thread and writes the sessions still open, while the database is open.
     case sdFreeObjects:
+      UnregisterHotKeys();
       FDialupLogger.reset();
       // Running reports end while the database is open and their calls are still served.
       FReports.reset();
@@ -322,50 +328,9 @@ void TMainTrafnixForm::ShutdownAndExit() {
 }
 
 void TMainTrafnixForm::ActionExitExecute() {
+  if (ReadOnlyMode) return;
   CheckPassword(Handle(), UserPass);  // EAbort when refused: nothing happens
   ShutdownAndExit();
-}
-
-void TMainTrafnixForm::ShowTrayMenu() {
-  // The menu closes properly only when its owner is the foreground window.
-  SetForegroundWindow(Handle());
-  HMENU Menu = CreatePopupMenu();
-  AppendItem(Menu, CmdToggleGraph, GraphToggleChecked() ? "Hide &Graph" : "Show &Graph");
-  SetMenuDefaultItem(Menu, CmdToggleGraph, FALSE);
-  AppendItem(Menu, CmdSpeedMeter, "&Speed Meter...");
-  AppendItem(Menu, CmdQuota, "&Quota...");
-  HMENU Tools = CreatePopupMenu();
-  AppendItem(Tools, CmdTraceRoute, "&Trace Route...");
-  AppendItem(Tools, CmdPing, "&Ping...");
-  AppendMenuW(Menu, MF_POPUP, reinterpret_cast<UINT_PTR>(Tools), ToWide(Translate("&Tools")).c_str());
-  AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
-  HMENU Product = CreatePopupMenu();
-  AppendItem(Product, CmdAbout, "&About Trafnix");
-  AppendMenuW(Menu, MF_POPUP, reinterpret_cast<UINT_PTR>(Product), L"Trafnix");
-  // Read-only mode has no Exit: the program runs as long as the session.
-  if (!ReadOnlyMode) AppendItem(Menu, CmdExit, "&Exit");
-  POINT At;
-  GetCursorPos(&At);
-  const UINT_PTR Cmd = TrackPopupMenu(Menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, At.x, At.y, 0, Handle(), nullptr);
-  DestroyMenu(Menu);  // and its submenus
-  ::PostMessageW(Handle(), WM_NULL, 0, 0);
-  RunTrayCommand(Cmd);
-}
-
-void TMainTrafnixForm::RunTrayCommand(UINT_PTR Cmd) {
-  switch (Cmd) {
-    case CmdExit: ActionExitExecute(); break;
-    case CmdToggleGraph: ActionToggleGraphExecute(); break;
-    case CmdSpeedMeter: ShowSpeedMeter(); break;
-    case CmdQuota:
-      ShowQuotaForm(Handle());
-      SaveSettings();
-      break;
-    case CmdTraceRoute: ShowTraceRouteForm(); break;
-    case CmdPing: ShowPingForm(); break;
-    case CmdAbout: ShowAboutBox(); break;
-    default: break;
-  }
 }
 
 void TMainTrafnixForm::SetTrayStateIcon(int Index) {
@@ -440,10 +405,11 @@ void TMainTrafnixForm::ShowHelloBalloon() {
   ShowBalloon(Translate("I am here!"), Translate("Right-click the icon to access menu..."));
 }
 
-// The dial-up connection fills in the automatic dial.
 void TMainTrafnixForm::CheckUpdatesNow() { RunUpdateCheckNow(this); }
 void TMainTrafnixForm::CheckUpdatesAuto() { RunUpdateCheckAuto(this); }
-void TMainTrafnixForm::AutoDial() {}
+void TMainTrafnixForm::AutoDial() {
+  if (DialRasEntry) DialAndLaunch(DialRasName);
+}
 
 // A gateway answered discovery for the first time: a UPnP router's entries follow it.
 void TMainTrafnixForm::RoutersChanged() {

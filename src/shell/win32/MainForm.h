@@ -2,14 +2,18 @@
 // The hidden main window (the settings window): found by its computed class name, it owns the tray
 // icon, the one-second sampling tick and the background timer, and answers the private messages.
 // The order of its life is TMainLifeCycle's; this class only carries out the steps.
+#include <array>
 #include <functional>
 #include <memory>
 
 #include "engine/RasLogger.h"
 #include "engine/SamplingTick.h"
 #include "shell/GraphHelpers.h"
+#include "shell/LanguageMenu.h"
 #include "shell/MainLifeCycle.h"
 #include "shell/TrafficNotifier.h"
+#include "shell/TranslateUI.h"
+#include "shell/TrayMenu.h"
 #include "shell/win32/GraphForm.h"
 #include "shell/win32/SettingsWindow.h"
 #include "stats/AutoReports.h"
@@ -22,7 +26,8 @@ class TMainTrafnixForm : public TForm,
                          private ITickConsumers,
                          private ITickHost,
                          private IMainFormSteps,
-                         private INotifyActions {
+                         private INotifyActions,
+                         private ITrayClickHost {
 public:
   // Without arguments the tick runs on the stand-ins until the real parts exist.
   explicit TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters = nullptr,
@@ -35,11 +40,69 @@ public:
   void Shutdown();
   // Shutdown, then the window closes and the program ends.
   void ShutdownAndExit();
-  // Exit of the tray menu: the settings password, then ShutdownAndExit.
+  // Exit of the tray menu: the settings password, then ShutdownAndExit; nothing in read-only mode.
   void ActionExitExecute();
   // Brings the window to the front and pops up the tray menu at the cursor.
   void ShowTrayMenu() override;
+  // The tray menu as it would open now.
+  std::vector<TTrayMenuItem> TrayMenuItems();
+  // A command of the tray menu, a click of the icon or a hot key.
+  void RunTrayCommand(TTrayCommand Command) override;
+
+  // The actions of the tray menu (MainFormActions.cpp).
+  void ActionResetGraphExecute();
+  void ActionToggleClickThroughExecute() { ToggleClickThrough(); }
+  // Click-through on and off, only while the graph window is see-through.
+  void ToggleClickThrough();
+  void ActionSpeedMeterExecute();
+  void ActionUsageStatsExecute();
+  void ActionQuotaExecute();
+  void ActionSettingsExecute();
+  void ActionTraceRouteExecute();
+  void ActionPingExecute();
+  void ActionNetStatExecute();
+  void ActionConnectionMonitorExecute();
+  void ActionHiddenOptionsExecute();
+  void ActionHelpExecute();
+  void ActionAboutExecute();
+  // The settings window's click-through check box follows ToggleClickThrough through this.
+  std::function<void(bool Checked)> OnClickThroughChanged;
+
+  // The global hot keys of the settings; a refused one is reported and the others still register.
+  void RegisterHotKeys();
+  void UnregisterHotKeys();
+  void HandleHotKey(int Id);
+  // Identifiers of the hot keys the system accepted.
+  const std::vector<int>& RegisteredHotKeys() const { return FHotKeys; }
+
+  // The icon's clicks; TimerClick defers a single click by the double-click time.
+  TTimer TimerClick;
+  TTrayClicks& TrayClicks() { return FClicks; }
+
+  // Texts of the open windows in the current language. The settings window registers its controls
+  // in UITexts; the tray menu translates itself whenever it opens.
+  TTranslatedTexts UITexts;
+  void TranslateUI();
+  void TranslateUpdateTexts();
+  void BuildLanguageMenu();
+  void LanguageItemClick(size_t Index);
+  // "Open File..." of the language menu; a file that cannot be used is reported and changes nothing.
+  void OpenLanguageFile();
+  TLanguageMenu& LanguageMenu() { return FLanguageMenu; }
+  // The language file dialog; the tests put their own choice here.
+  std::function<bool(std::string& FileName)> ChooseLanguageFile;
+
+  // Dial-up: the system's dialog for Entry, then the launch list when it connected.
+  bool DialAndLaunch(const std::string& Entry);
+  const TDialupMenu& DialupMenu() const { return FDialupMenu; }
+  // The RAS service the dial-up features use; the tests put a scripted one here.
+  const IRasApi* Ras = &SystemRasApi();
   void SetTrayStateIcon(int Index);
+  // The icon's identity for the shell, from the program's folder.
+  std::array<uint8_t, 16> GetTrayIconGuid();
+  // "<program>.ico" beside the program, when it exists, becomes the program's icon and the tray's
+  // monitoring icon; a file that cannot be read raises.
+  void LoadCustomIcon();
   void ShowErrorMessage(const std::string& Text) override;
 
   // The graph window: created hidden once, after this window, and kept to the end.
@@ -149,10 +212,17 @@ private:
   void HideGraphFromNotification() override;
   void SendMailInBackground(std::vector<std::string> Body, std::string Subject) override;
 
+  // ITrayClickHost
+  uint32_t DoubleClickTime() override;
+  void StartClickTimer(uint32_t Milliseconds) override;
+  void StopClickTimer() override;
+  void ShowClickBalloon(int InfoKind) override;
+
   void ShowTrayIcon();
+  // A language was chosen: the texts, the update checker's texts and the usage summary follow.
+  void LanguageChanged();
   void SaveSettings();
   void StartDialupLogger();
-  void RunTrayCommand(UINT_PTR Cmd);
 
   std::unique_ptr<ITickAdapters> FAdapters;
   std::unique_ptr<IPendingTotals> FTotals;
@@ -172,4 +242,10 @@ private:
   int FIconWidth = 16, FIconHeight = 16;
   void CreateSettingsPages();
   std::unique_ptr<TSettingsPages> FSettingsPages;
+
+  TTrayClicks FClicks{*this};
+  HICON FCustomIcon = nullptr;  // owned until the tray icon takes it
+  std::vector<int> FHotKeys;
+  TLanguageMenu FLanguageMenu;
+  TDialupMenu FDialupMenu;
 };

@@ -35,7 +35,7 @@ void TMainTrafnixForm::LaunchProgram(const std::string& Program, const std::stri
   LaunchFile(Program, Params);
 }
 
-void TMainTrafnixForm::HangUpDialup() { ::HangUpDialup(""); }
+void TMainTrafnixForm::HangUpDialup() { ::HangUpDialup("", *Ras); }
 
 void TMainTrafnixForm::ShowGraphFromNotification() {
   if (FGraphForm) FGraphForm->ShowFromNotification();

@@ -24,14 +24,6 @@ std::string NameOf(const char* const (&Names)[N], uint8_t Value, bool Translated
 
 }  // namespace
 
-bool TReportListView::Notify(NMHDR& Header, LRESULT& Result) {
-  if (Header.code == LVN_ITEMCHANGED) {
-    const auto& N = reinterpret_cast<const NMLISTVIEW&>(Header);
-    if (((N.uOldState ^ N.uNewState) & LVIS_SELECTED) && OnSelectItem) OnSelectItem();
-  }
-  return TListView::Notify(Header, Result);
-}
-
 TReportsPage::TReportsPage(HWND Parent, std::function<void()> OnChange) : FOnChange(std::move(OnChange)) {
   Page.Create(Parent, 0, 0, PageWidth, PageHeight);
   const HWND P = Page.Handle();
@@ -60,7 +52,7 @@ TReportsPage::TReportsPage(HWND Parent, std::function<void()> OnChange) : FOnCha
   cmbReportFormat.OnChange = cmbReportOutput.OnChange;
   cmbReportFreq.OnChange = [this] { UpdateActions(); };
   leReportTarget.OnChange = [this] { UpdateActions(); };
-  lvReports.OnSelectItem = [this] { lvReportsSelectItem(); };
+  lvReports.OnSelectionChange = [this] { lvReportsSelectItem(); };
   btnAddReport.OnClick = [this] { AddReport(); };
   btnEditReport.OnClick = [this] { UpdateReport(); };
   btnDeleteReport.OnClick = [this] { DeleteReport(); };

@@ -14,13 +14,6 @@
 #include "ui/win32/LinkLabel.h"
 #include "ui/win32/ListView.h"
 
-// The list view with a callback when the selected row changes.
-class TReportListView : public TListView {
-public:
-  std::function<void()> OnSelectItem;
-  bool Notify(NMHDR& Header, LRESULT& Result) override;
-};
-
 class TReportsPage {
 public:
   TReportsPage(HWND Parent, std::function<void()> OnChange);
@@ -53,7 +46,7 @@ public:
   std::function<TAutoReportContext()> TestContext;
 
   TPanel Page;
-  TReportListView lvReports;
+  TListView lvReports;
   TLabel lblReportOutput, lblReportTarget, lblReportFreq, lblReportFormat;
   TComboBox cmbReportOutput, cmbReportFreq, cmbReportFormat;
   TEdit leReportTarget;

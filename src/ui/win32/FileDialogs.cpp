@@ -43,3 +43,9 @@ bool PromptForFile(HWND Owner, TFileDialogOptions& Options, std::string& FileNam
   Options.FilterIndex = static_cast<int>(O.nFilterIndex);
   return true;
 }
+
+bool PromptForOpenFile(HWND Owner, const std::string& Filter, std::string& FileName) {
+  TFileDialogOptions O;
+  O.Filter = Filter;
+  return PromptForFile(Owner, O, FileName);
+}

@@ -20,3 +20,6 @@ struct TFileDialogOptions {
   int FilterIndex = 1;     // 1-based: the file type chosen at the start, and the user's choice after
 };
 bool PromptForFile(HWND Owner, TFileDialogOptions& Options, std::string& FileName);
+
+// Asks for an existing file to open, with the same filter form. False when the user cancelled.
+bool PromptForOpenFile(HWND Owner, const std::string& Filter, std::string& FileName);

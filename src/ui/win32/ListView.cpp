@@ -210,6 +210,11 @@ bool TListView::Notify(NMHDR& Header, LRESULT& Result) {
     Result = 0;
     return true;
   }
+  if (Header.code == LVN_ITEMCHANGED && OnSelectionChange) {
+    const auto& N = reinterpret_cast<const NMLISTVIEW&>(Header);
+    if ((N.uChanged & LVIF_STATE) && ((N.uOldState ^ N.uNewState) & LVIS_SELECTED)) OnSelectionChange();
+    return false;
+  }
   // An edited caption is taken; a cancelled edit brings no text.
   if (Header.code == LVN_ENDLABELEDITW) {
     Result = reinterpret_cast<NMLVDISPINFOW&>(Header).item.pszText != nullptr;

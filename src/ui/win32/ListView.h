@@ -59,6 +59,8 @@ public:
 
   // A right click on the list, in screen coordinates.
   std::function<void(POINT At)> OnContextPopup;
+  // A row was selected or lost its selection.
+  std::function<void()> OnSelectionChange;
   // Before a row's sub-item (column 1 on) is painted.
   std::function<void(int Index, int SubItem)> OnCustomDrawSubItem;
   bool Notify(NMHDR& Header, LRESULT& Result) override;
