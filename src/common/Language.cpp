@@ -1,10 +1,8 @@
 #include "common/Language.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 
+#include "common/Stream.h"
 #include "common/TextRules.h"
 #include "common/Utf.h"
 #include "platform/TextCase.h"
@@ -67,15 +65,6 @@ std::shared_ptr<const TTable> Parse(std::string_view Bytes) {
   return Table;
 }
 
-std::string ReadFile(const std::string& FileName) {
-  const std::filesystem::path Path(std::u8string(FileName.begin(), FileName.end()));
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) throw Exception("Cannot open file \"" + FileName + "\"");
-  std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  if (In.bad()) throw Exception("Cannot read file \"" + FileName + "\"");
-  return Bytes;
-}
-
 }  // namespace
 
 struct TLanguage::TState {
@@ -122,7 +111,7 @@ void TLanguage::SetLanguage(std::string_view Name) {
 }
 
 void TLanguage::LoadFromFile(const std::string& FileName) {
-  const auto Table = Parse(ReadFile(FileName));
+  const auto Table = Parse(ReadFileBytes(FileName));
   std::lock_guard Lock(FWriteLock);
   if (Table->Sections.size() != 1) throw Exception(Translate("Language file must contain one section"));
   const TSection& Only = Table->Sections.front();

@@ -14,6 +14,9 @@ public:
   virtual uint64_t Size() const = 0;
 };
 
+// The whole of a file (UTF-8 name); raises "Cannot open file "<name>"" or "Cannot read file "<name>"".
+std::string ReadFileBytes(const std::string& FileName);
+
 // A stream in memory that grows at its end, for mail bodies and tests.
 class TMemoryStream : public TStream {
 public:

@@ -8,3 +8,5 @@
 // DefaultExt (".txt") is added to a name typed without one; an existing file is confirmed first.
 // False when the user cancelled; FileName holds the choice otherwise.
 bool PromptForSaveFile(HWND Owner, const std::string& Filter, const std::string& DefaultExt, std::string& FileName);
+// Asks for an existing file to open, with the same filter form; an empty filter shows every file.
+bool PromptForOpenFile(HWND Owner, const std::string& Filter, std::string& FileName);
