@@ -141,7 +141,9 @@ void TManageIPForm::FormCreate() {
   UpdateList();
 }
 
-void TManageIPForm::FormDestroy() { SaveListViewColumns(ListView, "ManageIPForm", "ListView"); }
+void TManageIPForm::SaveColumns() {
+  if (ListView.Handle() && IsWindow(ListView.Handle())) SaveListViewColumns(ListView, "ManageIPForm", "ListView");
+}
 
 void TManageIPForm::UpdateList() {
   if (!ListView.Handle()) return;  // before the window: FormCreate fills it

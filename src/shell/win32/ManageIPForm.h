@@ -56,6 +56,7 @@ public:
 class TManageIPForm : public TDialogForm {
 public:
   explicit TManageIPForm(HWND Owner) : TDialogForm(Owner) {}
+  ~TManageIPForm() override { SaveColumns(); }
   TLabel LabelInfo;
   TRangeListView ListView;
   TButton ButtonAdd, ButtonDel, ButtonClear, ButtonExport;
@@ -86,9 +87,11 @@ public:
 
 protected:
   void FormCreate() override;
-  void FormDestroy() override;
+  void FormDestroy() override { SaveColumns(); }
 
 private:
+  // The column widths into the settings, while the list still has its window.
+  void SaveColumns();
   void UpdateList();
   // The editor for From..To; true and both ends read back on OK.
   bool EditRange(TIPAddr& From, TIPAddr& To);
