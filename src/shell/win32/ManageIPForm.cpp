@@ -43,14 +43,14 @@ void SetRangeMessageHandler(TRangeMessage Handler) { RangeMessage = std::move(Ha
 
 void TManageIPEditForm::FormCreate() {
   const HWND H = Handle();
-  SetClientSize(300, 150);
+  SetClientSize(312, 150);
   SetCaption(Translate("Add/Edit"));
-  RangeGroupBox.Create(H, Translate("IP Address Range"), 10, 8, 280, 92);
-  LabelFrom.Create(H, Translate("IP Address From"), 24, 32, 120, 16);
-  LabelTo.Create(H, Translate("IP Address To"), 156, 32, 120, 16);
+  RangeGroupBox.Create(H, Translate("IP Address Range"), 10, 8, 292, 92);
+  LabelFrom.Create(H, Translate("IP Address From"), 22, 32, 130, 16);
+  LabelTo.Create(H, Translate("IP Address To"), 164, 32, 130, 16);
   SetFromAddr(TIPAddr());
   SetToAddr(TIPAddr());
-  ModalCtrl.Create(H, 290 - ModalCtrl.FrameWidth(), 114);
+  ModalCtrl.Create(H, 302 - ModalCtrl.FrameWidth(), 114);
   ModalCtrl.OKButton.SetDefault();
   ModalCtrl.OKButton.ModalResult = mrNone;  // set by the check
   ModalCtrl.OKButton.OnClick = [this] { ModalCtrlOKButtonClick(); };
@@ -62,14 +62,15 @@ void TManageIPEditForm::PlaceEdit(std::unique_ptr<TIPEdit>& Edit, int X, const T
   std::unique_ptr<TIPEdit> New;
   if (Value.Ver == atIPv4) New = std::make_unique<TIPv4Edit>();
   else New = std::make_unique<TIPv6Edit>();
-  New->Create(Handle(), X, 53, 120, 21);  // 5 below the label
+  // 5 below the label; wide enough for four fields of three digits in the system's font
+  New->Create(Handle(), X, 53, 130, 21);
   New->SetEditAddr(Value);
   if (Edit) SetWindowPos(New->Handle(), Edit->Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   Edit = std::move(New);
 }
 
-void TManageIPEditForm::SetFromAddr(const TIPAddr& Value) { PlaceEdit(FromEdit, 24, Value); }
-void TManageIPEditForm::SetToAddr(const TIPAddr& Value) { PlaceEdit(ToEdit, 156, Value); }
+void TManageIPEditForm::SetFromAddr(const TIPAddr& Value) { PlaceEdit(FromEdit, 22, Value); }
+void TManageIPEditForm::SetToAddr(const TIPAddr& Value) { PlaceEdit(ToEdit, 164, Value); }
 
 void TManageIPEditForm::ModalCtrlOKButtonClick() {
   switch (CheckEditedRange(GetFromAddr(), GetToAddr())) {
