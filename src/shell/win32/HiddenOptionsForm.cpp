@@ -71,6 +71,8 @@ void THiddenOptionsForm::FormCreate() {
   ListEditor.OnEditRequest = [this](int Row) { BeginEdit(Row); };
   for (int Row = 0; Row < THiddenOptions::RowCount; ++Row)
     ListEditor.AddItem({THiddenOptions::Name(Row), {FOptions.ValueText(Row)}});
+  // The values take the rest of the width, so no sideways scrolling is needed.
+  ListEditor.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
 
   ValueEdit.Create(H, "", 0, 0, 10);
   PickList.Create(H, 0, 0, 10, 80);

@@ -8,6 +8,7 @@
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
 #include "shell/win32/HiddenOptionsForm.h"
+#include "ui/HighDPI.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/Canvas.h"
 
@@ -61,7 +62,8 @@ TEST_F(HiddenOptionsFormTest, TheGridShowsEveryRowAndAChangedRowInBold) {
   EXPECT_EQ(Form.ListEditor.ItemText(0, 0), "Totals shown on the top");
   EXPECT_EQ(Form.ListEditor.ItemText(0, 1), "False");
   EXPECT_EQ(Form.ListEditor.ItemText(47, 0), "Write graph data to a CSV file");
-  EXPECT_EQ(Form.ListEditor.ColumnWidth(0), Form.ListEditor.ColumnWidth(1));
+  EXPECT_EQ(Form.ListEditor.ColumnWidth(0), ScaleByDPI(230));
+  EXPECT_FALSE(GetWindowLongW(Form.ListEditor.Handle(), GWL_STYLE) & WS_HSCROLL);
 
   Form.Show();
   const int Plain = NameInk(hrMeanSamples);
