@@ -6,6 +6,7 @@
 
 #include "common/Exceptions.h"
 #include "common/IniFileStore.h"
+#include "common/TextRules.h"
 #include "common/Utf.h"
 #include "engine/ConfigStore.h"
 #include "engine/DiskDB.h"
@@ -16,11 +17,7 @@ namespace {
 std::filesystem::path PathOf(const std::string& Utf8) { return std::filesystem::path(Utf8ToUtf16(Utf8)); }
 std::string Utf8Of(const std::filesystem::path& P) { return Utf16ToUtf8(P.u16string()); }
 
-std::string Trimmed(const std::string& Text) {
-  const size_t First = Text.find_first_not_of(" \t");
-  if (First == std::string::npos) return {};
-  return Text.substr(First, Text.find_last_not_of(" \t") - First + 1);
-}
+std::string Trimmed(const std::string& Text) { return std::string(TrimBlanksAndControls(Text)); }
 
 bool SamePath(const std::string& A, const std::string& B) {
   std::error_code E1, E2;

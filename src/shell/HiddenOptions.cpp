@@ -7,6 +7,7 @@
 #include "common/Exceptions.h"
 #include "common/Format.h"
 #include "common/IPAddr.h"
+#include "common/TextRules.h"
 #include "engine/SNMPAuthInfo.h"
 #include "engine/Settings.h"
 #include "engine/SettingsLists.h"
@@ -130,11 +131,7 @@ TSettingValue DefaultOf(const TRow& R) {
   return V;
 }
 
-std::string Trim(const std::string& Text) {
-  const size_t First = Text.find_first_not_of(" \t\r\n");
-  if (First == std::string::npos) return {};
-  return Text.substr(First, Text.find_last_not_of(" \t\r\n") - First + 1);
-}
+std::string Trim(const std::string& Text) { return std::string(TrimBlanksAndControls(Text)); }
 
 // The comma-separated items of a peer list, trimmed; empty items left out.
 std::vector<std::string> PeerItems(const std::string& Text) {

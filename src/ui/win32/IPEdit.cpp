@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "common/TextRules.h"
 #include "common/win32/Wide.h"
 #include "ui/win32/Clipboard.h"
 
@@ -94,9 +95,7 @@ LRESULT CALLBACK TIPv6Edit::SubclassProc(HWND Wnd, UINT Msg, WPARAM WParam, LPAR
       break;
     }
     case WM_PASTE: {
-      std::string Text = GetClipboardText(Wnd);
-      const size_t First = Text.find_first_not_of(" \t\r\n");
-      Text = First == std::string::npos ? std::string() : Text.substr(First, Text.find_last_not_of(" \t\r\n") - First + 1);
+      std::string Text(TrimBlanksAndControls(GetClipboardText(Wnd)));
       if (IsValidIPv6Str(Text)) {
         for (char& C : Text) C = static_cast<char>(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C);
         SetWindowTextW(Wnd, ToWide(Text).c_str());
