@@ -153,4 +153,7 @@ void SetDiskDBWarning(TDiskDBWarning Handler);
 extern std::unique_ptr<TDiskDB> DiskDB;
 // DBLocation: the [DB] Location value of the INI file beside the program (empty when none).
 void OpenDiskDB(const std::string& DBLocation);
+// The file OpenDiskDB opens for DBLocation: "Trafnix.db" in that folder, or beside the program with
+// the extension ".db" when DBLocation is blank.
+std::string DiskDBFileName(const std::string& DBLocation);
 void CloseDiskDB();

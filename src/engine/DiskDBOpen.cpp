@@ -23,6 +23,12 @@ constexpr char PathDelim = '\\';
 constexpr char PathDelim = '/';
 #endif
 
+bool IsBlank(const std::string& Text) { return Text.find_first_not_of(" \t\r\n") == std::string::npos; }
+std::string WithoutTrailingDelimiters(std::string Folder) {
+  while (!Folder.empty() && (Folder.back() == '\\' || Folder.back() == '/')) Folder.pop_back();
+  return Folder;
+}
+
 }  // namespace
 
 void SetDiskDBWarning(TDiskDBWarning Handler) { Warning = Handler ? std::move(Handler) : TDiskDBWarning(ShowWarningBox); }
@@ -46,21 +52,22 @@ std::unique_ptr<TDiskDB> TDiskDB::OpenDatabase(const std::string& FileName) {
   return DB;
 }
 
-std::unique_ptr<TDiskDB> TDiskDB::Create() {
-  return OpenDatabase(Utf8Of(PathOf(ProgramPath()).replace_extension(".db")));
-}
+std::unique_ptr<TDiskDB> TDiskDB::Create() { return OpenDatabase(DiskDBFileName("")); }
 
 std::unique_ptr<TDiskDB> TDiskDB::CreateInFolder(const std::string& Folder) {
-  std::string F = Folder;
-  while (!F.empty() && (F.back() == '\\' || F.back() == '/')) F.pop_back();
+  const std::string FileName = DiskDBFileName(Folder);
   std::error_code Ignored;  // a folder that cannot be made fails the open, which warns
-  std::filesystem::create_directories(PathOf(F), Ignored);
-  return OpenDatabase(F + PathDelim + "Trafnix.db");
+  std::filesystem::create_directories(PathOf(FileName).parent_path(), Ignored);
+  return OpenDatabase(FileName);
 }
 
 void OpenDiskDB(const std::string& DBLocation) {
-  const bool Blank = DBLocation.find_first_not_of(" \t\r\n") == std::string::npos;
-  DiskDB = Blank ? TDiskDB::Create() : TDiskDB::CreateInFolder(DBLocation);
+  DiskDB = IsBlank(DBLocation) ? TDiskDB::Create() : TDiskDB::CreateInFolder(DBLocation);
+}
+
+std::string DiskDBFileName(const std::string& DBLocation) {
+  if (IsBlank(DBLocation)) return Utf8Of(PathOf(ProgramPath()).replace_extension(".db"));
+  return WithoutTrailingDelimiters(DBLocation) + PathDelim + "Trafnix.db";
 }
 
 void CloseDiskDB() { DiskDB.reset(); }

@@ -1,7 +1,5 @@
 #include "ui/win32/Frames.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -9,6 +7,7 @@
 #include "common/Language.h"
 #include "common/win32/Wide.h"
 #include "ui/FileNames.h"
+#include "ui/win32/FileDialogs.h"
 #include "ui/win32/Forms.h"
 
 namespace {
@@ -40,19 +39,9 @@ bool TFrameFileChooser::FileExists() const {
 }
 
 void TFrameFileChooser::ButtonChooseFileNameClick() {
-  std::wstring Filter = ToWide(FDescription);
-  Filter += L'\0';
-  Filter += ToWide(FMask);
-  Filter += L'\0';
-  std::wstring File(MAX_PATH * 4, L'\0');
-  OPENFILENAMEW O{};
-  O.lStructSize = sizeof O;
-  O.hwndOwner = GetAncestor(Handle(), GA_ROOT);
-  O.lpstrFilter = FDescription.empty() && FMask.empty() ? nullptr : Filter.c_str();
-  O.lpstrFile = File.data();
-  O.nMaxFile = static_cast<DWORD>(File.size());
-  O.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-  if (GetOpenFileNameW(&O)) ChooseFileName(FromWide(File.c_str()));
+  const std::string Filter = FDescription.empty() && FMask.empty() ? std::string() : FDescription + "|" + FMask;
+  std::string Name;
+  if (PromptForOpenFile(GetAncestor(Handle(), GA_ROOT), Filter, Name)) ChooseFileName(Name);
 }
 
 void TFrameFileChooser::ChooseFileName(const std::string& Name) {
