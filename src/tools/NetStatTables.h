@@ -30,7 +30,8 @@ public:
   // The table can be read on this system (the IPv6 ones need their own owner lookups).
   virtual bool HasTable(TNetStatTable Table) const = 0;
   // Rows in table order; false (and no rows) when the table cannot be read now. OnlyEstablished
-  // leaves out rows before their owner is asked, as the lookup is the costly part.
+  // leaves out rows before their owner is asked, as the lookup is the costly part. Without the
+  // owner lookup the rows still come, with empty module names.
   virtual bool Read(TNetStatTable Table, bool OnlyEstablished, std::vector<TNetStatRow>& Rows) const = 0;
 };
 

@@ -6,7 +6,8 @@
 
 #include "common/win32/Wide.h"
 
-bool PromptForSaveFile(HWND Owner, const std::string& Filter, const std::string& DefaultExt, std::string& FileName) {
+bool PromptForSaveFile(HWND Owner, const std::string& Filter, const std::string& DefaultExt, std::string& FileName,
+                       int* FilterIndex) {
   std::wstring F = ToWide(Filter);
   for (wchar_t& C : F)
     if (C == L'|') C = L'\0';
@@ -24,7 +25,9 @@ bool PromptForSaveFile(HWND Owner, const std::string& Filter, const std::string&
   O.nMaxFile = static_cast<DWORD>(Name.size());
   O.lpstrDefExt = Ext.empty() ? nullptr : Ext.c_str();
   O.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  O.nFilterIndex = FilterIndex && *FilterIndex > 0 ? static_cast<DWORD>(*FilterIndex) : 1;
   if (!GetSaveFileNameW(&O)) return false;
+  if (FilterIndex) *FilterIndex = static_cast<int>(O.nFilterIndex);
   Name.resize(Name.find(L'\0'));
   FileName = FromWide(Name);
   return true;
