@@ -160,7 +160,6 @@ TEST_F(NetStatFormTest, TheWindowShowsThisProcessWithItsListenerAndFollowsTheOpt
   EXPECT_EQ(F->vstApps.ItemText(Row, ncState), "LISTENING");
   EXPECT_EQ(F->vstApps.ItemText(Row, ncProtocol), "TCP");
   EXPECT_FALSE(F->lblCaptureHint.Text().empty());
-  HoldForALook();
 
   // Copy Row and Copy All use the same cell texts.
   F->SelectNode(F->Rows()[Row]);
@@ -235,9 +234,15 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
   // Wine does not name the owners of sockets: the child's endpoint is scripted.
   TScriptedNetStatTables& Tables = Scripted;
   Tables.Rows[ntTcp4] = {TcpRow(Child.dwProcessId, "127.0.0.1", 5000, "0.0.0.0", 0, 2, "child.exe"),
-                         TcpRow(4, "0.0.0.0", 445, "0.0.0.0", 0, 2, "")};
+                         TcpRow(Child.dwProcessId, "127.0.0.1", 5000, "127.0.0.1", 50123, 5, "child.exe"),
+                         TcpRow(4, "0.0.0.0", 445, "0.0.0.0", 0, 2, ""),
+                         TcpRow(1200, "10.0.0.5", 50200, "192.0.2.10", 443, 5, "browser.exe"),
+                         TcpRow(1200, "10.0.0.5", 50201, "192.0.2.11", 80, 11, "browser.exe")};
+  Tables.Rows[ntUdp4] = {UdpRow(4, "0.0.0.0", 137, ""), UdpRow(1200, "0.0.0.0", 5353, "browser.exe")};
+  Tables.Rows[ntTcp6] = {TcpRow(1200, "::", 8080, "::", 0, 2, "browser.exe")};
   TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(Tables);
   F->RefreshIfVisible();
+  HoldForALook();
   auto AppRow = [&](uint32_t PID) -> int {
     for (size_t I = 0; I < F->Rows().size(); ++I)
       if (F->Rows()[I].IsApp() && F->Rows()[I].App->PID == PID) return static_cast<int>(I);
