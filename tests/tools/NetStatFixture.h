@@ -8,6 +8,9 @@
 #include "tools/NetStatTables.h"
 #include "tools/NetStatText.h"
 
+// Its own namespace: other fixtures of this test program have helpers of the same names.
+namespace NetStatFixture {
+
 inline TIPAddr V4(const char* Text) { return TIPAddr(StrToIPv4(Text)); }
 inline TIPAddr V6(const char* Text) { return TIPAddr(StrToIn6Addr(Text)); }
 inline uint16_t NetPort(uint16_t HostOrder) { return ByteSwap16(HostOrder); }
@@ -65,3 +68,6 @@ public:
     Pending.push_back(std::move(Done));
   }
 };
+
+}  // namespace NetStatFixture
+using namespace NetStatFixture;
