@@ -39,15 +39,16 @@ void ReadOwner(FARPROC Function, void* Row, TNetStatRow& Out) {
   if (Info->pModulePath) Out.ModulePath = FromWide(Info->pModulePath);
 }
 
-// The table in one sized fetch into a zeroed buffer; empty when it cannot be read. A table that
-// grew between the size query and the fetch is asked again with its new size, as on a busy system
-// it would otherwise drop out of the refresh now and then.
+// The table in one sized fetch into a zeroed buffer; empty when it cannot be read. On a busy
+// system the table grows between the size query and the fetch, and would drop out of the refresh
+// now and then: the buffer has room to spare, and a fetch that still finds it short is repeated
+// with the new size.
 std::vector<uint64_t> FetchTable(FARPROC Function, ULONG Family, ULONG Class) {
   const auto Get = BoundAs<TGetExtendedTable>(Function);
   DWORD Size = 0;
   if (Get(nullptr, &Size, TRUE, Family, Class, 0) != ERROR_INSUFFICIENT_BUFFER || Size == 0) return {};
   for (int Attempt = 0; Attempt < 3; ++Attempt) {
-    std::vector<uint64_t> Buffer((Size + 7) / 8 + 1, 0);
+    std::vector<uint64_t> Buffer((Size + Size / 4 + 4096) / 8, 0);
     Size = static_cast<DWORD>(Buffer.size() * sizeof(uint64_t));
     const DWORD Result = Get(Buffer.data(), &Size, TRUE, Family, Class, 0);
     if (Result == NO_ERROR) return Buffer;
@@ -56,15 +57,42 @@ std::vector<uint64_t> FetchTable(FARPROC Function, ULONG Family, ULONG Class) {
   return {};
 }
 
-template <class TTable, class TRow, class TConvert>
-bool ReadRows(FARPROC Get, FARPROC Owner, ULONG Family, ULONG Class, bool OnlyEstablished, TConvert Convert,
+TIPAddr AddrOf(DWORD V4) { return TIPAddr(static_cast<uint32_t>(V4)); }
+TIPAddr AddrOf(const UCHAR (&V6)[16]) { return V6Of(V6); }
+
+// One row of any of the four tables; a UDP row has no remote end and no state.
+template <class TRow> TNetStatRow RowOf(const TRow& Row) {
+  TNetStatRow R;
+  R.PID = Row.dwOwningPid;
+  R.LocalPort = static_cast<uint16_t>(Row.dwLocalPort);
+  if constexpr (requires { Row.dwLocalAddr; }) {
+    R.LocalAddr = AddrOf(Row.dwLocalAddr);
+  } else {
+    R.LocalAddr = AddrOf(Row.ucLocalAddr);
+  }
+  if constexpr (requires { Row.dwState; }) {
+    if constexpr (requires { Row.dwRemoteAddr; }) {
+      R.RemoteAddr = AddrOf(Row.dwRemoteAddr);
+    } else {
+      R.RemoteAddr = AddrOf(Row.ucRemoteAddr);
+    }
+    R.RemotePort = static_cast<uint16_t>(Row.dwRemotePort);
+    R.State = Row.dwState;
+  } else {
+    R.RemoteAddr = R.LocalAddr.Ver == atIPv4 ? TIPAddr(0u) : TIPAddr(TIn6_addr{});
+  }
+  return R;
+}
+
+template <class TTable>
+bool ReadRows(FARPROC Get, FARPROC Owner, ULONG Family, ULONG Class, bool OnlyEstablished,
               std::vector<TNetStatRow>& Rows) {
   std::vector<uint64_t> Buffer = FetchTable(Get, Family, Class);
   if (Buffer.empty()) return false;
   auto* Table = reinterpret_cast<TTable*>(Buffer.data());
   for (DWORD I = 0; I < Table->dwNumEntries; ++I) {
-    TRow& Row = Table->table[I];
-    TNetStatRow R = Convert(Row);
+    auto& Row = Table->table[I];
+    TNetStatRow R = RowOf(Row);
     if (OnlyEstablished && R.State != TcpStateEstablished) continue;
     ReadOwner(Owner, &Row, R);
     Rows.push_back(std::move(R));
@@ -93,56 +121,17 @@ public:
     if (!F.GetExtendedTcpTable || !F.GetExtendedUdpTable) return false;
     switch (Table) {
       case ntTcp4:
-        return ReadRows<MIB_TCPTABLE_OWNER_MODULE, MIB_TCPROW_OWNER_MODULE>(
-            F.GetExtendedTcpTable, F.GetOwnerModuleFromTcpEntry, FamilyV4, TcpModuleAll, OnlyEstablished,
-            [](const MIB_TCPROW_OWNER_MODULE& Row) {
-              TNetStatRow R;
-              R.PID = Row.dwOwningPid;
-              R.LocalAddr = TIPAddr(static_cast<uint32_t>(Row.dwLocalAddr));
-              R.RemoteAddr = TIPAddr(static_cast<uint32_t>(Row.dwRemoteAddr));
-              R.LocalPort = static_cast<uint16_t>(Row.dwLocalPort);
-              R.RemotePort = static_cast<uint16_t>(Row.dwRemotePort);
-              R.State = Row.dwState;
-              return R;
-            },
-            Rows);
+        return ReadRows<MIB_TCPTABLE_OWNER_MODULE>(F.GetExtendedTcpTable, F.GetOwnerModuleFromTcpEntry, FamilyV4,
+                                                   TcpModuleAll, OnlyEstablished, Rows);
       case ntTcp6:
-        return ReadRows<MIB_TCP6TABLE_OWNER_MODULE, MIB_TCP6ROW_OWNER_MODULE>(
-            F.GetExtendedTcpTable, F.GetOwnerModuleFromTcp6Entry, FamilyV6, TcpModuleAll, OnlyEstablished,
-            [](const MIB_TCP6ROW_OWNER_MODULE& Row) {
-              TNetStatRow R;
-              R.PID = Row.dwOwningPid;
-              R.LocalAddr = V6Of(Row.ucLocalAddr);
-              R.RemoteAddr = V6Of(Row.ucRemoteAddr);
-              R.LocalPort = static_cast<uint16_t>(Row.dwLocalPort);
-              R.RemotePort = static_cast<uint16_t>(Row.dwRemotePort);
-              R.State = Row.dwState;
-              return R;
-            },
-            Rows);
+        return ReadRows<MIB_TCP6TABLE_OWNER_MODULE>(F.GetExtendedTcpTable, F.GetOwnerModuleFromTcp6Entry, FamilyV6,
+                                                    TcpModuleAll, OnlyEstablished, Rows);
       case ntUdp4:
-        return ReadRows<MIB_UDPTABLE_OWNER_MODULE, MIB_UDPROW_OWNER_MODULE>(
-            F.GetExtendedUdpTable, F.GetOwnerModuleFromUdpEntry, FamilyV4, UdpModule, false,
-            [](const MIB_UDPROW_OWNER_MODULE& Row) {
-              TNetStatRow R;
-              R.PID = Row.dwOwningPid;
-              R.LocalAddr = TIPAddr(static_cast<uint32_t>(Row.dwLocalAddr));
-              R.LocalPort = static_cast<uint16_t>(Row.dwLocalPort);
-              return R;
-            },
-            Rows);
+        return ReadRows<MIB_UDPTABLE_OWNER_MODULE>(F.GetExtendedUdpTable, F.GetOwnerModuleFromUdpEntry, FamilyV4,
+                                                   UdpModule, false, Rows);
       case ntUdp6:
-        return ReadRows<MIB_UDP6TABLE_OWNER_MODULE, MIB_UDP6ROW_OWNER_MODULE>(
-            F.GetExtendedUdpTable, F.GetOwnerModuleFromUdp6Entry, FamilyV6, UdpModule, false,
-            [](const MIB_UDP6ROW_OWNER_MODULE& Row) {
-              TNetStatRow R;
-              R.PID = Row.dwOwningPid;
-              R.LocalAddr = V6Of(Row.ucLocalAddr);
-              R.RemoteAddr = TIPAddr(TIn6_addr{});
-              R.LocalPort = static_cast<uint16_t>(Row.dwLocalPort);
-              return R;
-            },
-            Rows);
+        return ReadRows<MIB_UDP6TABLE_OWNER_MODULE>(F.GetExtendedUdpTable, F.GetOwnerModuleFromUdp6Entry, FamilyV6,
+                                                    UdpModule, false, Rows);
     }
     return false;
   }
