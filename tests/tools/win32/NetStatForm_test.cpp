@@ -240,7 +240,11 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
                          TcpRow(1200, "10.0.0.5", 50201, "192.0.2.11", 80, 11, "browser.exe")};
   Tables.Rows[ntUdp4] = {UdpRow(4, "0.0.0.0", 137, ""), UdpRow(1200, "0.0.0.0", 5353, "browser.exe")};
   Tables.Rows[ntTcp6] = {TcpRow(1200, "::", 8080, "::", 0, 2, "browser.exe")};
+  // With the LAN traffic left out the capture can measure rates, so no hint is needed.
+  IgnoreLAN = true;
   TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(Tables);
+  IgnoreLAN = false;
+  EXPECT_FALSE(F->lblCaptureHint.Visible());
   F->RefreshIfVisible();
   HoldForALook();
   auto AppRow = [&](uint32_t PID) -> int {
