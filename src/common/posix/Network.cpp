@@ -64,6 +64,31 @@ std::string ResolveAddressName(uint32_t Addr) {
   return Name;
 }
 
+std::string ReverseLookup(const TIPAddr& Address) {
+  sockaddr_storage Storage{};
+  socklen_t Length = 0;
+  if (Address.Ver == atIPv4) {
+    auto& A = reinterpret_cast<sockaddr_in&>(Storage);
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = Address.V4Addr;
+    Length = sizeof(sockaddr_in);
+  } else {
+    auto& A = reinterpret_cast<sockaddr_in6&>(Storage);
+    A.sin6_family = AF_INET6;
+    std::memcpy(&A.sin6_addr, Address.V6Addr.Bytes.data(), 16);
+    Length = sizeof(sockaddr_in6);
+  }
+  char Name[NI_MAXHOST] = {};
+  if (getnameinfo(reinterpret_cast<const sockaddr*>(&Storage), Length, Name, sizeof Name, nullptr, 0, 0) != 0)
+    return Address.ToString();
+  return Name;
+}
+
+std::string PortServiceName(uint16_t Port, const char* Protocol) {
+  const servent* Entry = getservbyport(Port, Protocol);
+  return Entry && Entry->s_name ? std::string(Entry->s_name) : std::string();
+}
+
 std::string GetLocalComputerName() {
   char Name[256] = {};
   if (gethostname(Name, sizeof Name - 1) != 0) return {};

@@ -74,6 +74,40 @@ std::string ResolveAddressName(uint32_t Addr) {
   return FromWide(Wide);
 }
 
+std::string ReverseLookup(const TIPAddr& Address) {
+  const std::string Numeric = Address.ToString();
+  if (!IcmpApi().WinsockStarted) return Numeric;
+  sockaddr_storage Storage{};
+  int Length = 0;
+  if (Address.Ver == atIPv4) {
+    auto& A = reinterpret_cast<sockaddr_in&>(Storage);
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = Address.V4Addr;
+    Length = sizeof(sockaddr_in);
+  } else {
+    auto& A = reinterpret_cast<sockaddr_in6&>(Storage);
+    A.sin6_family = AF_INET6;
+    std::memcpy(&A.sin6_addr, Address.V6Addr.Bytes.data(), 16);
+    Length = sizeof(sockaddr_in6);
+  }
+  std::vector<wchar_t> Host(4096);
+  if (GetNameInfoW(reinterpret_cast<const sockaddr*>(&Storage), Length, Host.data(), static_cast<DWORD>(Host.size()),
+                   nullptr, 0, 0) == 0)
+    return FromWide(Host.data());
+  // The older resolver still answers some IPv4 names.
+  if (Address.Ver == atIPv4) {
+    const std::string Name = ResolveAddressName(Address.V4Addr);
+    if (!Name.empty()) return Name;
+  }
+  return Numeric;
+}
+
+std::string PortServiceName(uint16_t Port, const char* Protocol) {
+  if (!IcmpApi().WinsockStarted) return {};
+  const servent* Entry = getservbyport(Port, Protocol);
+  return Entry && Entry->s_name ? std::string(Entry->s_name) : std::string();
+}
+
 std::string GetLocalComputerName() {
   wchar_t Name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD Size = MAX_COMPUTERNAME_LENGTH + 1;

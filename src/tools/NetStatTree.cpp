@@ -1,0 +1,120 @@
+#include "tools/NetStatTree.h"
+
+#include <algorithm>
+
+void TNetStatTree::BeginGeneration() {
+  ++Generation;
+  for (auto& App : Apps) {
+    App->Received = 0;
+    App->Sent = 0;
+  }
+}
+
+void TNetStatTree::UpsertConnection(uint32_t PID, uint64_t Received, uint64_t Sent, const std::string& ModuleName,
+                                    const std::string& ModulePath, uint32_t Protocol, uint32_t State,
+                                    const TIPAddr& LocalAddr, const TIPAddr& RemoteAddr, uint16_t LocalPort,
+                                    uint16_t RemotePort) {
+  auto AppIt = std::find_if(Apps.begin(), Apps.end(), [PID](const auto& A) { return A->PID == PID; });
+  if (AppIt == Apps.end()) {
+    auto App = std::make_unique<TNetStatItem>();
+    App->PID = PID;
+    App->ModulePath = ModulePath;
+    App->ModuleName = ModuleName;
+    Apps.push_back(std::move(App));
+    AppIt = Apps.end() - 1;
+  }
+  TNetStatItem& App = **AppIt;
+  auto& List = App.Connections;
+  auto It = std::find_if(List.begin(), List.end(), [&](const auto& C) {
+    return C->Protocol == Protocol && C->LocalAddr == LocalAddr && C->RemoteAddr == RemoteAddr &&
+           C->LocalPort == LocalPort && C->RemotePort == RemotePort;
+  });
+  if (It == List.end()) {
+    auto C = std::make_unique<TNetStatDetailItem>();
+    C->Protocol = Protocol;
+    C->LocalAddr = LocalAddr;
+    C->RemoteAddr = RemoteAddr;
+    C->LocalPort = LocalPort;
+    C->RemotePort = RemotePort;
+    List.push_back(std::move(C));
+    It = List.end() - 1;
+  }
+  TNetStatDetailItem& C = **It;
+  App.Received += Received;
+  App.Sent += Sent;
+  App.Generation = Generation;
+  C.State = State;
+  C.Received = Received;
+  C.Sent = Sent;
+  C.Generation = Generation;
+}
+
+void TNetStatTree::PurgeStale() {
+  std::erase_if(Apps, [this](const auto& A) { return A->Generation != Generation; });
+  for (auto& App : Apps)
+    std::erase_if(App->Connections, [this](const auto& C) { return C->Generation != Generation; });
+}
+
+void TNetStatTree::ReadTable(const INetStatTables& Tables, TNetStatTable Table, bool OnlyEstablished,
+                             TTcpConnectionTable* TcpRates, TUdpConnectionTable* UdpRates) {
+  const bool Tcp = Table == ntTcp4 || Table == ntTcp6;
+  if (!Tcp && OnlyEstablished) return;
+  std::vector<TNetStatRow> Rows;
+  if (!Tables.Read(Table, OnlyEstablished, Rows)) return;
+  for (const TNetStatRow& R : Rows) {
+    if (Tcp && OnlyEstablished && R.State != TcpStateEstablished) continue;
+    uint64_t In = 0, Out = 0;
+    const TConnectionStats* Stats = nullptr;
+    if (Tcp && TcpRates) {
+      TTableLock L(*TcpRates);
+      Stats = TcpRates->Find(TTcpConnectionKey(R.LocalAddr, R.LocalPort, R.RemoteAddr, R.RemotePort));
+      if (Stats) In = Stats->RateIn().GetMean(), Out = Stats->RateOut().GetMean();
+    } else if (!Tcp && UdpRates) {
+      TTableLock L(*UdpRates);
+      Stats = UdpRates->Find(TUdpConnectionKey(R.LocalAddr, R.LocalPort));
+      if (Stats) In = Stats->RateIn().GetMean(), Out = Stats->RateOut().GetMean();
+    }
+    TIPAddr Remote = R.RemoteAddr;
+    if (!Tcp) {
+      Remote = R.LocalAddr.Ver == atIPv4 ? TIPAddr(0u) : TIPAddr(TIn6_addr{});
+    }
+    UpsertConnection(R.PID, In, Out, R.ModuleName, R.ModulePath, Tcp ? NetStatProtocolTcp : NetStatProtocolUdp,
+                     Tcp ? R.State : 0, R.LocalAddr, Remote, R.LocalPort, Tcp ? R.RemotePort : 0);
+  }
+}
+
+void TNetStatTree::Refresh(const INetStatTables& Tables, bool OnlyEstablished, TTcpConnectionTable* TcpRates,
+                           TUdpConnectionTable* UdpRates) {
+  BeginGeneration();
+  if (Tables.Available()) {
+    for (TNetStatTable T : {ntTcp4, ntUdp4, ntTcp6, ntUdp6})
+      if (Tables.HasTable(T)) ReadTable(Tables, T, OnlyEstablished, TcpRates, UdpRates);
+  }
+  PurgeStale();
+}
+
+void TNetStatTree::Sort(int Column, bool Ascending, TNetStatCompare Compare, void* Context) {
+  auto Order = [&](const TNetStatNode& A, const TNetStatNode& B) {
+    const int C = Compare(Context, A, B, Column);
+    return Ascending ? C < 0 : C > 0;
+  };
+  std::stable_sort(Apps.begin(), Apps.end(), [&](const auto& A, const auto& B) {
+    return Order(TNetStatNode{A.get(), nullptr}, TNetStatNode{B.get(), nullptr});
+  });
+  for (auto& App : Apps) {
+    TNetStatItem* Parent = App.get();
+    std::stable_sort(App->Connections.begin(), App->Connections.end(), [&](const auto& A, const auto& B) {
+      return Order(TNetStatNode{Parent, A.get()}, TNetStatNode{Parent, B.get()});
+    });
+  }
+}
+
+std::vector<TNetStatNode> TNetStatTree::Nodes(bool IncludeCollapsed) const {
+  std::vector<TNetStatNode> Result;
+  for (const auto& App : Apps) {
+    Result.push_back({App.get(), nullptr});
+    if (!App->Expanded && !IncludeCollapsed) continue;
+    for (const auto& C : App->Connections) Result.push_back({App.get(), C.get()});
+  }
+  return Result;
+}

@@ -1,0 +1,18 @@
+#include "tools/NetStatTables.h"
+
+namespace {
+class TNoNetStatTables : public INetStatTables {
+public:
+  bool Available() const override { return false; }
+  bool HasTable(TNetStatTable) const override { return false; }
+  bool Read(TNetStatTable, bool, std::vector<TNetStatRow>& Rows) const override {
+    Rows.clear();
+    return false;
+  }
+};
+}  // namespace
+
+const INetStatTables& SystemNetStatTables() {
+  static const TNoNetStatTables Tables;
+  return Tables;
+}
