@@ -31,6 +31,11 @@ fi
     /usr/lib/wine/wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
     touch "$WINEPREFIX/.trafnix-ready"
   fi
+  # A crashing test must end with its report, not wait behind Wine's crash dialog.
+  if [ ! -f "$WINEPREFIX/.trafnix-no-crash-dialog" ]; then
+    "$wine_cmd" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      </dev/null >/dev/null 2>&1 9>&- && touch "$WINEPREFIX/.trafnix-no-crash-dialog"
+  fi
   # The daemons started here must not inherit the lock (fd 9), or they hold it for ever.
   # -p keeps the server alive between tests; it refuses quietly when one already runs.
   setsid /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
@@ -43,5 +48,7 @@ out=$(mktemp "${TMPDIR:-/tmp}/wine-launch.XXXXXX")
 "$wine_cmd" "$exe" "$@" </dev/null >"$out" 2>&1
 rc=$?
 cat "$out"
+# Wine's debugger ends a crashed program with exit code 0; its report says what happened.
+if [ $rc = 0 ] && grep -q "^wine: Unhandled " "$out"; then rc=1; fi
 rm -f "$out"
 exit $rc

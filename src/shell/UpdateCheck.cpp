@@ -191,6 +191,11 @@ void CreateUpdateChecker(const std::string& Version) {
 
 void RegisterAutoUpdateSettings() {
   CreateUpdateChecker(VersionText);
-  SetSectionHandler(Section, {[](TCustomIniFile& S) { UpdateChecker->ReadOptions(S); },
-                              [](TCustomIniFile& S) { UpdateChecker->SaveOptions(S); }});
+  // The checker may be gone (at the end, or freed by a test) while the handler stays.
+  SetSectionHandler(Section, {[](TCustomIniFile& S) {
+                                if (UpdateChecker) UpdateChecker->ReadOptions(S);
+                              },
+                              [](TCustomIniFile& S) {
+                                if (UpdateChecker) UpdateChecker->SaveOptions(S);
+                              }});
 }

@@ -397,7 +397,9 @@ void TMainTrafnixForm::GetInfoText(int Kind, std::string& Title, std::string& Te
 }
 
 // The settings pages fill this in: the sync box disabled, its caption with the reason.
-void TMainTrafnixForm::LanExchangeFailed(const std::string&) {}
+void TMainTrafnixForm::LanExchangeFailed(const std::string& Reason) {
+  if (FSettingsPages) FSettingsPages->SyncFailed(Reason);
+}
 bool TMainTrafnixForm::IsGraphVisible() { return FGraphForm && FGraphForm->Visible(); }
 
 void TMainTrafnixForm::ShowHelloBalloon() {
@@ -414,7 +416,7 @@ void TMainTrafnixForm::AutoDial() {
 // A gateway answered discovery for the first time: a UPnP router's entries follow it.
 void TMainTrafnixForm::RoutersChanged() {
   if (!RouterInfo.IsValid() || RouterInfo.UseSNMP) return;
-  if (auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get())) Monitored->RefreshList();
+  RefreshAdapters();
   const TAdapterEntry* E = FAdapters->GetCurrentAdapter();
   RouterPoller().Enabled = E && E->Kind == akRouter;
 }

@@ -36,6 +36,8 @@ public:
 
   void SetSamplingEnabled(bool Enabled) override;
   void ApplySettings();
+  // Every setting to the settings store.
+  void SaveSettings();
   // Orderly end of the program's own objects; runs once.
   void Shutdown();
   // Shutdown, then the window closes and the program ends.
@@ -221,7 +223,6 @@ private:
   void ShowTrayIcon();
   // A language was chosen: the texts, the update checker's texts and the usage summary follow.
   void LanguageChanged();
-  void SaveSettings();
   void StartDialupLogger();
 
   std::unique_ptr<ITickAdapters> FAdapters;
@@ -241,6 +242,13 @@ private:
   std::unique_ptr<TAutoReportScheduler> FReports = std::make_unique<TAutoReportScheduler>();
   int FIconWidth = 16, FIconHeight = 16;
   void CreateSettingsPages();
+  void RegisterSettingsTexts(class TDialupPage& Dialup);
+  // The monitored-connection list and the settings window's interface box.
+  void RefreshAdapters();
+  void FillInterfaceCombo();
+  void SelectCurrentInterface();
+  void StoreSelectedInterface();
+  void UpdateInterfaceInfo();
   std::unique_ptr<TSettingsPages> FSettingsPages;
 
   TTrayClicks FClicks{*this};

@@ -8,8 +8,12 @@
 #include "shell/DialupActions.h"
 #include "shell/ProgramEntry.h"
 #include "shell/win32/AboutForm.h"
+#include "shell/win32/HiddenOptionsForm.h"
 #include "shell/win32/MainForm.h"
 #include "stats/win32/QuotaForm.h"
+#include "stats/win32/TotalsForm.h"
+#include "tools/win32/ConnMonForm.h"
+#include "tools/win32/NetStatForm.h"
 #include "tools/win32/PingForm.h"
 #include "tools/win32/SpeedMeterForm.h"
 #include "tools/win32/TraceRouteForm.h"
@@ -41,28 +45,22 @@ void TMainTrafnixForm::ActionQuotaExecute() {
 
 void TMainTrafnixForm::ActionSettingsExecute() {
   CheckPassword(Handle(), UserPass);  // EAbort when refused: nothing happens
-  // opened by its window
+  ShowSettingsWindow();
 }
 
 // Brought to the front when open, else made with the tool's settings.
 void TMainTrafnixForm::ActionTraceRouteExecute() { ShowTraceRouteForm(); }
 void TMainTrafnixForm::ActionPingExecute() { ShowPingForm(); }
 
-void TMainTrafnixForm::ActionUsageStatsExecute() {
-  // opened by its window
-}
+// Read-only mode hides the commands that change the usage data.
+void TMainTrafnixForm::ActionUsageStatsExecute() { ShowTotalsForm(ReadOnlyMode); }
 
-void TMainTrafnixForm::ActionNetStatExecute() {
-  // opened by its window
-}
+void TMainTrafnixForm::ActionNetStatExecute() { ShowNetStatForm(); }
 
-void TMainTrafnixForm::ActionConnectionMonitorExecute() {
-  // opened by its window
-}
+void TMainTrafnixForm::ActionConnectionMonitorExecute() { ShowConnMonForm(); }
 
-void TMainTrafnixForm::ActionHiddenOptionsExecute() {
-  // opened by its window
-}
+// Only from the settings window while it is shown.
+void TMainTrafnixForm::ActionHiddenOptionsExecute() { ShowHiddenOptions(*this); }
 
 void TMainTrafnixForm::ActionHelpExecute() { OpenOnlineManual(Language().LanguageName()); }
 

@@ -1,13 +1,32 @@
 // The main window as the settings window: its pages are made on its own window the first time it is
 // shown, and OK and Apply carry the controls into the settings, apply and save them.
+#include "common/Format.h"
 #include "common/Language.h"
+#include "engine/AdapterList.h"
 #include "engine/DiskDB.h"
 #include "engine/LanExchange.h"
+#include "engine/MonitoredConnections.h"
+#include "engine/RouterComm.h"
 #include "engine/Settings.h"
+#include "shell/TranslateUI.h"
 #include "shell/UpdateCheck.h"
 #include "shell/win32/AutorunRegistry.h"
+#include "shell/win32/DialupPage.h"
 #include "shell/win32/MainForm.h"
+#include "shell/win32/ManageIPForm.h"
+#include "shell/win32/NetworkSelectionForm.h"
+#include "shell/win32/NotificationsPage.h"
+#include "shell/win32/RouterSelectForm.h"
+#include "stats/win32/ReportsPage.h"
+#include "stats/win32/TotalsForm.h"
 #include "ui/win32/PasswordInput.h"
+
+namespace {
+TAdapterList* AdapterListOf(ITickAdapters* Adapters) {
+  auto* Monitored = dynamic_cast<TMonitoredConnections*>(Adapters);
+  return Monitored ? &Monitored->List() : nullptr;
+}
+}  // namespace
 
 void TMainTrafnixForm::ShowSettingsWindow() {
   Show();
@@ -62,7 +81,41 @@ void TMainTrafnixForm::CreateSettingsPages() {
     // The grid may have changed the present hour's status.
     FTick.RefreshHourStatus();
     FTick.ResetCounters();
+    RefreshTotalsForm();
   };
+  P->SelectCurrentInterface = [this] { SelectCurrentInterface(); };
+  P->StoreSelectedInterface = [this] { StoreSelectedInterface(); };
+  P->IsCaptureEntrySelected = [this] {
+    const TAdapterList* L = AdapterListOf(FAdapters.get());
+    const int I = FSettingsPages->cmbInterfaces.ItemIndex();
+    return L && I >= 0 && static_cast<size_t>(I) < L->Count() && L->Items(I).Kind == akCaptureDevice;
+  };
+  P->UpdateInterfaceComboState = [this] {
+    TSettingsPages& Pages = *FSettingsPages;
+    if (Pages.cbIgnoreLAN.Checked()) Pages.cmbInterfaces.SetItemIndex(0);
+    Pages.cmbInterfaces.SetEnabled(!Pages.cbIgnoreLAN.Checked());
+    UpdateInterfaceInfo();
+  };
+  P->OnMonitorRouter = [this] {
+    if (!TRouterSelectForm::Execute(Handle(), RouterInfo)) return;
+    RefreshAdapters();
+    InterfaceGuid = RouterGuid;
+    SelectCurrentInterface();
+    StoreSelectedInterface();
+    FSettingsPages->OptionChanged();
+  };
+  P->OnNetworks = [this] {
+    TAdapterList* L = AdapterListOf(FAdapters.get());
+    if (RunNetworkSelection(Handle(), [L] {
+          if (L) L->IdentifyNetwork();
+        }))
+      FSettingsPages->OptionChanged();
+  };
+  P->OnSetupLAN = [this] {
+    if (ShowIPRangeManager(Handle())) FSettingsPages->OptionChanged();
+  };
+  P->OnHiddenOptions = [this] { ActionHiddenOptionsExecute(); };
+  P->OnHelp = [this] { ActionHelpExecute(); };
   // Key preview: Ctrl+O opens the hidden options from any control.
   OnKeyDown = [this](WPARAM Key) {
     if (Key != 'O' || GetKeyState(VK_CONTROL) >= 0 || !FSettingsPages || !FSettingsPages->OnHiddenOptions) return false;
@@ -70,9 +123,105 @@ void TMainTrafnixForm::CreateSettingsPages() {
     return true;
   };
   P->Create();
+  P->HostPage<TNotificationsPage>(hpNotifications);
+  TDialupPage& Dialup = P->HostPage<TDialupPage>(hpDialUp);
+  Dialup.OnDialNow = [this](const std::string& Entry) { DialAndLaunch(Entry); };
+  P->HostPage<TReportsPage>(hpReports);
+  // The interface box also shows the chosen entry's address.
+  P->cmbInterfaces.OnChange = [this, Changed = std::move(P->cmbInterfaces.OnChange)] {
+    UpdateInterfaceInfo();
+    if (Changed) Changed();
+  };
   FSettingsPages = std::move(P);
+  OnClickThroughChanged = [this](bool On) { FSettingsPages->cbEnableClickThrough.SetChecked(On); };
+  RegisterSettingsTexts(Dialup);
+  FillInterfaceCombo();
   // The exchange that start-up could not start: the box says why.
   if (SyncInstances && !SyncRunning && !SyncErrorText.empty()) FSettingsPages->cbSyncInstances.SetEnabled(false);
   FSettingsPages->SettingsToControls();
   FSettingsPages->pcPages.SetActivePageIndex(0);
+}
+
+// The window's captions and lists follow the interface language.
+void TMainTrafnixForm::RegisterSettingsTexts(TDialupPage& Dialup) {
+  TSettingsPages& Pages = *FSettingsPages;
+  for (const auto& [Name, Control] : Pages.NamedControls()) {
+    const std::vector<std::string> Texts = SettingsWindowTextsOf(Name);
+    if (Texts.empty()) continue;
+    if (auto* Combo = dynamic_cast<TComboBox*>(Control)) {
+      UITexts.AddList("Settings." + Name, Texts,
+                      {[Combo] { return Combo->ItemIndex(); }, [Combo](int I) { Combo->SetItemIndex(I); },
+                       [Combo](const std::vector<std::string>& Items) { Combo->SetItems(Items); }});
+    } else if (Texts.size() == 1) {
+      UITexts.AddCaption("Settings." + Name, Texts[0], [Control](const std::string& T) { Control->SetText(T); });
+    }
+  }
+  const std::vector<std::string> PageTexts = SettingsWindowTextsOf("Pages");
+  for (size_t I = 0; I < PageTexts.size() && static_cast<int>(I) < Pages.pcPages.PageCount(); ++I)
+    UITexts.AddCaption("Settings.Pages." + std::to_string(I), PageTexts[I],
+                       [&Pages, I](const std::string& T) { Pages.pcPages.SetPageCaption(static_cast<int>(I), T); });
+  UITexts.AddCaption("Settings.SettingsWindow", "Settings", [this](const std::string& T) { SetCaption(T); });
+  Dialup.RegisterTexts(UITexts, "Settings.Dialup.");
+  UITexts.AddStep("Settings.HostedPages", [&Pages] {
+    if (auto* N = dynamic_cast<TSettingsPageOf<TNotificationsPage>*>(Pages.HostedPage(hpNotifications)))
+      N->Page.TranslateUI();
+    if (auto* R = dynamic_cast<TSettingsPageOf<TReportsPage>*>(Pages.HostedPage(hpReports))) R->Page.TranslateUI();
+  });
+  // The entry names are translated when the list is built.
+  UITexts.AddStep("Settings.Interfaces", [this] {
+    const int Index = FSettingsPages->cmbInterfaces.ItemIndex();
+    RefreshAdapters();
+    if (Index >= 0 && Index < FSettingsPages->cmbInterfaces.Count()) FSettingsPages->cmbInterfaces.SetItemIndex(Index);
+    UpdateInterfaceInfo();
+  });
+}
+
+void TMainTrafnixForm::RefreshAdapters() {
+  if (auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get())) Monitored->RefreshList();
+  FillInterfaceCombo();
+  SelectCurrentInterface();
+}
+
+void TMainTrafnixForm::FillInterfaceCombo() {
+  if (!FSettingsPages) return;
+  std::vector<std::string> Names;
+  if (const TAdapterList* L = AdapterListOf(FAdapters.get()))
+    for (size_t I = 0; I < L->Count(); ++I) Names.push_back(L->Items(I).GetDisplayName());
+  FSettingsPages->cmbInterfaces.SetItems(Names);
+}
+
+void TMainTrafnixForm::SelectCurrentInterface() {
+  if (!FSettingsPages) return;
+  int Found = -1;
+  if (const TAdapterList* L = AdapterListOf(FAdapters.get()))
+    for (size_t I = 0; I < L->Count() && Found < 0; ++I)
+      if (L->Items(I).Guid == InterfaceGuid) Found = static_cast<int>(I);
+  FSettingsPages->cmbInterfaces.SetItemIndex(Found);
+  FSettingsPages->UpdateDependentControls();
+  UpdateInterfaceInfo();
+  UpdateGraphCaption();
+}
+
+void TMainTrafnixForm::StoreSelectedInterface() {
+  const TAdapterList* L = AdapterListOf(FAdapters.get());
+  if (!FSettingsPages || !L) return;
+  const int I = FSettingsPages->cmbInterfaces.ItemIndex();
+  if (I < 0 || static_cast<size_t>(I) >= L->Count() || L->Items(I).Guid == InterfaceGuid) return;
+  InterfaceGuid = L->Items(I).Guid;
+  FTick.SampleCount = 0;
+}
+
+void TMainTrafnixForm::UpdateInterfaceInfo() {
+  if (!FSettingsPages) return;
+  const TAdapterList* L = AdapterListOf(FAdapters.get());
+  const int I = FSettingsPages->cmbInterfaces.ItemIndex();
+  if (!L || I < 0 || static_cast<size_t>(I) >= L->Count()) {
+    FSettingsPages->lblIfInfo.SetText(Translate("Not Available"));
+    return;
+  }
+  const TAdapterEntry& E = L->Items(I);
+  const auto& H = E.HWAddr;
+  FSettingsPages->lblIfInfo.SetText(Translate("IP Address") + Format(": %s    MAC: %.2x-%.2x-%.2x-%.2x-%.2x-%.2x",
+                                                                    E.IPAddr.ToString(), H[0], H[1], H[2], H[3],
+                                                                    H[4], H[5]));
 }

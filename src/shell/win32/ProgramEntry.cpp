@@ -25,6 +25,7 @@
 #include "platform/Locale.h"
 #include "platform/win32/WindowsVersion.h"
 #include "shell/DiskDBTotals.h"
+#include "shell/GraphSettings.h"
 #include "shell/ProgramEntry.h"
 #include "shell/UpdateCheck.h"
 #include "shell/win32/MainForm.h"
@@ -35,6 +36,8 @@
 #include "stats/QuotaOveruse.h"
 #include "stats/win32/EmailSettingsForm.h"
 #include "stats/win32/QuotaForm.h"
+#include "stats/win32/HourlyRatesPage.h"
+#include "stats/win32/TotalsPageContents.h"
 #include "tools/ConnMonHosts.h"
 #include "tools/ConnMonThread.h"
 #include "ui/QuotaReminder.h"
@@ -179,6 +182,19 @@ public:
     Monitored->List().SetRouterSource(&FRouterEntries);
     Monitored->SetRouterPoller(&RouterPoller());
     FMain = Application().CreateForm<TMainTrafnixForm>(std::move(Monitored), std::make_unique<TDiskDBTotals>(*DiskDB));
+    // The statistics window's graph, pages and data commands.
+    SetHourlyGraphSettings(ApplyHistogramSettings);
+    TMainTrafnixForm* Main = FMain;
+    SetTotalsSeams(ProgramTotalsSeams([Main] { Main->SaveSettings(); },
+                                      {[] {
+                                         TSQLiteLock L(*DiskDB);
+                                         DiskDB->FlushUsage();
+                                       },
+                                       [Main](bool On) { Main->SetSamplingEnabled(On); },
+                                       [Main] {
+                                         Main->SettingsToControls();
+                                         Main->ApplySettings();
+                                       }}));
   }
   void CreateGraphForm() override { FMain->CreateGraphForm(); }
   void ApplySettings() override { FMain->ApplySettings(); }

@@ -41,6 +41,8 @@ public:
   virtual void Resize(int Width, int Height) {}
   // The display option "Show Chart" changed, or the window was activated.
   virtual void ShowChart(bool Value) {}
+  // Plain byte counts in the list while set (an export in bytes).
+  virtual void SetRawNumbers(bool Raw) {}
 };
 // Builds the contents on Page, the blank window of the page; nullptr leaves the page blank.
 using TTotalsPageFactory = std::function<std::unique_ptr<ITotalsPageContent>(TTotalsForm& Form, HWND Page)>;

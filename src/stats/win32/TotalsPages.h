@@ -16,6 +16,7 @@ public:
   int PageCount() const { return static_cast<int>(FPages.size()); }
   TPanel& Page(int Index) { return *FPages.at(Index).Panel; }
   void SetPageCaption(int Index, const std::string& Caption);
+  const std::string& PageCaption(int Index) const { return FPages.at(Index).Caption; }
   void SetPageVisible(int Index, bool Value);
   bool PageVisible(int Index) const { return FPages.at(Index).Visible; }
   // The page in view, or -1.

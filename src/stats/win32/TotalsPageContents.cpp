@@ -1,0 +1,90 @@
+#include "stats/win32/TotalsPageContents.h"
+
+#include <memory>
+
+#include "common/Language.h"
+#include "stats/win32/AtGlancePage.h"
+#include "stats/win32/DialupSessionsPage.h"
+#include "stats/win32/HourlyRatesPage.h"
+#include "stats/win32/UsageCommands.h"
+
+namespace {
+
+class TAtGlanceContent : public ITotalsPageContent {
+public:
+  explicit TAtGlanceContent(HWND Page) : FPage(Page) {}
+  void Refresh() override { FPage.Refresh(FRaw); }
+  TListView* ExportList() override { return &FPage.ListView(); }
+  void Resize(int, int) override { FPage.Resize(); }
+  void SetRawNumbers(bool Raw) override {
+    FRaw = Raw;
+    FPage.Refresh(Raw);
+  }
+
+private:
+  TAtGlancePage FPage;
+  bool FRaw = false;
+};
+
+class TDialupSessionsContent : public ITotalsPageContent {
+public:
+  explicit TDialupSessionsContent(HWND Page) : FPage(Page) {}
+  void Refresh() override { FPage.Refresh(); }
+  TListView* ExportList() override { return &FPage.ListView(); }
+  void Resize(int, int) override { FPage.Resize(); }
+  void SetRawNumbers(bool Raw) override { FPage.SetRawNumbers(Raw); }
+
+private:
+  TDialupSessionsPage FPage;
+};
+
+// The hourly page follows the window's user filter.
+class THourlyContent : public ITotalsPageContent {
+public:
+  THourlyContent(TTotalsForm& Form, HWND Page) : FForm(Form), FPage(Page) {}
+  void Refresh() override { FPage.Refresh(FForm.UserFilterOn(), FForm.UserFilterName()); }
+  TListView* ExportList() override { return &FPage.ListView(); }
+  void Resize(int, int) override { FPage.Resize(); }
+  void SetRawNumbers(bool Raw) override { FPage.SetRawNumbers(Raw); }
+
+private:
+  TTotalsForm& FForm;
+  THourlyRatesPage FPage;
+};
+
+}  // namespace
+
+TTotalsSeams ProgramTotalsSeams(std::function<void()> SaveSettings, TUsageCommandHooks Hooks) {
+  TTotalsSeams S;
+  S.AtGlance = [](TTotalsForm&, HWND Page) { return std::make_unique<TAtGlanceContent>(Page); };
+  S.DialupSessions = [](TTotalsForm&, HWND Page) { return std::make_unique<TDialupSessionsContent>(Page); };
+  S.Hourly = [](TTotalsForm& Form, HWND Page) { return std::make_unique<THourlyContent>(Form, Page); };
+  S.Export = [](TTotalsForm& Form) {
+    TListView* List = Form.ExportList();
+    if (!List) return;
+    TUsageCommandUI UI = WindowCommandUI(Form.Handle());
+    ITotalsPageContent* Content = Form.PageContent(Form.ActivePage());
+    ExportPage(UI, *List, Form.Pages.PageCaption(Form.ActivePage()), [Content](bool Raw) {
+      if (Content) Content->SetRawNumbers(Raw);
+    });
+  };
+  S.Backup = [Hooks](TTotalsForm& Form) {
+    TUsageCommandUI UI = WindowCommandUI(Form.Handle());
+    BackupUsageCommand(UI, Hooks);
+  };
+  S.Restore = [Hooks](TTotalsForm& Form) {
+    TUsageCommandUI UI = WindowCommandUI(Form.Handle());
+    if (!RestoreUsageCommand(UI, Hooks)) return;
+    Form.BuildUsersMenu();
+    Form.RefreshPage(false);
+  };
+  S.Reset = [Hooks](TTotalsForm& Form) {
+    TUsageCommandUI UI = WindowCommandUI(Form.Handle());
+    if (!ResetUsageCommand(UI, Hooks, Form.UserFilterOn(), Form.UserFilterName(), Translate("All Users Combined")))
+      return;
+    Form.RefreshPage(false);
+    Form.BuildUsersMenu();
+  };
+  S.SaveSettings = std::move(SaveSettings);
+  return S;
+}
