@@ -101,6 +101,8 @@ void TCallQueue::Close() {
 }
 
 TCallQueue& GuiCallQueue() {
-  static TCallQueue Q;
-  return Q;
+  // Never destroyed: threads that process-wide objects stop during the static destruction at exit
+  // still serve and close it.
+  static TCallQueue* Q = new TCallQueue;
+  return *Q;
 }

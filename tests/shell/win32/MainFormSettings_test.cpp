@@ -150,7 +150,7 @@ TEST_F(MainFormSettingsWin32, TheSettingsWindowLooksRight) {
   if (!Dir) GTEST_SKIP() << "TRAFNIX_SCREENSHOT_DIR not set";
   Main->SampleHistogram().FillRandom();
   Open();
-  for (int Page : {0, 2}) {
+  for (int Page = 0; Page < Main->SettingsPages()->pcPages.PageCount(); ++Page) {
     Main->SettingsPages()->pcPages.SetActivePageIndex(Page);
     for (DWORD End = GetTickCount() + 700; GetTickCount() < End;) {
       Application().ProcessMessages();
