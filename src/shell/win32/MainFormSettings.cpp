@@ -146,6 +146,8 @@ void TMainTrafnixForm::CreateSettingsPages() {
 void TMainTrafnixForm::RegisterSettingsTexts(TDialupPage& Dialup) {
   TSettingsPages& Pages = *FSettingsPages;
   for (const auto& [Name, Control] : Pages.NamedControls()) {
+    // These texts are composed by the window itself; they are registered whole below.
+    if (Name == "cmbVolumeMult" || Name == "ButtonNetworks") continue;
     const std::vector<std::string> Texts = SettingsWindowTextsOf(Name);
     if (Texts.empty()) continue;
     if (auto* Combo = dynamic_cast<TComboBox*>(Control)) {
@@ -156,6 +158,12 @@ void TMainTrafnixForm::RegisterSettingsTexts(TDialupPage& Dialup) {
       UITexts.AddCaption("Settings." + Name, Texts[0], [Control](const std::string& T) { Control->SetText(T); });
     }
   }
+  TComboBox& Mult = Pages.cmbVolumeMult;
+  UITexts.AddList("Settings.cmbVolumeMult", {"Kibi (1024)", "Kilo (1000)"},
+                  {[&Mult] { return Mult.ItemIndex(); }, [&Mult](int I) { Mult.SetItemIndex(I); },
+                   [&Mult](const std::vector<std::string>& Items) { Mult.SetItems(Items); }});
+  UITexts.AddCaption("Settings.ButtonNetworks", "Networks...",
+                     [&Pages](const std::string& T) { Pages.ButtonNetworks.SetText(T); });
   const std::vector<std::string> PageTexts = SettingsWindowTextsOf("Pages");
   for (size_t I = 0; I < PageTexts.size() && static_cast<int>(I) < Pages.pcPages.PageCount(); ++I)
     UITexts.AddCaption("Settings.Pages." + std::to_string(I), PageTexts[I],
