@@ -20,6 +20,7 @@
 #include "platform/Locale.h"
 #include "stats/Quota.h"
 #include "stats/win32/TotalsForm.h"
+#include "stats/win32/TotalsPageContents.h"
 #include "stats/win32/UsagePanel.h"
 #include "ui/win32/Application.h"
 
@@ -429,4 +430,25 @@ TEST_F(TotalsFormTest, LoggedUserOnlyStartsFilteredToTheWindowsUser) {
   EXPECT_EQ(F.UserFilterName(), Me);
   EXPECT_EQ(F.UsersMenu().Items[F.UsersMenu().Checked].Caption, Me);
   EXPECT_EQ(Caption(F), "Usage Report for " + Me);
+}
+
+// The program's own pages in the window: each fills from the database and gives Export its list.
+TEST_F(TotalsFormTest, TheProgramsPagesFillAndExportTheirLists) {
+  int Flushes = 0;
+  SetTotalsSeams(ProgramTotalsSeams([] {}, {[&] { ++Flushes; }, [](bool) {}, [] {}}));
+  TTotalsForm& F = Open();
+  Choose(F, tpAtGlance);
+  ASSERT_NE(F.ExportList(), nullptr);
+  EXPECT_GT(F.ExportList()->ItemCount(), 0);  // the rows of alice and bob
+  Choose(F, tpHourly);
+  ASSERT_NE(F.ExportList(), nullptr);
+  EXPECT_GT(F.ExportList()->ItemCount(), 0);  // the metered hours within the output limit
+  Choose(F, tpDialupSessions);
+  EXPECT_NE(F.ExportList(), nullptr);
+  // Raw numbers for an export in bytes, and back.
+  ITotalsPageContent* Hourly = F.PageContent(tpHourly);
+  ASSERT_NE(Hourly, nullptr);
+  Hourly->SetRawNumbers(true);
+  Hourly->SetRawNumbers(false);
+  EXPECT_EQ(Flushes, 0);
 }
