@@ -133,6 +133,12 @@ void TMainTrafnixForm::CreateSettingsPages() {
     if (Changed) Changed();
   };
   FSettingsPages = std::move(P);
+  // Every rebuild of the list (an address change, a new gateway, the router chosen) refills the box.
+  if (auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get()))
+    Monitored->OnListRebuilt = [this] {
+      FillInterfaceCombo();
+      SelectCurrentInterface();
+    };
   OnClickThroughChanged = [this](bool On) { FSettingsPages->cbEnableClickThrough.SetChecked(On); };
   RegisterSettingsTexts(Dialup);
   FillInterfaceCombo();
@@ -184,10 +190,9 @@ void TMainTrafnixForm::RegisterSettingsTexts(TDialupPage& Dialup) {
   });
 }
 
+// The box follows through the list's rebuild notice.
 void TMainTrafnixForm::RefreshAdapters() {
   if (auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get())) Monitored->RefreshList();
-  FillInterfaceCombo();
-  SelectCurrentInterface();
 }
 
 void TMainTrafnixForm::FillInterfaceCombo() {

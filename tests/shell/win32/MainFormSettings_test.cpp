@@ -9,7 +9,11 @@
 
 #include "common/win32/Wide.h"
 #include "engine/ConfigStore.h"
+#include "engine/AdapterList.h"
+#include "engine/AddressChangeWatch.h"
 #include "engine/DiskDB.h"
+#include "engine/IPHelper.h"
+#include "engine/MonitoredConnections.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
 #include "shell/HourMap.h"
@@ -30,9 +34,10 @@ protected:
     App.Initialize();
     App.ShowMainForm = false;
     App.OnException = [](const std::string& M) { ADD_FAILURE() << M; };
-    Main = App.CreateForm<TMainTrafnixForm>(std::make_unique<TCountingAdapters>());
+    Main = App.CreateForm<TMainTrafnixForm>(MakeAdapters());
     Main->ApplySettings();
   }
+  virtual std::unique_ptr<ITickAdapters> MakeAdapters() { return std::make_unique<TCountingAdapters>(); }
   void TearDown() override {
     Application().OnException = nullptr;
     Application().Finalize();
@@ -57,7 +62,7 @@ protected:
     SendMessageW(GetParent(Box.Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Box.Handle()), CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(Box.Handle()));
   }
-  static void Click(TButton& B) {
+  static void Click(TControl& B) {
     SendMessageW(GetParent(B.Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(B.Handle()), BN_CLICKED),
                  reinterpret_cast<LPARAM>(B.Handle()));
   }
@@ -158,6 +163,41 @@ TEST_F(MainFormSettingsWin32, TheSettingsWindowLooksRight) {
     }
     SaveWindowPicture(Main->Handle(), std::string(Dir) + "/main-settings-" + std::to_string(Page) + ".bmp");
   }
+}
+
+// The program's own connection list, read from the system's tables.
+class MainFormInterfacesWin32 : public MainFormSettingsWin32 {
+protected:
+  std::unique_ptr<ITickAdapters> MakeAdapters() override {
+    return std::make_unique<TMonitoredConnections>(SystemIPHelper(), TOSVersion{6, 1}, CreateSystemAddressChangeWatch());
+  }
+};
+
+TEST_F(MainFormInterfacesWin32, TheInterfaceBoxListsTheConnectionsAndStoresTheChoice) {
+  Open();
+  TSettingsPages& P = *Main->SettingsPages();
+  ASSERT_GE(P.cmbInterfaces.Count(), 4);  // the program's own entries at least
+  EXPECT_EQ(P.cmbInterfaces.Item(0), "All Connections");
+  EXPECT_EQ(P.cmbInterfaces.ItemIndex(), 0);  // the monitored one, by its identifier
+  // The address and the hardware address of the entry ("IP address" once a language was loaded: the
+  // translation keys ignore case).
+  EXPECT_NE(WindowText(P.lblIfInfo.Handle()).find(": 0.0.0.0    MAC: 00-00-00-00-00-00"), std::string::npos)
+      << WindowText(P.lblIfInfo.Handle());
+
+  Pick(P.cmbInterfaces, 2);
+  EXPECT_TRUE(P.ButtonApply.Enabled());
+  Click(P.bbOk);
+  EXPECT_NE(InterfaceGuid, AllConnectionsGuid);
+  EXPECT_EQ(Stored("Main", "InterfaceGuid"), InterfaceGuid);
+
+  // "Ignore local traffic" monitors the first entry and locks the box.
+  Open();
+  EXPECT_EQ(P.cmbInterfaces.ItemIndex(), 2);
+  P.cbIgnoreLAN.SetChecked(true);
+  Click(P.cbIgnoreLAN);
+  EXPECT_EQ(P.cmbInterfaces.ItemIndex(), 0);
+  EXPECT_FALSE(P.cmbInterfaces.Enabled());
+  Click(P.bbCancel);
 }
 
 }  // namespace
