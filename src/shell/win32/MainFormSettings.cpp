@@ -2,6 +2,7 @@
 // shown, and OK and Apply carry the controls into the settings, apply and save them.
 #include "common/Format.h"
 #include "common/Language.h"
+#include "common/win32/Wide.h"
 #include "engine/AdapterList.h"
 #include "engine/DiskDB.h"
 #include "engine/LanExchange.h"
@@ -9,6 +10,7 @@
 #include "engine/RouterComm.h"
 #include "engine/Settings.h"
 #include "shell/TranslateUI.h"
+#include "shell/TrayMenu.h"
 #include "shell/UpdateCheck.h"
 #include "shell/win32/AutorunRegistry.h"
 #include "shell/win32/DialupPage.h"
@@ -115,6 +117,10 @@ void TMainTrafnixForm::CreateSettingsPages() {
     if (ShowIPRangeManager(Handle())) FSettingsPages->OptionChanged();
   };
   P->OnHiddenOptions = [this] { ActionHiddenOptionsExecute(); };
+  P->UpdateHotKeyHints = [this] {
+    for (THotKeyEdit* E : {&FSettingsPages->UsageHotkey, &FSettingsPages->GraphHotKey, &FSettingsPages->ClickThruHotKey})
+      E->SetHint(ShortCutToText(E->ShortCut()));
+  };
   P->OnHelp = [this] { ActionHelpExecute(); };
   // Key preview: Ctrl+O opens the hidden options from any control.
   OnKeyDown = [this](WPARAM Key) {
@@ -227,12 +233,25 @@ void TMainTrafnixForm::StoreSelectedInterface() {
 void TMainTrafnixForm::UpdateInterfaceInfo() {
   if (!FSettingsPages) return;
   const TAdapterList* L = AdapterListOf(FAdapters.get());
-  const int I = FSettingsPages->cmbInterfaces.ItemIndex();
+  TComboBox& Box = FSettingsPages->cmbInterfaces;
+  const int I = Box.ItemIndex();
+  Box.SetHint("");
   if (!L || I < 0 || static_cast<size_t>(I) >= L->Count()) {
     FSettingsPages->lblIfInfo.SetText(Translate("Not Available"));
     return;
   }
   const TAdapterEntry& E = L->Items(I);
+  // A name cut off by the box shows whole in its hint.
+  const std::wstring Name = ToWide(E.GetDisplayName());
+  RECT Client{};
+  GetClientRect(Box.Handle(), &Client);
+  const HDC DC = GetDC(Box.Handle());
+  const HGDIOBJ Old = SelectObject(DC, ControlFont());
+  SIZE Extent{};
+  GetTextExtentPoint32W(DC, Name.c_str(), static_cast<int>(Name.size()), &Extent);
+  SelectObject(DC, Old);
+  ReleaseDC(Box.Handle(), DC);
+  if (Extent.cx > Client.right - Client.left) Box.SetHint(E.GetDisplayName());
   const auto& H = E.HWAddr;
   FSettingsPages->lblIfInfo.SetText(Translate("IP Address") + Format(": %s    MAC: %.2x-%.2x-%.2x-%.2x-%.2x-%.2x",
                                                                     E.IPAddr.ToString(), H[0], H[1], H[2], H[3],

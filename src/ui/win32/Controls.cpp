@@ -101,6 +101,62 @@ void TControl::SetBounds(int X, int Y, int Width, int Height) {
 
 void TControl::SetText(const std::string& Text) { SetWindowTextW(FHandle, ToWide(Text).c_str()); }
 
+namespace {
+constexpr wchar_t ToolTipProp[] = L"TrafnixToolTip";
+
+// One tool-tip window per top-level window, owned by it and so destroyed with it.
+HWND ToolTipOf(HWND Control, bool Make) {
+  const HWND Root = GetAncestor(Control, GA_ROOT);
+  if (!Root) return nullptr;
+  HWND Tip = static_cast<HWND>(GetPropW(Root, ToolTipProp));
+  if (!Tip && Make) {
+    Tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Root, nullptr,
+                          GetModuleHandleW(nullptr), nullptr);
+    if (Tip) SetPropW(Root, ToolTipProp, Tip);
+  }
+  return Tip;
+}
+
+// The size common controls 5 and 6 both take.
+TOOLINFOW ToolOf(HWND Control, wchar_t* Text) {
+  TOOLINFOW T{};
+  T.cbSize = TTTOOLINFOW_V2_SIZE;
+  T.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  T.hwnd = GetParent(Control);
+  T.uId = reinterpret_cast<UINT_PTR>(Control);
+  T.lpszText = Text;
+  return T;
+}
+}  // namespace
+
+void TControl::SetHint(const std::string& Text) {
+  const HWND Tip = ToolTipOf(FHandle, !Text.empty());
+  if (!Tip) return;
+  // The query copies the present text into its buffer.
+  wchar_t Present[1024] = {};
+  TOOLINFOW Query = ToolOf(FHandle, Present);
+  const bool Known = SendMessageW(Tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&Query)) != 0;
+  std::wstring W = ToWide(Text);
+  TOOLINFOW T = ToolOf(FHandle, W.data());
+  if (Text.empty()) {
+    if (Known) SendMessageW(Tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&T));
+  } else {
+    SendMessageW(Tip, Known ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&T));
+  }
+}
+
+std::string TControl::Hint() const {
+  const HWND Tip = ToolTipOf(FHandle, false);
+  if (!Tip) return {};
+  wchar_t Buffer[1024] = {};
+  TOOLINFOW T = ToolOf(FHandle, Buffer);
+  if (!SendMessageW(Tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&T))) return {};
+  T = ToolOf(FHandle, Buffer);
+  SendMessageW(Tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&T));
+  return FromWide(Buffer);
+}
+
 std::string TControl::Text() const {
   std::wstring W(GetWindowTextLengthW(FHandle) + 1, L'\0');
   W.resize(GetWindowTextW(FHandle, W.data(), static_cast<int>(W.size())));

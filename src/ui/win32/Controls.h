@@ -29,6 +29,9 @@ public:
   void SetEnabled(bool Value);
   bool Enabled() const;
   void SetFocus();
+  // The tool tip shown while the mouse rests on the control; empty: none.
+  void SetHint(const std::string& Text);
+  std::string Hint() const;
 
   // Notifications handed over by the parent.
   virtual void Command(WORD Code) {}

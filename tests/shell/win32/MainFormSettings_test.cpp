@@ -17,6 +17,8 @@
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
 #include "shell/HourMap.h"
+#include "shell/TrayMenu.h"
+#include "ui/ShortCut.h"
 #include "shell/win32/MainForm.h"
 #include "ui/win32/Application.h"
 #include "WindowPicture.h"
@@ -87,6 +89,11 @@ TEST_F(MainFormSettingsWin32, FirstShowMakesTheFixedSettingsWindow) {
   EXPECT_FALSE(GetWindowLongPtrW(Main->Handle(), GWL_STYLE) & WS_THICKFRAME);
   EXPECT_EQ(P->pcPages.ActivePageIndex(), 0);
   EXPECT_FALSE(P->ButtonApply.Enabled());
+  // Each hot-key edit tells its shortcut in its hint.
+  P->GraphHotKey.SetShortCut(scCtrl | scAlt | 'G');
+  P->UpdateHotKeyHints();
+  EXPECT_EQ(P->GraphHotKey.Hint(), ShortCutToText(scCtrl | scAlt | 'G'));
+  EXPECT_NE(P->GraphHotKey.Hint(), "");
   // Closing only hides; the pages stay.
   SendMessageW(Main->Handle(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindowVisible(Main->Handle()));

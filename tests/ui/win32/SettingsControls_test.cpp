@@ -84,6 +84,22 @@ TEST_F(SettingsControlsWin32, HotKeyEditKeepsTheShortCutItIsGiven) {
   }
 }
 
+TEST_F(SettingsControlsWin32, AHintIsSetChangedAndTakenAway) {
+  THotKeyEdit A, B;
+  A.Create(Host.Handle(), 8, 8, 120);
+  B.Create(Host.Handle(), 8, 40, 120);
+  EXPECT_EQ(A.Hint(), "");
+  A.SetHint("Ctrl+Alt+G");
+  B.SetHint("Shift+F12");
+  EXPECT_EQ(A.Hint(), "Ctrl+Alt+G");
+  A.SetHint("Alt+U");
+  EXPECT_EQ(A.Hint(), "Alt+U");
+  EXPECT_EQ(B.Hint(), "Shift+F12");
+  A.SetHint("");
+  EXPECT_EQ(A.Hint(), "");
+  EXPECT_EQ(B.Hint(), "Shift+F12");
+}
+
 // The colour box's swatch drawn into a bitmap: the frame pixel and the fill.
 struct TDrawn {
   TColor Frame, Fill;
