@@ -235,9 +235,9 @@ TEST(RouterPollerUPnP, AdoptsAGatewaysNewKeyByItsFriendlyName) {
   GuiCallQueue().SetGuiThread(std::thread::id());
 }
 
-TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
-  TScriptedAgent Agent;
-  Agent.AddInterfaces(5);
+namespace {
+// A poller that asks through the given manager (version 0).
+TRouterCommOptions SystemManagerOptions(TScriptedAgent& Agent) {
   TRouterCommOptions O;
   O.Manager = &Agent;
   O.AuthInfo = [] {
@@ -245,7 +245,14 @@ TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
     A.Version = 0;
     return A;
   };
-  TRouterComm Poller(O);
+  return O;
+}
+}  // namespace
+
+TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
+  TScriptedAgent Agent;
+  Agent.AddInterfaces(5);
+  TRouterComm Poller(SystemManagerOptions(Agent));
   Poller.Enabled = true;
   TRouterInfo Router{true, StrToIPv4("10.0.0.1"), "eth3", {}};
   Poller.SetRouterInfo(Router, 1000);
@@ -269,14 +276,7 @@ TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
 TEST(RouterPollerSystemManager, AZeroIntervalStillRestsBetweenPasses) {
   TScriptedAgent Agent;
   Agent.AddInterfaces(1);
-  TRouterCommOptions O;
-  O.Manager = &Agent;
-  O.AuthInfo = [] {
-    TSNMPAuthInfo A;
-    A.Version = 0;
-    return A;
-  };
-  TRouterComm Poller(O);
+  TRouterComm Poller(SystemManagerOptions(Agent));
   Poller.Enabled = true;
   Poller.SetRouterInfo({true, StrToIPv4("10.0.0.1"), "eth1", {}}, 0);
   Poller.Start();
