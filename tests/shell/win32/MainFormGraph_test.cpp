@@ -15,28 +15,13 @@
 #include "engine/SettingsKeys.h"
 #include "shell/win32/MainForm.h"
 #include "ui/win32/Application.h"
+#include "MainFormFixture.h"
 #include "TickFakes.h"
 
 namespace {
 
-class MainFormGraphWin32 : public ::testing::Test {
+class MainFormGraphWin32 : public TMainFormTest {
 protected:
-  void SetUp() override {
-    ResetSettingsToDefaults();
-    DB.Open();
-    UseSettingsTable(DB);
-    TApplication& App = Application();
-    App.Initialize();
-    App.ShowMainForm = false;
-    App.OnException = [](const std::string& M) { ADD_FAILURE() << M; };
-  }
-  void TearDown() override {
-    Application().OnException = nullptr;
-    Application().Finalize();
-    SetConfigTableStore(nullptr);
-    ResetSettingsToDefaults();
-  }
-
   TMainTrafnixForm* StartMain() {
     auto* Main = Application().CreateForm<TMainTrafnixForm>(std::make_unique<TCountingAdapters>());
     Main->CreateGraphForm();
@@ -46,16 +31,9 @@ protected:
 
   // Runs Steps one every Interval inside the message loop; the last one should end it.
   void RunScript(uint32_t Interval, std::vector<std::function<void()>> Steps) {
-    TTimer T;
-    size_t Next = 0;
-    T.SetInterval(Interval);
-    T.OnTimer = [&] {
-      if (Next < Steps.size()) Steps[Next++]();
-    };
+    TScript Script(Interval, std::move(Steps));
     Application().Run();
   }
-
-  TDiskDB DB{":memory:"};
 };
 
 std::string WindowText(HWND W) {

@@ -11,6 +11,7 @@
 
 #include "../../common/TempFolder.h"
 #include "../../ui/win32/MessagePump.h"
+#include "MainFormFixture.h"
 #include "TickFakes.h"
 #include "engine/ConfigStore.h"
 #include "engine/DiskDB.h"
@@ -45,15 +46,11 @@ protected:
     DiskDB->Open();
     UseSettingsTable(*DiskDB);
     SetPowerControl(&Power);
-    TApplication& App = Application();
-    App.Initialize();
-    App.ShowMainForm = false;
-    App.OnException = [](const std::string& M) { ADD_FAILURE() << M; };
+    StartApplication();
   }
   void TearDown() override {
     for (TTimedMessageForm* M : TimedMessages()) M->Release();
-    Application().OnException = nullptr;
-    Application().Finalize();
+    EndApplication();
     SetPowerControl(nullptr);
     SetConfigTableStore(nullptr);
     AutoReportList.clear();

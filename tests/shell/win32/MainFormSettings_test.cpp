@@ -22,30 +22,19 @@
 #include "shell/win32/MainForm.h"
 #include "ui/win32/Application.h"
 #include "WindowPicture.h"
+#include "MainFormFixture.h"
 #include "TickFakes.h"
 
 namespace {
 
-class MainFormSettingsWin32 : public ::testing::Test {
+class MainFormSettingsWin32 : public TMainFormTest {
 protected:
   void SetUp() override {
-    ResetSettingsToDefaults();
-    DB.Open();
-    UseSettingsTable(DB);
-    TApplication& App = Application();
-    App.Initialize();
-    App.ShowMainForm = false;
-    App.OnException = [](const std::string& M) { ADD_FAILURE() << M; };
-    Main = App.CreateForm<TMainTrafnixForm>(MakeAdapters());
+    TMainFormTest::SetUp();
+    Main = Application().CreateForm<TMainTrafnixForm>(MakeAdapters());
     Main->ApplySettings();
   }
   virtual std::unique_ptr<ITickAdapters> MakeAdapters() { return std::make_unique<TCountingAdapters>(); }
-  void TearDown() override {
-    Application().OnException = nullptr;
-    Application().Finalize();
-    SetConfigTableStore(nullptr);
-    ResetSettingsToDefaults();
-  }
 
   std::string Stored(const std::string& Section, const std::string& Key) {
     TSQLiteLock Lock(DB);
@@ -69,7 +58,6 @@ protected:
                  reinterpret_cast<LPARAM>(B.Handle()));
   }
 
-  TDiskDB DB{":memory:"};
   TMainTrafnixForm* Main = nullptr;
 };
 

@@ -27,28 +27,22 @@
 #include "shell/ProgramEntry.h"
 #include "shell/win32/MainForm.h"
 #include "ui/win32/Application.h"
+#include "MainFormFixture.h"
 #include "TickFakes.h"
 
 namespace {
 
-class MainFormTrayWin32 : public ::testing::Test {
+class MainFormTrayWin32 : public TMainFormTest {
 protected:
   void SetUp() override {
-    ResetSettingsToDefaults();
-    DB.Open();
-    UseSettingsTable(DB);
-    TApplication& App = Application();
-    App.Initialize();
-    App.ShowMainForm = false;
-    App.OnException = [this](const std::string& M) { Errors.push_back(M); };
+    TMainFormTest::SetUp();
+    // The tests look at the errors themselves.
+    Application().OnException = [this](const std::string& M) { Errors.push_back(M); };
   }
   void TearDown() override {
     if (Main && !Main->Life().IsShutDown()) Main->ShutdownAndExit();
     Application().ProcessMessages();
-    Application().OnException = nullptr;
-    Application().Finalize();
-    SetConfigTableStore(nullptr);
-    ResetSettingsToDefaults();
+    TMainFormTest::TearDown();
     ReadOnlyMode = false;
   }
 
@@ -60,7 +54,6 @@ protected:
     return Main;
   }
 
-  TDiskDB DB{":memory:"};
   TFakeRas Ras;
   TMainTrafnixForm* Main = nullptr;
   std::vector<std::string> Errors;

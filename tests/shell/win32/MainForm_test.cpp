@@ -14,6 +14,7 @@
 #include "engine/Shared.h"
 #include "shell/win32/MainForm.h"
 #include "shell/DiskDBTotals.h"
+#include "MainFormFixture.h"
 #include "TickFakes.h"
 #include "ui/win32/Application.h"
 
@@ -47,34 +48,6 @@ protected:
   TDiskDB DB{":memory:"};
 };
 
-// Runs each step in turn, one every Interval, inside the message loop.
-class TScript {
-public:
-  TScript(uint32_t Interval, std::vector<std::function<void()>> Steps) : FSteps(std::move(Steps)) {
-    FTimer.SetInterval(Interval);
-    FTimer.OnTimer = [this] {
-      if (FNext < FSteps.size()) FSteps[FNext++]();
-    };
-  }
-
-private:
-  std::vector<std::function<void()>> FSteps;
-  size_t FNext = 0;
-  TTimer FTimer;
-};
-
-TApplication& StartApplication() {
-  TApplication& App = Application();
-  App.Initialize();
-  App.ShowMainForm = false;
-  App.OnException = [](const std::string& M) { ADD_FAILURE() << M; };
-  return App;
-}
-
-void EndApplication() {
-  Application().OnException = nullptr;
-  Application().Finalize();
-}
 
 TEST_F(MainFormWin32, TicksEverySecondUntilExit) {
   auto Adapters = std::make_unique<TCountingAdapters>();
