@@ -157,7 +157,7 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
       auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get());
       TMainWizardHost Host(Monitored ? &Monitored->List() : nullptr,
                            {[this] { LanguageChanged(); }, [this] { FTick.SampleCount = 0; },
-                            [this] { SaveSettings(); }, [Monitored] { Monitored->RefreshList(); }});
+                            [this] { SaveSettings(); }, [this] { RefreshAdapters(); }});
       RunSetupWizard(Host);
       break;
     }

@@ -249,6 +249,8 @@ private:
   void SelectCurrentInterface();
   void StoreSelectedInterface();
   void UpdateInterfaceInfo();
+  // The entry chosen in the interface box, or nullptr.
+  const TAdapterEntry* SelectedInterfaceEntry() const;
   std::unique_ptr<TSettingsPages> FSettingsPages;
 
   TTrayClicks FClicks{*this};

@@ -88,9 +88,8 @@ void TMainTrafnixForm::CreateSettingsPages() {
   P->SelectCurrentInterface = [this] { SelectCurrentInterface(); };
   P->StoreSelectedInterface = [this] { StoreSelectedInterface(); };
   P->IsCaptureEntrySelected = [this] {
-    const TAdapterList* L = AdapterListOf(FAdapters.get());
-    const int I = FSettingsPages->cmbInterfaces.ItemIndex();
-    return L && I >= 0 && static_cast<size_t>(I) < L->Count() && L->Items(I).Kind == akCaptureDevice;
+    const TAdapterEntry* E = SelectedInterfaceEntry();
+    return E && E->Kind == akCaptureDevice;
   };
   P->UpdateInterfaceComboState = [this] {
     TSettingsPages& Pages = *FSettingsPages;
@@ -221,26 +220,30 @@ void TMainTrafnixForm::SelectCurrentInterface() {
   UpdateGraphCaption();
 }
 
-void TMainTrafnixForm::StoreSelectedInterface() {
+const TAdapterEntry* TMainTrafnixForm::SelectedInterfaceEntry() const {
   const TAdapterList* L = AdapterListOf(FAdapters.get());
-  if (!FSettingsPages || !L) return;
+  if (!FSettingsPages || !L) return nullptr;
   const int I = FSettingsPages->cmbInterfaces.ItemIndex();
-  if (I < 0 || static_cast<size_t>(I) >= L->Count() || L->Items(I).Guid == InterfaceGuid) return;
-  InterfaceGuid = L->Items(I).Guid;
+  return I >= 0 && static_cast<size_t>(I) < L->Count() ? &L->Items(I) : nullptr;
+}
+
+void TMainTrafnixForm::StoreSelectedInterface() {
+  const TAdapterEntry* E = SelectedInterfaceEntry();
+  if (!E || E->Guid == InterfaceGuid) return;
+  InterfaceGuid = E->Guid;
   FTick.SampleCount = 0;
 }
 
 void TMainTrafnixForm::UpdateInterfaceInfo() {
   if (!FSettingsPages) return;
-  const TAdapterList* L = AdapterListOf(FAdapters.get());
   TComboBox& Box = FSettingsPages->cmbInterfaces;
-  const int I = Box.ItemIndex();
   Box.SetHint("");
-  if (!L || I < 0 || static_cast<size_t>(I) >= L->Count()) {
+  const TAdapterEntry* Selected = SelectedInterfaceEntry();
+  if (!Selected) {
     FSettingsPages->lblIfInfo.SetText(Translate("Not Available"));
     return;
   }
-  const TAdapterEntry& E = L->Items(I);
+  const TAdapterEntry& E = *Selected;
   // A name cut off by the box shows whole in its hint.
   const std::wstring Name = ToWide(E.GetDisplayName());
   RECT Client{};
