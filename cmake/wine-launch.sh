@@ -35,6 +35,9 @@ fi
   if [ ! -f "$WINEPREFIX/.trafnix-no-crash-dialog" ]; then
     "$wine_cmd" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
       </dev/null >/dev/null 2>&1 9>&- && touch "$WINEPREFIX/.trafnix-no-crash-dialog"
+    # The server that reg started must be gone before the persistent one below, or that one is refused
+    # and the tests meet a server on its way out.
+    /usr/lib/wine/wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
   fi
   # The daemons started here must not inherit the lock (fd 9), or they hold it for ever.
   # -p keeps the server alive between tests; it refuses quietly when one already runs.
