@@ -302,7 +302,8 @@ public:
 protected:
   bool WaitEvent(int Ms) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
-    return !Terminated() && PassCount() % FConfig.TimerPasses == 0;
+    // Terminate sets the event, as the real wait sees it.
+    return Terminated() || PassCount() % FConfig.TimerPasses == 0;
   }
   void TimerEvent() override { ++Timed; }
   void SocketEvent() override { ++Socket; }
