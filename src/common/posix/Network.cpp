@@ -10,6 +10,7 @@
 
 #include "common/IcmpEcho.h"
 #include "common/Resolver.h"
+#include "common/IPAddrSockAddr.inc"
 
 uint32_t SendEchoV4Status(uint32_t, uint32_t, uint32_t&) { return IcmpStatusNotSent; }
 TIcmpSession::TIcmpSession() = default;
@@ -65,19 +66,8 @@ std::string ResolveAddressName(uint32_t Addr) {
 }
 
 std::string ReverseLookup(const TIPAddr& Address) {
-  sockaddr_storage Storage{};
-  socklen_t Length = 0;
-  if (Address.Ver == atIPv4) {
-    auto& A = reinterpret_cast<sockaddr_in&>(Storage);
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = Address.V4Addr;
-    Length = sizeof(sockaddr_in);
-  } else {
-    auto& A = reinterpret_cast<sockaddr_in6&>(Storage);
-    A.sin6_family = AF_INET6;
-    std::memcpy(&A.sin6_addr, Address.V6Addr.Bytes.data(), 16);
-    Length = sizeof(sockaddr_in6);
-  }
+  sockaddr_storage Storage;
+  const socklen_t Length = static_cast<socklen_t>(FillSockAddr(Address, Storage));
   char Name[NI_MAXHOST] = {};
   if (getnameinfo(reinterpret_cast<const sockaddr*>(&Storage), Length, Name, sizeof Name, nullptr, 0, 0) != 0)
     return Address.ToString();

@@ -6,6 +6,7 @@
 
 #include "common/win32/IcmpApi.h"
 #include "common/win32/Wide.h"
+#include "common/IPAddrSockAddr.inc"
 
 bool IsIPv6Available() {
   // A numeric request: it shows that the resolver takes the IPv6 family without asking a name
@@ -77,19 +78,8 @@ std::string ResolveAddressName(uint32_t Addr) {
 std::string ReverseLookup(const TIPAddr& Address) {
   const std::string Numeric = Address.ToString();
   if (!IcmpApi().WinsockStarted) return Numeric;
-  sockaddr_storage Storage{};
-  int Length = 0;
-  if (Address.Ver == atIPv4) {
-    auto& A = reinterpret_cast<sockaddr_in&>(Storage);
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = Address.V4Addr;
-    Length = sizeof(sockaddr_in);
-  } else {
-    auto& A = reinterpret_cast<sockaddr_in6&>(Storage);
-    A.sin6_family = AF_INET6;
-    std::memcpy(&A.sin6_addr, Address.V6Addr.Bytes.data(), 16);
-    Length = sizeof(sockaddr_in6);
-  }
+  sockaddr_storage Storage;
+  const int Length = FillSockAddr(Address, Storage);
   std::vector<wchar_t> Host(4096);
   if (GetNameInfoW(reinterpret_cast<const sockaddr*>(&Storage), Length, Host.data(), static_cast<DWORD>(Host.size()),
                    nullptr, 0, 0) == 0)

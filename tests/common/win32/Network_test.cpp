@@ -40,6 +40,8 @@ TEST(EchoWin32, SessionEchoesCarryTheirTimeToLive) {
     EXPECT_LT(R.RTT, 2000u);
   }
   EXPECT_FALSE(ResolveAddressName(Loopback).empty());
+  // The hosts file names the loopback address: both lookups give that name.
+  EXPECT_EQ(ReverseLookup(StrToIPAddr("127.0.0.1")), ResolveAddressName(Loopback));
 }
 
 TEST(EchoWin32, UnansweredEchoTimesOut) {
