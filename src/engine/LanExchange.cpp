@@ -260,7 +260,7 @@ void TServerThread::Execute() {
       }
       // Checked on every pass, so that one busy client cannot keep silent ones in their slots.
       const uint64_t Now = NowMs();
-      std::erase_if(FConnections, [&](const auto& C) { return Now - C->LastReceive > IdleMs; });
+      std::erase_if(FConnections, [&](const auto& C) { return Now - C->LastReceive > static_cast<uint64_t>(FConfig.ClientIdleMs); });
       FConnectionCount = FConnections.size() + 1;
     }
   } catch (const Exception& E) {

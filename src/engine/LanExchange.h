@@ -31,6 +31,8 @@ struct TLanExchangeConfig {
   int ConnectTimeoutMs = 20000;
   // A peer that stays silent this long in the middle of its reply is given up for this round.
   int ReplyTimeoutMs = 30000;
+  // The server drops a client that has sent nothing for this long.
+  int ClientIdleMs = 5000;
   THostList* Discovered = nullptr;
   TSyncWithHosts* Listed = nullptr;
   std::function<std::string()> ComputerName;           // empty when the system reports none
@@ -113,7 +115,6 @@ public:
   size_t ConnectionCount() const { return FConnectionCount.load(); }
 
   static constexpr size_t MaxConnections = 63;
-  static constexpr int IdleMs = 5000;
 
 protected:
   void Execute() override;

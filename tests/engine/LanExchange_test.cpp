@@ -174,6 +174,9 @@ protected:
     LanExchangeTest::SetUp();
     Peer = std::make_unique<TPeer>("PC-A", AddrA, AddrB, Port);
     Peer->AddUsage("('alice', 45000, 1, 100, 200, 0)");
+    StartServer();
+  }
+  void StartServer() {
     Server = std::make_unique<TServerThread>(Peer->Config);
     Server->Start();
   }
@@ -213,17 +216,23 @@ TEST_F(LanServerTest, OnlyRequestCodeZeroIsAnswered) {
 }
 
 TEST_F(LanServerTest, ASilentClientIsDroppedAfterFiveSeconds) {
+  // Taken before the connect, so that however late this thread sees the accept, the server's
+  // five seconds lie inside the measured time.
+  const auto Start = std::chrono::steady_clock::now();
   TSocket S = Client();
   ASSERT_TRUE(WaitUntil([&] { return Server->ConnectionCount() == 2; }, 2000));
-  const auto Start = std::chrono::steady_clock::now();
   ASSERT_TRUE(S.WaitReadable(8000));
   char Byte;
   EXPECT_EQ(S.Receive(&Byte, 1, 0), 0u);  // closed by the server
-  EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(4500));
+  EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(4900));
   EXPECT_EQ(Server->ConnectionCount(), 1u);
 }
 
 TEST_F(LanServerTest, TheSixtyThirdClientWaitsForAFreeSlot) {
+  // Filling the slots takes seconds on a loaded machine: no client may be dropped as idle meanwhile.
+  Server.reset();
+  Peer->Config.ClientIdleMs = 120000;
+  StartServer();
   std::vector<TSocket> Idle;
   // One at a time, so that the backlog of 5 never overflows.
   for (size_t I = 0; I < 62; ++I) {

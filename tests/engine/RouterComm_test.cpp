@@ -150,11 +150,16 @@ TEST_F(SNMPAgentTest, InterfaceNamesOfEveryVersion) {
 TEST_F(SNMPAgentTest, ThreadPollsAtTheInterval) {
   Poller->SetRouterInfo(SNMPRouter("wan0"), 50);
   Poller->Start();
-  for (int I = 0; I < 200 && Poller->InBytes.load() == 0; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ExpectCounters(WanIn, WanOut);
+  // The peer answers the first bulk request through a script per value: seconds on a loaded machine.
+  const auto WaitForCounters = [&](uint32_t In, uint32_t Out) {
+    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(Poller->InBytes.load() == In && Poller->OutBytes.load() == Out) && std::chrono::steady_clock::now() < End)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ExpectCounters(In, Out);
+  };
+  WaitForCounters(WanIn, WanOut);
   Poller->Enabled = false;
-  for (int I = 0; I < 200 && Poller->InBytes.load() != 0; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ExpectCounters(0, 0);
+  WaitForCounters(0, 0);
   Poller->Stop();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "../common/TempFolder.h"
 #include "common/Exceptions.h"
 #include "engine/PrivateMessages.h"
 #include "engine/SamplingTick.h"
@@ -309,10 +310,9 @@ TEST_F(SamplingTickTest, SampleLogAppendsLinesAndALockedOneStillCountsTheUsage) 
   F.LongTimeFormat = "HH:mm:ss";
   TFixedLocale Fixed(F);
   SetLocale(&Fixed);
-  const auto Dir = std::filesystem::temp_directory_path() / ("tick_log_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(Dir);
+  const TTempFolder Folder;
+  const auto& Dir = Folder.Path();
   const auto Log = Dir / "samples.csv";
-  std::filesystem::remove(Log);
   WriteGraphDataCSVFile = Log.string();
   P.Readings = {{100, 100}, {150, 170}, {160, 190}};
   Ticks(3);
@@ -330,7 +330,6 @@ TEST_F(SamplingTickTest, SampleLogAppendsLinesAndALockedOneStillCountsTheUsage) 
   EXPECT_EQ(P.Balloons.size(), 1u);
   EXPECT_EQ(P.Stored.size(), 5u);
   SetLocale(nullptr);
-  std::filesystem::remove_all(Dir);
 }
 
 TEST_F(SamplingTickTest, FailuresAreContainedAndReported) {

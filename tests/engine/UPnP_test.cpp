@@ -102,10 +102,13 @@ protected:
     Discovery = std::make_unique<TUPnPDiscovery>(O);
   }
 
-  // Runs passes until the table has Count gateways (the answers come back asynchronously).
-  void PassUntil(size_t Count) {
+  // Runs a pass, then reads until the responder has seen SearchCount searches in all (it answers
+  // each before it shows it) and the table has Count gateways: the answers come back asynchronously.
+  void PassUntil(size_t Count, size_t SearchCount = 1) {
     Discovery->Pass();
-    for (int I = 0; I < 200 && Table().size() < Count; ++I) {
+    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((Table().size() < Count || Responder.Searches().size() < SearchCount) &&
+           std::chrono::steady_clock::now() < End) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       Discovery->ReadResponses();
     }
@@ -267,7 +270,7 @@ TEST_F(UPnPDiscoveryTest, SilentGatewaysExpireAtASearchFiveMinutesOn) {
   Responder.SetResponses({Answer("uuid:a", Http.Url("/desc.xml"))});
   Clock.Set({2026, 12, 21, 10, 4, 0, 0});
   PassesWithoutSearch();
-  PassUntil(2);
+  PassUntil(2, 2);
   EXPECT_EQ(Responder.Searches().size(), 2u);
   EXPECT_EQ(Table().size(), 2u);
   EXPECT_EQ(NewGateways, 2);
@@ -275,7 +278,7 @@ TEST_F(UPnPDiscoveryTest, SilentGatewaysExpireAtASearchFiveMinutesOn) {
   Responder.SetResponses({});
   Clock.Set({2026, 12, 21, 10, 5, 0, 0});
   PassesWithoutSearch();
-  PassUntil(1);
+  PassUntil(1, 3);
   ASSERT_EQ(Table().size(), 1u);
   EXPECT_EQ(Table().begin()->first, "uuid:a");
 }
@@ -301,7 +304,7 @@ TEST(UPnPMulticast, FindsTheGatewayThroughTheGroup) {
   O.NewGateway = [&] { ++NewGateways; };
   TUPnPDiscovery D(O);
   D.Pass();
-  for (int I = 0; I < 200 && D.Gateways.Lists.empty(); ++I) {
+  for (int I = 0; I < 1000 && D.Gateways.Lists.empty(); ++I) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     D.ReadResponses();
   }

@@ -108,7 +108,7 @@ TEST(UPnPMulticast, RouterSelectionListsTheDiscoveredGateway) {
   O.NewGateway = [] {};
   TUPnPDiscovery D(O);
   D.Pass();
-  for (int I = 0; I < 200 && ListGateways(D.Gateways).empty(); ++I) {
+  for (int I = 0; I < 1000 && ListGateways(D.Gateways).empty(); ++I) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     D.ReadResponses();
   }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../../common/win32/ChildProcess.h"
 #include "common/SQLIniFile.h"
 #include "common/win32/Wide.h"
 #include "engine/DiskDB.h"
@@ -18,42 +19,6 @@ std::wstring ExePath() {
     if (C == L'/') C = L'\\';
   return P;
 }
-
-// A started copy of the program, ended by the test if it still runs.
-class TProgram {
-public:
-  TProgram(const std::wstring& Exe, const std::wstring& Args) {
-    std::wstring Line = L"\"" + Exe + L"\" " + Args;
-    STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
-    // Wine now and then fails a process start under load (the new process dies before it is
-    // running); a real start failure fails every try.
-    for (int Try = 0; Try < 3 && !Started; ++Try) {
-      if (Try) Sleep(500);
-      Started = CreateProcessW(Exe.c_str(), Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup, &FInfo);
-      if (!Started) Error = GetLastError();
-    }
-  }
-  ~TProgram() {
-    if (!Started) return;
-    if (Running()) TerminateProcess(FInfo.hProcess, 1), WaitForSingleObject(FInfo.hProcess, 5000);
-    CloseHandle(FInfo.hThread);
-    CloseHandle(FInfo.hProcess);
-  }
-  bool Running() const { return WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
-  // True when the program ended within the time, with its exit code in Code.
-  bool Ends(DWORD TimeoutMs, DWORD& Code) const {
-    if (WaitForSingleObject(FInfo.hProcess, TimeoutMs) != WAIT_OBJECT_0) return false;
-    GetExitCodeProcess(FInfo.hProcess, &Code);
-    return true;
-  }
-  DWORD Pid() const { return FInfo.dwProcessId; }
-  BOOL Started = FALSE;
-  DWORD Error = 0;  // of the last failed start
-
-private:
-  PROCESS_INFORMATION FInfo{};
-};
 
 struct TSearch {
   DWORD Pid;
@@ -131,7 +96,7 @@ void PressKey(HWND Menu, WORD Key) {
 TEST(ProgramEntryWin32, SwitchesEndTheProcessAtOnce) {
   for (const wchar_t* Switch : {L"-install", L"/UNINSTALL", L"/Install", L"-regserver", L"/UnRegServer"}) {
     SCOPED_TRACE(FromWide(Switch));
-    TProgram P(ExePath(), Switch);
+    TChildProcess P(ExePath(), Switch);
     ASSERT_TRUE(P.Started) << "error " << P.Error;
     DWORD Code = 99;
     ASSERT_TRUE(P.Ends(10000, Code));
@@ -141,7 +106,7 @@ TEST(ProgramEntryWin32, SwitchesEndTheProcessAtOnce) {
 
 TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
   StoreLanguage(ExePath());
-  TProgram First(ExePath(), L"");
+  TChildProcess First(ExePath(), L"");
   ASSERT_TRUE(First.Started) << "error " << First.Error;
   const HWND Main = WaitForWindow(First.Pid(), L"TMainTrafnixForm", false);
   ASSERT_NE(Main, nullptr);
@@ -150,7 +115,7 @@ TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
 
   // A second start of the same file hands over and ends; the first shows its tray menu.
   {
-    TProgram Second(ExePath(), L"/hello");
+    TChildProcess Second(ExePath(), L"/hello");
     DWORD Code = 99;
     ASSERT_TRUE(Second.Ends(10000, Code));
     EXPECT_EQ(Code, 0u);
@@ -162,7 +127,7 @@ TEST(ProgramEntryWin32, OneRunningCopyPerProgramFile) {
   {
     TProgramCopy Copy(L"copy");
     ASSERT_TRUE(Copy.Made);
-    TProgram Other(Copy.Exe, L"");
+    TChildProcess Other(Copy.Exe, L"");
     const HWND OtherMain = WaitForWindow(Other.Pid(), L"TMainTrafnixForm", false);
     ASSERT_NE(OtherMain, nullptr);
     EXPECT_NE(ClassOf(OtherMain), ClassOf(Main));
@@ -188,7 +153,7 @@ TEST(ProgramEntryWin32, ACancelledSessionEndGoesOnAndARealOneSavesAndEnds) {
   const std::wstring Ini = Copy.Dir + L"\\trafnix.ini";
   WritePrivateProfileStringW(L"Main", L"MaxMeanSamples", L"7", Ini.c_str());
   WritePrivateProfileStringW(L"Main", L"UserLanguage", L"English", Ini.c_str());
-  TProgram P(Copy.Exe, L"");
+  TChildProcess P(Copy.Exe, L"");
   const HWND Main = WaitForWindow(P.Pid(), L"TMainTrafnixForm", false);
   ASSERT_NE(Main, nullptr);
   DWORD_PTR Answer = 0;
@@ -216,7 +181,7 @@ TEST(ProgramEntryWin32, TheFirstRunShowsTheSetupWizardAndStoresTheLanguage) {
   TProgramCopy Copy(L"first", true);
   ASSERT_TRUE(Copy.Made);
   {
-    TProgram P(Copy.Exe, L"");
+    TChildProcess P(Copy.Exe, L"");
     ASSERT_TRUE(P.Started) << "error " << P.Error;
     const HWND Wizard = WaitForWindow(P.Pid(), L"TrafnixForm", true);
     ASSERT_NE(Wizard, nullptr) << "no setup wizard";
@@ -235,7 +200,7 @@ TEST(ProgramEntryWin32, TheFirstRunShowsTheSetupWizardAndStoresTheLanguage) {
     ASSERT_TRUE(P.Ends(10000, Code));
   }
   // The second start is no first run.
-  TProgram Again(Copy.Exe, L"");
+  TChildProcess Again(Copy.Exe, L"");
   const HWND Main = WaitForWindow(Again.Pid(), L"TMainTrafnixForm", false);
   ASSERT_NE(Main, nullptr);
   Sleep(1500);

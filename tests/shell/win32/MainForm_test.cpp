@@ -50,6 +50,9 @@ protected:
 
 
 TEST_F(MainFormWin32, TicksEverySecondUntilExit) {
+  // The tick also flushes in the seconds around a full hour: start where the run stays clear of them.
+  for (SYSTEMTIME S; GetLocalTime(&S), (S.wMinute == 59 && S.wSecond >= 45) || (S.wMinute == 0 && S.wSecond < 2);)
+    Sleep(500);
   auto Adapters = std::make_unique<TCountingAdapters>();
   auto Totals = std::make_unique<TCountingTotals>();
   TCountingAdapters& A = *Adapters;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../common/TempFolder.h"
+#include "../../common/win32/ChildProcess.h"
 #include "../NetStatFixture.h"
 #include "../../ui/win32/MessagePump.h"
 #include "common/IPAddr.h"
@@ -222,19 +223,14 @@ TEST_F(NetStatFormTest, SavingWritesEveryRowInTheChosenFormat) {
 TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
   // A child of this test that listens on the loopback address.
   SetEnvironmentVariableW(L"TRAFNIX_NETSTAT_CHILD", L"1");
-  std::wstring Command = L"\"" + ToWide(ProgramPath()) + L"\" --gtest_list_tests";
-  STARTUPINFOW Start{};
-  Start.cb = sizeof Start;
-  PROCESS_INFORMATION Child{};
-  const BOOL Started = CreateProcessW(nullptr, Command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Start, &Child);
+  TChildProcess Child(ToWide(ProgramPath()), L"--gtest_list_tests");
   SetEnvironmentVariableW(L"TRAFNIX_NETSTAT_CHILD", nullptr);
-  ASSERT_TRUE(Started);
-  CloseHandle(Child.hThread);
+  ASSERT_TRUE(Child.Started) << "system error " << Child.Error;
 
   // Wine does not name the owners of sockets: the child's endpoint is scripted.
   TScriptedNetStatTables& Tables = Scripted;
-  Tables.Rows[ntTcp4] = {TcpRow(Child.dwProcessId, "127.0.0.1", 5000, "0.0.0.0", 0, 2, "child.exe"),
-                         TcpRow(Child.dwProcessId, "127.0.0.1", 5000, "127.0.0.1", 50123, 5, "child.exe"),
+  Tables.Rows[ntTcp4] = {TcpRow(Child.Pid(), "127.0.0.1", 5000, "0.0.0.0", 0, 2, "child.exe"),
+                         TcpRow(Child.Pid(), "127.0.0.1", 5000, "127.0.0.1", 50123, 5, "child.exe"),
                          TcpRow(4, "0.0.0.0", 445, "0.0.0.0", 0, 2, ""),
                          TcpRow(1200, "10.0.0.5", 50200, "192.0.2.10", 443, 5, "browser.exe"),
                          TcpRow(1200, "10.0.0.5", 50201, "192.0.2.11", 80, 11, "browser.exe")};
@@ -255,8 +251,8 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
   ASSERT_GE(AppRow(4), 0);
   F->SelectNode(F->Rows()[AppRow(4)]);
   EXPECT_FALSE(F->ActionTerminateApplicationUpdate());  // the kernel's
-  ASSERT_GE(AppRow(Child.dwProcessId), 0);
-  F->SelectNode(F->Rows()[AppRow(Child.dwProcessId)]);
+  ASSERT_GE(AppRow(Child.Pid()), 0);
+  F->SelectNode(F->Rows()[AppRow(Child.Pid())]);
   EXPECT_TRUE(F->ActionTerminateApplicationUpdate());
 
   std::vector<std::string> Questions;
@@ -265,13 +261,11 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
     return Questions.size() > 1;  // no the first time, yes the second
   };
   F->ActionTerminateApplicationExecute();
-  EXPECT_EQ(WaitForSingleObject(Child.hProcess, 200), WAIT_TIMEOUT);
-  F->ActionTerminateApplicationExecute();
-  EXPECT_EQ(WaitForSingleObject(Child.hProcess, 10000), WAIT_OBJECT_0);
   DWORD Code = 99;
-  GetExitCodeProcess(Child.hProcess, &Code);
+  EXPECT_FALSE(Child.Ends(200, Code));
+  F->ActionTerminateApplicationExecute();
+  EXPECT_TRUE(Child.Ends(10000, Code));
   EXPECT_EQ(Code, 0u);
-  CloseHandle(Child.hProcess);
   ASSERT_EQ(Questions.size(), 2u);
   EXPECT_NE(Questions[0].find("child.exe"), std::string::npos) << Questions[0];
   EXPECT_TRUE(Caught.empty());
