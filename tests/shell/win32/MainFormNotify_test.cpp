@@ -124,9 +124,13 @@ TEST_F(MainFormNotifyWin32, TheFirstTickStartsDueReportsAndRecordsTheirRun) {
   R.Target = Folder.File("daily-%yyyy%.htm");
   AutoReportList = {R};
   TMainTrafnixForm* Main = StartMain();
+  const auto Before = DayNumberOf(GetAdjustedNow());
   Main->Tick().TimerTimer();
   ASSERT_TRUE(PumpUntil([] { return CopySetting(AutoReportList)[0].LastRun != 0; }, 15000));
-  EXPECT_EQ(CopySetting(AutoReportList)[0].LastRun, DayNumberOf(GetAdjustedNow()));
+  // The day of the run: today, or tomorrow when midnight came in between.
+  const auto LastRun = CopySetting(AutoReportList)[0].LastRun;
+  EXPECT_GE(LastRun, Before);
+  EXPECT_LE(LastRun, DayNumberOf(GetAdjustedNow()));
   bool Written = false;
   for (const auto& E : std::filesystem::directory_iterator(Folder.Path()))
     Written = Written || E.path().filename().string().rfind("daily-20", 0) == 0;
