@@ -150,7 +150,7 @@ TEST_F(SNMPAgentTest, InterfaceNamesOfEveryVersion) {
 TEST_F(SNMPAgentTest, ThreadPollsAtTheInterval) {
   Poller->SetRouterInfo(SNMPRouter("wan0"), 50);
   Poller->Start();
-  // The peer answers the first bulk request through a script per value: seconds on a loaded machine.
+  // The first pass can take seconds on a loaded machine.
   const auto WaitForCounters = [&](uint32_t In, uint32_t Out) {
     const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!(Poller->InBytes.load() == In && Poller->OutBytes.load() == Out) && std::chrono::steady_clock::now() < End)

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""A pretend interface table for snmpd's "pass": six interfaces, the fourth named wan0."""
+"""A pretend interface table for snmpd's "pass_persist": six interfaces, the fourth named wan0.
+
+One process answers every request, so a bulk request does not start a process per value."""
 import sys
 
 BASE = (1, 3, 6, 1, 2, 1, 2, 2, 1)
@@ -20,17 +22,37 @@ def rows():
 
 
 def parse(text):
-    return tuple(int(p) for p in text.strip(".").split(".") if p)
+    return tuple(int(p) for p in text.strip().strip(".").split(".") if p)
+
+
+def answer(command, oid):
+    for name, kind, value in TABLE:
+        if (command == "get" and name == oid) or (command == "getnext" and name > oid):
+            return "." + ".".join(map(str, name)) + "\n" + kind + "\n" + value + "\n"
+    return "NONE\n"
+
+
+TABLE = rows()
 
 
 def main():
-    mode, oid = sys.argv[1], parse(sys.argv[2])
-    for name, kind, value in rows():
-        if (mode == "-g" and name == oid) or (mode == "-n" and name > oid):
-            print("." + ".".join(map(str, name)))
-            print(kind)
-            print(value)
+    while True:
+        command = sys.stdin.readline()
+        if not command:
             return
+        command = command.strip()
+        if command == "PING":
+            reply = "PONG\n"
+        elif command in ("get", "getnext"):
+            reply = answer(command, parse(sys.stdin.readline()))
+        elif command == "set":
+            sys.stdin.readline()
+            sys.stdin.readline()
+            reply = "not-writable\n"
+        else:
+            continue
+        sys.stdout.write(reply)
+        sys.stdout.flush()
 
 
 main()

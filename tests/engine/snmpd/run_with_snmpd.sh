@@ -27,7 +27,7 @@ rouser plainuser noauth
 rouser authsha auth
 rouser shaaes priv
 rouser md5des priv
-pass .1.3.6.1.2.1.2.2.1 /usr/bin/python3 $here/ifmib_pass.py
+pass_persist .1.3.6.1.2.1.2.2.1 /usr/bin/python3 $here/ifmib_pass.py
 CONF
 mkdir -p "$work/persist"
 # -I -ifTable: the pretend table stands in for the machine's own.
