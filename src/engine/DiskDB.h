@@ -13,6 +13,10 @@
 #include "engine/HourStatus.h"
 
 constexpr int DiskDBVersion = 5;
+// The most bytes one usage row may hold when it comes from outside (a peer, an imported file):
+// 4 TiB, beyond what a desktop's link carries in a day, and low enough that the sums of years of
+// rows stay far inside a 64-bit integer.
+constexpr int64_t MaxUsageRowBytes = int64_t(1) << 42;
 
 // Range kinds of the sums: a day range or an hour-index range, both inclusive.
 enum TRangeKind : uint8_t { rkDays = 0, rkHours = 1 };

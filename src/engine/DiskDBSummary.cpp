@@ -75,8 +75,8 @@ bool TDiskDB::SummaryStale() {
 // the rows; the totals of both sides tell.
 bool TDiskDB::SummaryMatchesRows() {
   const auto Totals = [](const std::string& From) {
-    return "(SELECT COALESCE(SUM(DATA_IN), 0) || '/' || COALESCE(SUM(DATA_OUT), 0) || '/' || "
-           "COALESCE(SUM(DIALUP_DURATION), 0) FROM " + From + ")";
+    // TOTAL, not SUM: a sum beyond 64 bits must not keep the file from opening.
+    return "(SELECT TOTAL(DATA_IN) || '/' || TOTAL(DATA_OUT) || '/' || TOTAL(DIALUP_DURATION) FROM " + From + ")";
   };
   FetchTable("SELECT " + Totals("usage") + " || '|' || " + Totals("peer_usage") + ", " +
              Totals("usage_day_sum WHERE PEER = 0") + " || '|' || " + Totals("usage_day_sum WHERE PEER = 1") + ", " +
@@ -86,17 +86,18 @@ bool TDiskDB::SummaryMatchesRows() {
   return Match;
 }
 
+// TOTAL sums as a float, so that no sum fails; the integer columns keep every exact one as an integer.
 void TDiskDB::RebuildSummary() {
   std::string SQL = "DELETE FROM usage_day_sum; DELETE FROM usage_block_sum;";
   for (const bool Peer : {false, true})
     SQL += std::string("INSERT INTO usage_day_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION) "
                        "SELECT ") +
            (Peer ? "1" : "0") + ", " + UserOf(Peer, "u") + ", u.DAY, " + StatusOf("u") +
-           ", SUM(u.DATA_IN), SUM(u.DATA_OUT), SUM(u.DIALUP_DURATION) FROM " + (Peer ? "peer_usage" : "usage") +
+           ", TOTAL(u.DATA_IN), TOTAL(u.DATA_OUT), TOTAL(u.DIALUP_DURATION) FROM " + (Peer ? "peer_usage" : "usage") +
            " u GROUP BY 2, 3, 4;";
   SQL +=
       "INSERT INTO usage_block_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION) "
-      "SELECT PEER, USER_NAME, UNIT >> 5, STATUS, SUM(DATA_IN), SUM(DATA_OUT), SUM(DIALUP_DURATION) "
+      "SELECT PEER, USER_NAME, UNIT >> 5, STATUS, TOTAL(DATA_IN), TOTAL(DATA_OUT), TOTAL(DIALUP_DURATION) "
       "FROM usage_day_sum GROUP BY PEER, USER_NAME, UNIT >> 5, STATUS;"
       "UPDATE usage_sum_state SET STALE = 0";
   ExecSQL(SQL);

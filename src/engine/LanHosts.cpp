@@ -46,7 +46,7 @@ void TakeAnnouncement(THostList& Discovered, std::string_view Datagram, uint32_t
   if (!DecodeAnnouncement(Datagram, Name) || PeersListed) return;
   const int I = Discovered.IndexOf(Name);
   if (I >= 0 && Discovered.GetAddress(static_cast<size_t>(I)) != FromAddress) Discovered.RemoveHost(Name);
-  if (Name != OwnName) Discovered.AddHost(FromAddress, Name);
+  if (Name != OwnName && (I >= 0 || Discovered.Count() < MaxDiscoveredHosts)) Discovered.AddHost(FromAddress, Name);
 }
 
 bool PeersListed(TSyncWithHosts& Listed) {

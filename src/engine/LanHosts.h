@@ -48,9 +48,13 @@ private:
 // The peers to ask: learned from announcements, or the listed ones whenever there are any.
 extern THostList DiscoveredHosts;
 
+// The most peers announcements can teach; a LAN of more desktops lists its peers.
+constexpr size_t MaxDiscoveredHosts = 256;
+
 // One announcement datagram from FromAddress, with Discovered's lock held: a datagram of more than
 // 32 bytes and any datagram while peers are listed are ignored; a name heard from a new address
-// loses the old one; this computer's own name (exact comparison) is not added.
+// loses the old one; this computer's own name (exact comparison) is not added, nor a new name once
+// MaxDiscoveredHosts are known (one sender inventing names could otherwise grow the list for ever).
 void TakeAnnouncement(THostList& Discovered, std::string_view Datagram, uint32_t FromAddress,
                       const std::string& OwnName, bool PeersListed);
 

@@ -4,6 +4,7 @@
 
 #include "common/SQLiteDB.h"
 #include "common/Utf.h"
+#include "engine/DiskDB.h"
 #include "platform/AnsiText.h"
 
 namespace {
@@ -184,13 +185,21 @@ bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply) {
         "INSERT OR REPLACE INTO peer_usage (COMP_NAME, USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)");
     while (!R.EndOfList()) {
+      const std::string UserName = R.ReadString();
+      const int32_t Day = R.ReadInteger(), Hour = R.ReadInteger();
+      const int64_t In = R.ReadInt64(), Out = R.ReadInt64();
+      const int32_t DialupSeconds = R.ReadInteger();
+      // A peer's word is not taken for rows no link could have made: the whole reply is refused.
+      if (Hour < 0 || Hour > 23 || In < 0 || Out < 0 || In > MaxUsageRowBytes || Out > MaxUsageRowBytes ||
+          DialupSeconds < 0)
+        throw EValueStream("Invalid property value");
       DB.SetParamAsString(1, ComputerName);
-      DB.SetParamAsString(2, R.ReadString());
-      DB.SetParamAsInt(3, R.ReadInteger());
-      DB.SetParamAsInt(4, R.ReadInteger());
-      DB.SetParamAsInt64(5, R.ReadInt64());
-      DB.SetParamAsInt64(6, R.ReadInt64());
-      DB.SetParamAsInt(7, R.ReadInteger());
+      DB.SetParamAsString(2, UserName);
+      DB.SetParamAsInt(3, Day);
+      DB.SetParamAsInt(4, Hour);
+      DB.SetParamAsInt64(5, In);
+      DB.SetParamAsInt64(6, Out);
+      DB.SetParamAsInt(7, DialupSeconds);
       DB.Exec();
     }
     R.ReadListEnd();

@@ -1,5 +1,6 @@
 #include "stats/UsageImport.h"
 
+#include <charconv>
 #include <set>
 
 #include "common/DateTime.h"
@@ -31,11 +32,11 @@ std::string Utf16Bytes(std::string_view B, bool BigEndian) {
 
 int64_t Number(size_t LineIndex, const std::string& Text, int64_t Max) {
   int64_t V = 0;
-  bool Ok = !Text.empty() && Text.size() <= 19;
+  bool Ok = !Text.empty();
   for (char C : Text) Ok = Ok && C >= '0' && C <= '9';
   if (Ok) {
-    V = std::stoll(Text);
-    Ok = V <= Max;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), V);
+    Ok = Error == std::errc() && End == Text.data() + Text.size() && V <= Max;
   }
   if (!Ok) Fail(LineIndex, TranslateFormat("'%s' is not a valid integer value", Text));
   return V;
@@ -91,8 +92,8 @@ std::vector<TImportedHour> ParseDUMeter(const std::vector<std::string>& Lines) {
     if (!TryEncodeDate(static_cast<int>(Year), static_cast<int>(Month), static_cast<int>(Day), R.Day))
       Fail(L, TranslateFormat("'%s' is not a valid date", Stamp.substr(0, 8)));
     R.Hour = static_cast<int32_t>(Hour);
-    R.Out = static_cast<uint64_t>(Number(L, Field(L, F, 1), INT64_MAX));
-    R.In = static_cast<uint64_t>(Number(L, Field(L, F, 2), INT64_MAX));
+    R.Out = static_cast<uint64_t>(Number(L, Field(L, F, 1), MaxUsageRowBytes));
+    R.In = static_cast<uint64_t>(Number(L, Field(L, F, 2), MaxUsageRowBytes));
     R.DialupSeconds = static_cast<uint32_t>(Number(L, Field(L, F, 3), INT32_MAX));
     Rows.push_back(R);
   }
@@ -109,8 +110,8 @@ std::vector<TImportedHour> ParseNetMeter(const std::vector<std::string>& Lines) 
     if (!TryStrToDateAnyForm(DateText, Date)) Fail(L, TranslateFormat("'%s' is not a valid date", DateText));
     TImportedHour R;
     R.Day = DayNumberOf(Date);
-    R.In = static_cast<uint64_t>(Number(L, Field(L, F, 1), INT64_MAX));
-    R.Out = static_cast<uint64_t>(Number(L, Field(L, F, 2), INT64_MAX));
+    R.In = static_cast<uint64_t>(Number(L, Field(L, F, 1), MaxUsageRowBytes));
+    R.Out = static_cast<uint64_t>(Number(L, Field(L, F, 2), MaxUsageRowBytes));
     Rows.push_back(R);
   }
   return Rows;

@@ -332,6 +332,27 @@ TEST_F(DiskDBSchemaTest, SumsWorkOnAFileOfALaterVersion) {
   DB->CloseTable();
 }
 
+TEST_F(DiskDBSchemaTest, RowsWhoseSumsPassSixtyFourBitsStillOpen) {
+  // As another program or an older copy may have left them.
+  const std::string Name = Temp.File("huge.db");
+  TDiskDB::OpenDatabase(Name).reset();
+  {
+    TPlainDB P(Name);
+    P.ExecSQL("INSERT INTO peer_usage (COMP_NAME, USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) VALUES "
+              "('PC2', 'bob', 45366, 1, 9223372036854775807, 1, 0), ('PC2', 'bob', 45366, 2, 9223372036854775807, 1, 0);"
+              "UPDATE usage_sum_state SET STALE = 1");
+  }
+  SetDiskDBWarning([](const std::string& W) { ADD_FAILURE() << W; });
+  auto DB = TDiskDB::OpenDatabase(Name);
+  SetDiskDBWarning(nullptr);
+  EXPECT_NE(DB->FileName(), ":memory:");
+  TSQLiteLock L(*DB);
+  DB->BeginTrans();
+  DB->FlushData("alice", 45366, 3, 10, 20, 0, false);
+  DB->CommitTrans();
+  EXPECT_EQ(DB->GetUsage(rkDays, 45366, 45366).In, 10u);
+}
+
 TEST_F(DiskDBSchemaTest, RestoreTakesABackupWithAnotherPageSize) {
   // Files of older library versions use 1024-byte pages; the live file has the current size.
   const std::string Old = Temp.File("small-pages.db");

@@ -133,6 +133,11 @@ TEST(LanHosts, AnnouncementsTeachPeers) {
   TakeAnnouncement(L, EncodeAnnouncement("PC3"), A, "PC1", true);   // peers listed: ignored
   TakeAnnouncement(L, std::string(40, 'x'), A, "PC1", false);       // does not fit
   EXPECT_EQ(L.Count(), 1u);
+  // One sender inventing names fills the list only so far; a known peer may still move.
+  for (int I = 0; I < 300; ++I) TakeAnnouncement(L, EncodeAnnouncement("X" + std::to_string(I)), A, "PC1", false);
+  EXPECT_EQ(L.Count(), MaxDiscoveredHosts);
+  TakeAnnouncement(L, EncodeAnnouncement("PC2"), A, "PC1", false);
+  EXPECT_EQ(L.GetAddress(static_cast<size_t>(L.IndexOf("PC2"))), A);
 }
 
 TEST(LanHosts, ListedPeersReplaceDiscoveredOnes) {
@@ -182,6 +187,12 @@ TEST_F(LanImportTest, MalformedRepliesChangeNothing) {
       WrongTag,
       Bytes({'T', 'P', 'F', '0', 0x12, 0xFF, 0xFF, 0xFF, 0x7F}),  // a text longer than the reply
       "",
+      // Rows no link could have made; two of the first would overflow every sum of the table.
+      EncodeUsageReply("PC3", {{"eve", 45001, 3, INT64_MAX, 8, 0}}),
+      EncodeUsageReply("PC3", {{"eve", 45001, 3, 7, MaxUsageRowBytes + 1, 0}}),
+      EncodeUsageReply("PC3", {{"eve", 45001, 3, -1, 8, 0}}),
+      EncodeUsageReply("PC3", {{"eve", 45001, 24, 7, 8, 0}}),
+      EncodeUsageReply("PC3", {{"eve", 45001, 3, 7, 8, -5}}),
   };
   for (const std::string& C : Cases) {
     EXPECT_FALSE(ImportPeerUsage(*DB, C));

@@ -65,6 +65,8 @@ TEST_F(UsageImportTest, ABadLineChangesNothing) {
       {ikDUMeter, "2024030114,1,2\n", "Line 1: Too few fields"},
       {ikDUMeter, "2024030114,-1,2,3\n", "Line 1: '-1' is not a valid integer value"},
       {ikDUMeter, "2024030114,1,99999999999999999999,3\n", "Line 1: '99999999999999999999' is not a valid integer value"},
+      {ikDUMeter, "2024030114,1,9999999999999999999,3\n", "Line 1: '9999999999999999999' is not a valid integer value"},
+      {ikDUMeter, "2024030114,4398046511105,2,3\n", "Line 1: '4398046511105' is not a valid integer value"},  // over 4 TiB
       {ikNetMeter, "header\n01/03/2024,1,2\nyesterday,1,2\n", "Line 3: 'yesterday' is not a valid date"},
       {ikNetMeter, "header\n01/03/2024,1\n", "Line 2: Too few fields"},
   };
