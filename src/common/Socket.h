@@ -51,6 +51,9 @@ public:
   void Listen(int Backlog = 8);
   // An invalid socket when nobody connected within the time-out.
   TSocket Accept(int TimeoutMs);
+  // A send that cannot go on for this long raises, so that a peer which stops reading cannot hold
+  // the sender for ever.
+  void SetSendTimeout(int TimeoutMs);
   void SendAll(const void* Data, size_t Size);
   void SendAll(const std::string& Text) { SendAll(Text.data(), Text.size()); }
   // At most Size bytes; 0 when the peer closed. Raises on a time-out.

@@ -145,6 +145,9 @@ private:
 
   bool StartTag() {
     if (FOpen.empty() && FSeenRoot) throw EXmlError("More than one root element");
+    // Documents come from the network; a tree this deep is no real one and would exhaust the
+    // stack of whoever walks it.
+    if (FOpen.size() >= MaxXmlDepth) throw EXmlError("Elements nested too deeply");
     size_t P = FPos + 1;
     const std::string Name = ReadName(P);
     TXmlAttributes Attributes;

@@ -25,6 +25,9 @@ public:
   virtual bool Characters(const std::string& Text) = 0;
 };
 
+// The deepest nesting of elements a document may have.
+constexpr size_t MaxXmlDepth = 256;
+
 // Reads Text to its end, or until a handler stops; malformed text raises EXmlError.
 void ReadXmlEvents(const std::string& Text, IXmlEvents& Events);
 

@@ -33,12 +33,16 @@ TFrameInfo ParseFrame(const uint8_t* Frame, uint32_t CapturedLength) {
   }
   const uint8_t* IP = Frame + Offset;
   uint32_t Transport;
+  bool HasPorts = true;
   if (EtherType == EtherTypeIPv4) {
     if (CapturedLength - Offset < IPv4Length) return Info;
     Info.Protocol = IP[9];
     Info.Source = V4At(IP + 12);
     Info.Destination = V4At(IP + 16);
     Transport = Offset + (IP[0] & 15u) * 4;
+    // A header shorter than its fixed part, or a fragment after the first, has no ports where
+    // they would be read: those bytes are the header itself or payload.
+    HasPorts = (IP[0] & 15u) * 4 >= IPv4Length && (Word(IP + 6) & 0x1FFF) == 0;
   } else if (EtherType == EtherTypeIPv6) {
     if (CapturedLength - Offset < IPv6Length) return Info;
     Info.Protocol = IP[6];
@@ -49,7 +53,7 @@ TFrameInfo ParseFrame(const uint8_t* Frame, uint32_t CapturedLength) {
     return Info;
   }
   Info.Flags |= fiIPHeader;
-  if ((Info.Protocol == IPProtoTCP || Info.Protocol == IPProtoUDP) && CapturedLength >= Transport &&
+  if (HasPorts && (Info.Protocol == IPProtoTCP || Info.Protocol == IPProtoUDP) && CapturedLength >= Transport &&
       CapturedLength - Transport >= PortsLength) {
     Info.SourcePort = Word(Frame + Transport);
     Info.DestinationPort = Word(Frame + Transport + 2);

@@ -249,7 +249,12 @@ void TServerThread::Execute() {
       const bool ListenReady = !Ready.empty() && Ready.front() == 0;
       if (ListenReady && FConnections.size() + 1 < MaxConnections) {
         TSocket Client = FListen.Accept(0);
-        if (Client.Valid()) FConnections.push_back(std::make_unique<TConnection>(TConnection{std::move(Client), NowMs(), {}}));
+        if (Client.Valid()) {
+          // A client that asks and then stops reading gives up its reply rather than stalling
+          // this one thread for everybody.
+          Client.SetSendTimeout(FConfig.ClientIdleMs);
+          FConnections.push_back(std::make_unique<TConnection>(TConnection{std::move(Client), NowMs(), {}}));
+        }
       }
       for (auto It = Ready.rbegin(); It != Ready.rend(); ++It) {
         if (*It == 0) continue;

@@ -177,7 +177,7 @@ void TRouterComm::PollSNMP(const TRouterInfo& Info, const TSNMPAuthInfo& Auth) {
   const std::vector<TSNMPOid> Columns{ParsedOid(ColumnTexts[0]), ParsedOid(ColumnTexts[1]), ParsedOid(ColumnTexts[2])};
   PrepareWalk(S, Auth.Version, Columns);
   int32_t Rows = 0;
-  while (NextReply(S)) {
+  while (!Terminated() && Rows < static_cast<int32_t>(MaxSNMPWalkRows) && NextReply(S)) {
     const TSNMPVarBindList& B = S.Reply.VarBinds;
     for (size_t I = 0; I + 3 <= B.size(); I += 3) {
       for (size_t C = 0; C < 3; ++C)
@@ -238,7 +238,7 @@ void TRouterComm::GetRouterInterfaceNames(uint32_t Address, std::vector<std::str
   S.Target = Target(Address);
   const TSNMPOid Column = ParsedOid(ColumnTexts[0]);
   PrepareWalk(S, Auth.Version, {Column});
-  while (NextReply(S)) {
+  while (Names.size() < MaxSNMPWalkRows && NextReply(S)) {
     for (const TSNMPVarBind& B : S.Reply.VarBinds) {
       if (!BeginsWith(B.Name, Column)) return;
       Names.push_back(SNMPValueText(B.Value));

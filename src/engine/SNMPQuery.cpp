@@ -114,7 +114,7 @@ void TSNMPQuery::Walk(const std::string& StopValue) {
   TSNMPVarBindList Request = BuildRequest();
   const TSNMPVarBindList Root = Request;
   if (!FSession) return;
-  for (;;) {
+  while (Replies.size() < MaxSNMPWalkRows * Root.size()) {
     TSNMPVarBindList Answer = Request;
     int32_t ErrorStatus = 0, ErrorIndex = 0;
     if (!FSession->Request(SNMPGetNextRequest, Answer, ErrorStatus, ErrorIndex) || ErrorStatus != 0) return;

@@ -25,6 +25,10 @@ private:
   TSNMPVarBind FVarBind;
 };
 
+// The most table rows a walk reads: no router has more interfaces, and an agent that keeps
+// answering with new names cannot keep a walk going for ever.
+constexpr size_t MaxSNMPWalkRows = 4096;
+
 class TSNMPQuery {
 public:
   // Opens the manager's session with the agent at once; one that cannot be opened makes every walk

@@ -1,5 +1,7 @@
 #include "engine/SNMPSend.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Clock.h"
@@ -87,7 +89,9 @@ bool TSNMPSend::SendCommunity() {
 }
 
 int32_t TSNMPSend::EngineTimeNow() const {
-  return FTime + static_cast<int32_t>((SystemClock().TickCount() - FTimeTick) / 1000);
+  // The agent's time may be anything up to the largest a message holds; the estimate stays there.
+  const int64_t Now = int64_t(FTime) + int64_t((SystemClock().TickCount() - FTimeTick) / 1000);
+  return static_cast<int32_t>(std::min<int64_t>(Now, INT32_MAX));
 }
 
 void TSNMPSend::PrepareKeys() {

@@ -26,6 +26,18 @@ TEST(XmlReader, RefusesMalformedDocuments) {
                            "<a>&#xD800;</a>", "<a x=1/>", "<a x/>", "<a", "<!-- open", "<a><![CDATA[x</a>"}) {
     EXPECT_THROW(ParseXmlDocument(Text), EXmlError) << Text;
   }
+  // Nesting: the deepest allowed tree is read; one more level, or a flood of open tags from a
+  // hostile peer, is refused (and the partial tree freed without running out of stack).
+  const auto Nested = [](size_t Depth, bool Closed) {
+    std::string T;
+    for (size_t I = 0; I < Depth; ++I) T += "<a>";
+    if (Closed)
+      for (size_t I = 0; I < Depth; ++I) T += "</a>";
+    return T;
+  };
+  EXPECT_NO_THROW(ParseXmlDocument(Nested(MaxXmlDepth, true)));
+  EXPECT_THROW(ParseXmlDocument(Nested(MaxXmlDepth + 1, true)), EXmlError);
+  EXPECT_THROW(ParseXmlDocument(Nested(100000, false)), EXmlError);
 }
 
 TEST(XmlReader, EventsComeInOrderAndAHandlerCanStop) {

@@ -13,6 +13,24 @@ struct TParseCase {
   size_t Length;  // captured bytes
   uint8_t Flags;
 };
+
+// The decoded fields of one captured frame against what it was built from.
+void TestFrame(const TParseCase& C, const std::vector<uint8_t>& Bytes) {
+  const TFrameInfo I = ParseFrame(Bytes.data(), static_cast<uint32_t>(Bytes.size()));
+  EXPECT_EQ(I.Flags, C.Flags);
+  if (I.Flags & fiIPHeader) {
+    EXPECT_EQ(I.Protocol, C.Spec.Protocol);
+    EXPECT_EQ(I.Source, C.Spec.Source);
+    EXPECT_EQ(I.Destination, C.Spec.Destination);
+  }
+  if (I.Flags & fiPorts) {
+    EXPECT_EQ(I.SourcePort, C.Spec.SourcePort);
+    EXPECT_EQ(I.DestinationPort, C.Spec.DestinationPort);
+  } else {
+    EXPECT_EQ(I.SourcePort, 0);
+    EXPECT_EQ(I.DestinationPort, 0);
+  }
+}
 }  // namespace
 
 TEST(ParseFrame, DecodesWhatTheCapturedBytesHoldWhole) {
@@ -36,19 +54,19 @@ TEST(ParseFrame, DecodesWhatTheCapturedBytesHoldWhole) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     const auto Bytes = Captured(BuildFrame(C.Spec), C.Length);
-    const TFrameInfo I = ParseFrame(Bytes.data(), static_cast<uint32_t>(Bytes.size()));
-    EXPECT_EQ(I.Flags, C.Flags);
-    if (I.Flags & fiIPHeader) {
-      EXPECT_EQ(I.Protocol, C.Spec.Protocol);
-      EXPECT_EQ(I.Source, C.Spec.Source);
-      EXPECT_EQ(I.Destination, C.Spec.Destination);
-    }
-    if (I.Flags & fiPorts) {
-      EXPECT_EQ(I.SourcePort, C.Spec.SourcePort);
-      EXPECT_EQ(I.DestinationPort, C.Spec.DestinationPort);
-    } else {
-      EXPECT_EQ(I.SourcePort, 0);
-      EXPECT_EQ(I.DestinationPort, 0);
-    }
+    TestFrame(C, Bytes);
+  }
+  // IPv4 headers whose ports cannot be where the header length points: the addresses still count.
+  const TParseCase TCP{"", {A, B, 6, 1000, 80}, 54, fiIPHeader};
+  const std::pair<const char*, std::pair<size_t, uint8_t>> Patches[] = {
+      {"header length below the fixed part", {14, 0x44}},
+      {"a later fragment", {21, 0xB9}},  // fragment offset 185
+  };
+  for (const auto& [Name, Patch] : Patches) {
+    SCOPED_TRACE(Name);
+    auto Bytes = Captured(BuildFrame(TCP.Spec), TCP.Length);
+    Bytes[Patch.first] = Patch.second;
+    TestFrame(TCP, Bytes);
   }
 }
+

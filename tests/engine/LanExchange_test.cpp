@@ -228,6 +228,29 @@ TEST_F(LanServerTest, ASilentClientIsDroppedAfterFiveSeconds) {
   EXPECT_EQ(Server->ConnectionCount(), 1u);
 }
 
+TEST_F(LanServerTest, AClientThatStopsReadingGivesUpItsReply) {
+  // A reply far larger than the socket buffers hold, asked for by a client that never reads it.
+  Server.reset();
+  Peer->Config.ClientIdleMs = 1000;
+  {
+    TSQLiteLock L(*Peer->DB);
+    Peer->DB->ExecSQL(
+        "WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < 299999) "
+        "INSERT INTO usage (USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) "
+        "SELECT 'bob', 40000 + I / 24, I % 24, 1000000 + I, 2000000 + I, 0 FROM N");
+  }
+  StartServer();
+  TSocket Stalled = Client();
+  Stalled.SendAll(UsageRequest());
+  ASSERT_TRUE(WaitUntil([&] { return Server->ConnectionCount() == 2; }, 2000));
+  // The server gives up on it after its idle time and serves the next one.
+  TSocket Honest = Client();
+  Honest.SendAll(UsageRequest());
+  TSocketMemoryStream Reply;
+  ASSERT_TRUE(Reply.ReceiveFrom(Honest, 20000));
+  EXPECT_GT(Reply.Data.size(), 6000000u);
+}
+
 TEST_F(LanServerTest, TheSixtyThirdClientWaitsForAFreeSlot) {
   // Filling the slots takes seconds on a loaded machine: no client may be dropped as idle meanwhile.
   Server.reset();

@@ -58,13 +58,14 @@ TEST(SNMPQuery, FailuresEndTheWalkKeepingWhatCame) {
   struct TCase {
     const char* Name;
     int FailAt, ErrorAt;
-    bool Stuck, OpenFails;
+    bool Stuck, Endless, OpenFails;
     size_t Replies;
   } Cases[] = {
-      {"call fails", 2, -1, false, false, 2},
-      {"error status", -1, 1, false, false, 1},
-      {"agent repeats the identifier", -1, -1, true, false, 0},
-      {"no session", -1, -1, false, true, 0},
+      {"call fails", 2, -1, false, false, false, 2},
+      {"error status", -1, 1, false, false, false, 1},
+      {"agent repeats the identifier", -1, -1, true, false, false, 0},
+      {"agent never runs out of rows", -1, -1, false, true, false, MaxSNMPWalkRows},
+      {"no session", -1, -1, false, false, true, 0},
   };
   for (const auto& C : Cases) {
     TScriptedAgent Agent;
@@ -72,6 +73,7 @@ TEST(SNMPQuery, FailuresEndTheWalkKeepingWhatCame) {
     Agent.FailAtRequest = C.FailAt;
     Agent.ErrorAtRequest = C.ErrorAt;
     Agent.Stuck = C.Stuck;
+    Agent.Endless = C.Endless;
     Agent.OpenFails = C.OpenFails;
     TSNMPQuery Q("10.0.0.1", "public", 1000, 1, Agent);
     Q.Oids = {"1.3.6.1.2.1.2.2.1.2"};

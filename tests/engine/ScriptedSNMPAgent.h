@@ -39,6 +39,7 @@ public:
   int FailAtRequest = -1;    // the request (from 0) whose call fails
   int ErrorAtRequest = -1;   // the request that comes back with an error status
   bool Stuck = false;        // answers the asked identifier itself
+  bool Endless = false;      // answers a row after every one asked, for ever
 
   class TSession : public ISNMPSession {
   public:
@@ -51,6 +52,12 @@ public:
       Status = N == FAgent.ErrorAtRequest ? 2 : 0;
       for (TSNMPVarBind& B : List) {
         if (FAgent.Stuck) continue;
+        if (FAgent.Endless) {
+          if (B.Name.size() < 11) B.Name.push_back(0);
+          ++B.Name.back();
+          B.Value = Octets("x");
+          continue;
+        }
         const auto It = FAgent.Mib.upper_bound(B.Name);
         if (It == FAgent.Mib.end()) {
           Status = 2;

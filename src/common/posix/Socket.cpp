@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,13 @@ void TSocket::CloseHandle(intptr_t Handle) noexcept { ::close(Native(Handle)); }
 void TSocket::SetBroadcast(bool On) {
   const int V = On ? 1 : 0;
   if (setsockopt(Native(FHandle), SOL_SOCKET, SO_BROADCAST, &V, sizeof V) != 0) Fail("setsockopt");
+}
+
+void TSocket::SetSendTimeout(int TimeoutMs) {
+  timeval V{};
+  V.tv_sec = TimeoutMs / 1000;
+  V.tv_usec = (TimeoutMs % 1000) * 1000;
+  if (setsockopt(Native(FHandle), SOL_SOCKET, SO_SNDTIMEO, &V, sizeof V) != 0) Fail("setsockopt");
 }
 
 void TSocket::Connect(const TSocketAddress& Remote, int TimeoutMs) {

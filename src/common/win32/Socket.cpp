@@ -61,6 +61,12 @@ void TSocket::SetBroadcast(bool On) {
     Fail("setsockopt");
 }
 
+void TSocket::SetSendTimeout(int TimeoutMs) {
+  const DWORD V = static_cast<DWORD>(TimeoutMs);
+  if (setsockopt(Native(FHandle), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&V), sizeof V) != 0)
+    Fail("setsockopt");
+}
+
 void TSocket::Connect(const TSocketAddress& Remote, int TimeoutMs) {
   const SOCKET S = Native(FHandle);
   u_long On = 1, Off = 0;
