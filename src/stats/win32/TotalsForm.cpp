@@ -466,21 +466,21 @@ void TTotalsForm::ButtonDropDown(int Id) {
     if (!acUsersEnabled()) return;
     for (size_t I = 0; I < FUsersMenu.Items.size(); ++I)
       Items.emplace_back(static_cast<UINT>(I + 1), FUsersMenu.Items[I].Caption,
-                         mfRadio | (static_cast<int>(I) == FUsersMenu.Checked ? mfChecked : 0) |
-                             (FUsersMenu.Items[I].Default ? mfDefault : 0));
+                         mfRadio | (static_cast<int>(I) == FUsersMenu.Checked ? UINT(mfChecked) : 0u) |
+                             (FUsersMenu.Items[I].Default ? UINT(mfDefault) : 0u));
     if (const UINT Chosen = PopupMenu(Items, &Under)) UsersMenuItemClick(static_cast<int>(Chosen) - 1);
   } else if (Id == tbDisplay) {
-    const UINT Off = acReportPageEnabled() ? 0 : mfDisabled;
-    Items.emplace_back(1, Translate("&Show Chart"), Off | (FChartChecked ? mfChecked : 0));
+    const UINT Off = acReportPageEnabled() ? 0u : UINT(mfDisabled);
+    Items.emplace_back(1, Translate("&Show Chart"), Off | (FChartChecked ? UINT(mfChecked) : 0u));
     Items.emplace_back(0, "", mfSeparator);
     const char* Hours[] = {"&All Hours", "O&n-peak Hours", "O&ff-peak Hours"};
     for (UINT H = 0; H < (PeakHourItemsShown() ? 3u : 1u); ++H)
-      Items.emplace_back(10 + H, Translate(Hours[H]), Off | mfRadio | (H == FHoursChecked ? mfChecked : 0));
+      Items.emplace_back(10 + H, Translate(Hours[H]), Off | mfRadio | (H == FHoursChecked ? UINT(mfChecked) : 0u));
     const UINT Chosen = PopupMenu(Items, &Under);
     if (Chosen == 1) acChartExecute();
     if (Chosen >= 10) HourChangeExecute(static_cast<uint8_t>(Chosen - 10));
   } else if (Id == tbReset) {
-    Items.emplace_back(1, Translate("Current session"), acResetSessionEnabled() ? 0 : mfDisabled);
+    Items.emplace_back(1, Translate("Current session"), acResetSessionEnabled() ? 0u : UINT(mfDisabled));
     if (PopupMenu(Items, &Under) == 1) acResetSessionExecute();
   }
   UpdateActions();
@@ -572,7 +572,7 @@ void TTotalsForm::PaneModeLabelClick(bool Right) {
     if (Mode == pmModeCount)
       Items.emplace_back(0, "", mfSeparator);
     else
-      Items.emplace_back(Mode + 1u, PaneModeTitle(Mode, QuotaSetup), mfRadio | (Mode == Current ? mfChecked : 0));
+      Items.emplace_back(Mode + 1u, PaneModeTitle(Mode, QuotaSetup), mfRadio | (Mode == Current ? UINT(mfChecked) : 0u));
   }
   if (const UINT Chosen = PopupMenu(Items, nullptr)) PaneModeMenuItemClick(Right, static_cast<uint8_t>(Chosen - 1));
 }
