@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../common/TempFolder.h"
+#include "../common/WaitUntil.h"
 #include "common/Exceptions.h"
 #include "LanTestSupport.h"
 #include "engine/DiskDB.h"
@@ -19,15 +20,6 @@
 namespace {
 
 constexpr uint32_t AddrA = 0x0200007F, AddrB = 0x0300007F, AddrNobody = 0x0400007F;  // 127.0.0.2, .3, .4
-
-bool WaitUntil(const std::function<bool()>& Done, int Ms) {
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > End) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 uint16_t FreePort(TSocket::TKind Kind = TSocket::skTcp) {
   TSocket S(Kind);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "../common/TestHttpServer.h"
+#include "../common/WaitUntil.h"
 #include "ScriptedSNMPAgent.h"
 #include "SettingsTestSupport.h"
 #include "common/CallQueue.h"
@@ -152,9 +153,7 @@ TEST_F(SNMPAgentTest, ThreadPollsAtTheInterval) {
   Poller->Start();
   // The first pass can take seconds on a loaded machine.
   const auto WaitForCounters = [&](uint32_t In, uint32_t Out) {
-    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(Poller->InBytes.load() == In && Poller->OutBytes.load() == Out) && std::chrono::steady_clock::now() < End)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return Poller->InBytes.load() == In && Poller->OutBytes.load() == Out; }, 30000);
     ExpectCounters(In, Out);
   };
   WaitForCounters(WanIn, WanOut);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "../common/TestHttpServer.h"
+#include "../common/WaitUntil.h"
 #include "common/DateTime.h"
 #include "common/XmlReader.h"
 #include "engine/UPnPDiscovery.h"
@@ -106,12 +107,12 @@ protected:
   // each before it shows it) and the table has Count gateways: the answers come back asynchronously.
   void PassUntil(size_t Count, size_t SearchCount = 1) {
     Discovery->Pass();
-    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((Table().size() < Count || Responder.Searches().size() < SearchCount) &&
-           std::chrono::steady_clock::now() < End) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      Discovery->ReadResponses();
-    }
+    WaitUntil(
+        [&] {
+          Discovery->ReadResponses();
+          return Table().size() >= Count && Responder.Searches().size() >= SearchCount;
+        },
+        10000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Discovery->ReadResponses();
   }
