@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 // The sums of the samples since the window started. Its time is the monotonic tick count's, so a
 // change of the clock neither ends a window early nor stretches it.
 struct TNotifyWindow {
