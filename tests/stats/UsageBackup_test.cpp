@@ -42,11 +42,13 @@ TEST_F(UsageBackupTest, TheRouterPollerTakesTheRestoredCredentials) {
   SaveConfig(csTable, "");
   const std::string File = Temp.File("copy.DB");
   BackupUsage(*DB, File);
+  SNMPVersion = 1;
   RouterCommunity = "in-use";
   ApplySNMPSettings();
   ASSERT_TRUE(RestoreUsage(*DB, File));
   EXPECT_EQ(SNMPAuthInfoCopy().Community, "from-the-backup");
-  RouterCommunity = "public";
+  EXPECT_EQ(SNMPAuthInfoCopy().Version, 2);
+  ResetSettingsToDefaults();  // the process's credentials as the other tests expect them
   ApplySNMPSettings();
 }
 
