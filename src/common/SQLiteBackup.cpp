@@ -1,8 +1,13 @@
 // Whole-database backup to a file and restore from one, through SQLite's online backup.
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
 #include "common/SQLiteDB.h"
 #include "common/SQLiteFunctions.h"
+#include "common/Utf.h"
 
 // A backup file opened to be checked and read: read-only, defensive, never upgraded.
 class TBackupSource : public TSQLiteDB {
@@ -122,4 +127,11 @@ void TSQLiteDB::RestoreBackup(const std::string& FileName) {
     AfterOpen();
     throw;
   }
+  // The restored data stands; the copy of what it replaced is not left lying beside the file.
+  sqlite3_close_v2(std::exchange(Kept.H, nullptr));
+  if (!InMemory)
+    for (const char* Suffix : {"", "-journal", "-wal", "-shm"}) {
+      std::error_code Ignored;
+      std::filesystem::remove(std::filesystem::path(Utf8ToUtf16(KeptName + Suffix)), Ignored);
+    }
 }

@@ -112,7 +112,8 @@ public:
   // A complete copy of the database in FileName (created when missing), compacted when Vacuum.
   void CreateBackup(const std::string& FileName, bool Vacuum);
   // Replaces the database's contents with those of a checked backup file, through the open
-  // connection. A file that fails the checks, or any failure on the way, leaves the data as it was.
+  // connection. A file that fails the checks, or any failure on the way, leaves the data as it was;
+  // meanwhile a copy of the data is kept in "<file>.before-restore", removed once the restore stands.
   void RestoreBackup(const std::string& FileName);
 
 protected:

@@ -17,6 +17,9 @@ constexpr int DiskDBVersion = 5;
 // 4 TiB, beyond what a desktop's link carries in a day, and low enough that the sums of years of
 // rows stay far inside a 64-bit integer.
 constexpr int64_t MaxUsageRowBytes = int64_t(1) << 42;
+// The first day a usage row may have (31 December 1899): day 0 stands for today in the period
+// sums, and no meter counted anything before.
+constexpr int32_t FirstUsageRowDay = 1;
 
 // Range kinds of the sums: a day range or an hour-index range, both inclusive.
 enum TRangeKind : uint8_t { rkDays = 0, rkHours = 1 };

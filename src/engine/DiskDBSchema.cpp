@@ -182,4 +182,19 @@ void TDiskDB::CheckBackup(TSQLiteDB& Source) {
   if (!HasUsage) throw ESQLiteException("TDiskDB: the file holds no usage data");
   if (Source.GetVersion() > DiskDBVersion)
     throw ESQLiteException("TDiskDB: the file was written by a newer version of the program");
+  // Rows of days that the period sums would read as today, or earlier: no meter wrote them.
+  for (const char* Table : {"usage", "peer_usage"}) {
+    Source.OpenQuery("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+    Source.SetParamAsString(1, Table);
+    Source.Next();
+    const bool Exists = Source.GetFieldAsInt(0) == 1;
+    Source.FreeQuery();
+    if (!Exists) continue;
+    Source.OpenQuery(std::string("SELECT EXISTS (SELECT * FROM ") + Table + " WHERE DAY < ?)");
+    Source.SetParamAsInt(1, FirstUsageRowDay);
+    Source.Next();
+    const bool Undated = Source.GetFieldAsInt(0) != 0;
+    Source.FreeQuery();
+    if (Undated) throw ESQLiteException("TDiskDB: the file holds usage rows dated before 31 December 1899");
+  }
 }

@@ -190,8 +190,8 @@ bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply) {
       const int64_t In = R.ReadInt64(), Out = R.ReadInt64();
       const int32_t DialupSeconds = R.ReadInteger();
       // A peer's word is not taken for rows no link could have made: the whole reply is refused.
-      if (Hour < 0 || Hour > 23 || In < 0 || Out < 0 || In > MaxUsageRowBytes || Out > MaxUsageRowBytes ||
-          DialupSeconds < 0)
+      if (Day < FirstUsageRowDay || Hour < 0 || Hour > 23 || In < 0 || Out < 0 || In > MaxUsageRowBytes ||
+          Out > MaxUsageRowBytes || DialupSeconds < 0)
         throw EValueStream("Invalid property value");
       DB.SetParamAsString(1, ComputerName);
       DB.SetParamAsString(2, UserName);

@@ -1,5 +1,7 @@
 #include "engine/SamplingTick.h"
 
+#include <utility>
+
 #include "common/Exceptions.h"
 #include "common/Language.h"
 #include "engine/PrivateMessages.h"
@@ -164,8 +166,10 @@ void TSamplingTick::TakeSample() {
     Guarded(cnTrayGraph, [&] { FParts.Consumers.UpdateTrayGraphIcon(); });
   const bool HourPasses = NotifyHours == 0 || (NotifyHours == 1 && HourStatus == hsOnPeakHour) ||
                           (NotifyHours == 2 && HourStatus == hsOffPeakHour);
+  const bool WasPassing = std::exchange(NotifyHourPassed, HourPasses);
   if (EnableNotifications && HourPasses)
     Guarded(cnNotifications, [&] {
+      if (!WasPassing) FParts.Consumers.RestartNotifyWindow();
       FParts.Consumers.NotifySample(static_cast<uint32_t>(In), static_cast<uint32_t>(Out));
     });
 

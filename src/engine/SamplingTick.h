@@ -61,6 +61,8 @@ public:
   virtual void GraphAddSample(uint64_t In, uint64_t Out) = 0;
   virtual void UpdateTrayGraphIcon() = 0;
   virtual void NotifySample(uint32_t In, uint32_t Out) = 0;
+  // The notifications' measuring window starts afresh: the hours it skipped were not measured.
+  virtual void RestartNotifyWindow() = 0;
   virtual bool IsGraphShown() = 0;
   virtual void SetInfoPanelText(const std::string& Text) = 0;
   virtual void RunScheduledReports() = 0;
@@ -119,6 +121,7 @@ public:
   THourStatus HourStatus = hsOnPeakHour;
   bool IdleIconShown = false;
   bool ForceHintUpdate = false, ForceInfoUpdate = false;
+  bool NotifyHourPassed = true;  // the last sample's hour passed the notifications' hour filter
   uint32_t TrayIconFailures = 0;
 
 private:

@@ -1,6 +1,6 @@
 #include "shell/TrafficNotifier.h"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 
 #include "common/Conversion.h"
@@ -9,6 +9,7 @@
 #include "engine/Settings.h"
 #include "engine/SharedRoutines.h"
 #include "engine/UnitFormat.h"
+#include "platform/Clock.h"
 #include "stats/QuotaOveruse.h"
 
 void TNotifyWindow::Add(uint32_t In, uint32_t Out) {
@@ -18,13 +19,12 @@ void TNotifyWindow::Add(uint32_t In, uint32_t Out) {
 
 void TNotifyWindow::Reset() {
   SumIn = SumOut = 0;
-  Start = Now();
+  StartTick = Clock().TickCount();
 }
 
 int64_t TNotifyWindow::ElapsedSeconds() const {
-  // Rounded to whole milliseconds first, so a window of exactly N seconds is not read as N - 1.
-  const double Ms = std::round((Now() - Start) * MSecsPerDay);
-  return static_cast<int64_t>(std::floor(Ms / 1000.0));
+  const uint64_t Now = Clock().TickCount();
+  return Now > StartTick ? static_cast<int64_t>((Now - StartTick) / 1000) : 0;
 }
 
 namespace {

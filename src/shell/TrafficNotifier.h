@@ -6,16 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "common/DateTime.h"
-
-// The sums of the samples since Start.
+// The sums of the samples since the window started. Its time is the monotonic tick count's, so a
+// change of the clock neither ends a window early nor stretches it.
 struct TNotifyWindow {
-  TDateTime Start = 0;
+  uint64_t StartTick = 0;
   uint64_t SumIn = 0, SumOut = 0;
   void Add(uint32_t In, uint32_t Out);
-  // Both sums to 0 and Start to now.
+  // Both sums to 0 and the start to now.
   void Reset();
-  // Whole seconds from Start to now.
+  // Whole seconds from the start to now.
   int64_t ElapsedSeconds() const;
 };
 
@@ -67,7 +66,9 @@ public:
   // One sample of the tick (the hour filter has passed): grows the window, then tests the condition
   // when the period is over or a "more than" condition already holds.
   void NotifySample(uint32_t In, uint32_t Out);
-  // A fresh window: after the settings are applied, and for a new dial-up connection.
+  // A fresh window: after the settings are applied, on resume from standby, when the hour filter
+  // lets samples through again and when the clock was changed, so no window spans time that was not
+  // measured.
   void Reset() { FWindow.Reset(); }
   // A new dial-up connection gets a whole period before the hang-up action can end it again.
   void OnNewDialupConnection();

@@ -79,8 +79,18 @@ void TReportPeriod::AddUsage(uint64_t In, uint64_t Out, int32_t Dialup) {
   DialupSeconds += Dialup;
 }
 
-void TReportWeekPeriod::SetPeriod(int32_t Day) { GetPeriodBounds(ptWeek, StartDay, EndDay, Day); }
-void TReportMonthPeriod::SetPeriod(int32_t Day) { GetPeriodBounds(ptMonth, StartDay, EndDay, Day); }
+namespace {
+
+// A stored day is taken as it is (day 0 is 30 December 1899, not today); a day whose period the
+// calendar cannot hold makes a period of its own.
+void SetBounds(TReportPeriod& P, uint8_t PeriodType, int32_t Day) {
+  if (!TryPeriodBoundsOf(PeriodType, Day, P.StartDay, P.EndDay)) P.StartDay = P.EndDay = Day;
+}
+
+}  // namespace
+
+void TReportWeekPeriod::SetPeriod(int32_t Day) { SetBounds(*this, ptWeek, Day); }
+void TReportMonthPeriod::SetPeriod(int32_t Day) { SetBounds(*this, ptMonth, Day); }
 
 TReportPeriods GroupDays(const std::vector<TDayRecord>& Days, bool Monthly, bool Descending) {
   TReportPeriods Periods;

@@ -91,6 +91,7 @@ std::vector<TImportedHour> ParseDUMeter(const std::vector<std::string>& Lines) {
     TImportedHour R;
     if (!TryEncodeDate(static_cast<int>(Year), static_cast<int>(Month), static_cast<int>(Day), R.Day))
       Fail(L, TranslateFormat("'%s' is not a valid date", Stamp.substr(0, 8)));
+    if (R.Day < FirstUsageRowDay) Fail(L, Translate("Inconsistent data encountered"));
     R.Hour = static_cast<int32_t>(Hour);
     R.Out = static_cast<uint64_t>(Number(L, Field(L, F, 1), MaxUsageRowBytes));
     R.In = static_cast<uint64_t>(Number(L, Field(L, F, 2), MaxUsageRowBytes));
@@ -110,6 +111,7 @@ std::vector<TImportedHour> ParseNetMeter(const std::vector<std::string>& Lines) 
     if (!TryStrToDateAnyForm(DateText, Date)) Fail(L, TranslateFormat("'%s' is not a valid date", DateText));
     TImportedHour R;
     R.Day = DayNumberOf(Date);
+    if (R.Day < FirstUsageRowDay) Fail(L, Translate("Inconsistent data encountered"));
     R.In = static_cast<uint64_t>(Number(L, Field(L, F, 1), MaxUsageRowBytes));
     R.Out = static_cast<uint64_t>(Number(L, Field(L, F, 2), MaxUsageRowBytes));
     Rows.push_back(R);

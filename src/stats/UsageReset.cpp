@@ -18,9 +18,7 @@ uint64_t ResetStartValue(const std::string& Text, uint8_t VolumeMult, int UnitIn
   int64_t V = 0;
   if (!TryStrToInt64(Text, V) || V <= 0) return 0;
   const auto U = static_cast<uint64_t>(V);
-  // The database keeps signed 64-bit values.
-  const uint64_t Max = static_cast<uint64_t>(INT64_MAX);
-  return U > Max / Factor ? Max : U * Factor;
+  return U > UINT64_MAX / Factor ? UINT64_MAX : U * Factor;
 }
 
 std::string ResetWarningText(const std::string& Name) {
@@ -39,6 +37,9 @@ void Run(TDiskDB& DB, const char* SQL, const std::string* Param) {
 }  // namespace
 
 void ResetUsage(TDiskDB& DB, const TResetRequest& R, const TUsageCommandHooks& Hooks) {
+  // A starting row is held to what an imported or a peer's row may hold, so no sum over it overflows.
+  const auto Max = static_cast<uint64_t>(MaxUsageRowBytes);
+  if (R.Received > Max || R.Sent > Max) throw Exception(Translate("Inconsistent data encountered"));
   TSamplingPause Pause(Hooks);
   TSQLiteLock Guard(DB);
   DB.BeginTrans();

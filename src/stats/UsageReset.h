@@ -9,7 +9,8 @@
 // The factor of the reset dialog's unit (0 KB, 1 MB, 2 GB) at the kilo base of VolumeMult; an
 // unknown VolumeMult or unit fails an assertion.
 uint64_t ResetUnitFactor(uint8_t VolumeMult, int UnitIndex);
-// The edit's text as a whole number (0 when it is not one) times the unit's factor, saturated.
+// The edit's text as a whole number (0 when it is not one) times the unit's factor; a product past
+// 64 bits gives UINT64_MAX.
 uint64_t ResetStartValue(const std::string& Text, uint8_t VolumeMult, int UnitIndex);
 // "Are you sure you want to reset all statistics for 'Name'?", translated, quotes in Name doubled.
 std::string ResetWarningText(const std::string& Name);
@@ -24,5 +25,6 @@ struct TResetRequest {
 
 // In one transaction under the lock with the tick detached: deletes the user's rows (or every
 // row), the application names no longer used and the whole dial-up log, drops the pending and
-// session totals, and writes the starting row. A failure rolls everything back and passes on.
+// session totals, and writes the starting row. A failure rolls everything back and passes on; a
+// starting value above MaxUsageRowBytes is refused before anything changes.
 void ResetUsage(TDiskDB& DB, const TResetRequest& Request, const TUsageCommandHooks& Hooks);

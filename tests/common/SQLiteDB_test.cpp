@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -252,10 +253,8 @@ TEST_F(SQLiteDBTest, BackupThenRestoreRoundTripsWalFile) {
   EXPECT_EQ(Scalar(DB, "SELECT group_concat(x) FROM t"), "a,b");
   EXPECT_EQ(Scalar(DB, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(Scalar(DB, "SELECT uupper('x')"), "X");  // functions still there
-  // The data before the restore is kept beside the file.
-  TTestDB Kept(DB.FileName() + ".before-restore", false);
-  Kept.Open();
-  EXPECT_EQ(Scalar(Kept, "SELECT group_concat(x) FROM t"), "later");
+  // The copy kept while the data was replaced is gone with the restore's success.
+  EXPECT_FALSE(std::filesystem::exists(DB.FileName() + ".before-restore"));
 }
 
 TEST_F(SQLiteDBTest, RestoreOfANonDatabaseLeavesDataAndConnection) {

@@ -296,6 +296,16 @@ TEST_F(DiskDBSchemaTest, RestoreRefusesFilesWithoutUsageOrFromANewerVersion) {
   const std::string Newer = Temp.File("newer.db");
   { TPlainDB P(Newer); P.ExecSQL("CREATE TABLE usage (x); PRAGMA user_version = 9"); }
   EXPECT_THROW(DB->RestoreBackup(Newer), ESQLiteException);
+  // Rows dated at or before 30 December 1899, of this computer or of a peer.
+  const std::string Columns = "USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION";
+  for (const std::string& Row : {"INSERT INTO usage (" + Columns + ") VALUES ('bob', 0, 1, 2, 3, 0)",
+                                 "INSERT INTO peer_usage (COMP_NAME, " + Columns + ") VALUES ('PC', 'eve', -18000, 1, 2, 3, 0)"}) {
+    const std::string Undated = Temp.File("undated.db");
+    std::filesystem::remove(Undated);
+    TDiskDB::OpenDatabase(Undated).reset();
+    { TPlainDB P(Undated); P.ExecSQL("INSERT INTO usage (" + Columns + ") VALUES ('bob', 45000, 2, 2, 3, 0);" + Row); }
+    EXPECT_THROW(DB->RestoreBackup(Undated), ESQLiteException) << Row;
+  }
   DB->FetchTable("SELECT COUNT(*) FROM usage");
   EXPECT_EQ(DB->GetResultSet(1), "1");
   DB->CloseTable();

@@ -193,6 +193,9 @@ TEST_F(LanImportTest, MalformedRepliesChangeNothing) {
       EncodeUsageReply("PC3", {{"eve", 45001, 3, -1, 8, 0}}),
       EncodeUsageReply("PC3", {{"eve", 45001, 24, 7, 8, 0}}),
       EncodeUsageReply("PC3", {{"eve", 45001, 3, 7, 8, -5}}),
+      // Day 0 is read as today by the period sums; earlier days by no one.
+      EncodeUsageReply("PC3", {{"eve", 45001, 3, 7, 8, 0}, {"eve", 0, 3, 7, 8, 0}}),
+      EncodeUsageReply("PC3", {{"eve", -18000, 3, 7, 8, 0}}),
   };
   for (const std::string& C : Cases) {
     EXPECT_FALSE(ImportPeerUsage(*DB, C));

@@ -81,6 +81,8 @@ struct TFakeParts : ITickAdapters, IPendingTotals, ITickTray, ITickConsumers, IT
   }
   void UpdateTrayGraphIcon() override { ++TrayGraphUpdates; }
   void NotifySample(uint32_t In, uint32_t Out) override { Notified.push_back({In, Out}); }
+  std::vector<size_t> WindowRestarts;  // the count of samples notified before each restart
+  void RestartNotifyWindow() override { WindowRestarts.push_back(Notified.size()); }
   bool IsGraphShown() override { return GraphShown; }
   std::vector<std::string> Panels;
   bool GraphShown = false;
@@ -207,6 +209,23 @@ TEST_F(SamplingTickTest, NotificationsSeeOnlyTheHoursTheyWatch) {
     EXPECT_EQ(Fake.Notified.size(), C.Notified ? 1u : 0u);
     EXPECT_EQ(Fake.Stored.size(), 1u);  // the totals count every hour
   }
+  EnableNotifications = false;
+  NotifyHours = 0;
+}
+
+TEST_F(SamplingTickTest, TheNotificationWindowRestartsWhenItsHoursComeBack) {
+  EnableNotifications = true;
+  NotifyHours = 1;  // on-peak hours only
+  for (uint64_t I = 1; I <= 8; ++I) P.Readings.push_back({100 * I, 100 * I});
+  T.HourStatus = hsOnPeakHour;
+  Ticks(3);  // two samples
+  T.HourStatus = hsOffPeakHour;
+  Ticks(2);  // not measured
+  T.HourStatus = hsOnPeakHour;
+  Ticks(3);
+  // The window the samples of the off-peak hours left out starts again with the next on-peak one.
+  EXPECT_EQ(P.Notified.size(), 5u);
+  EXPECT_EQ(P.WindowRestarts, std::vector<size_t>{2});
   EnableNotifications = false;
   NotifyHours = 0;
 }

@@ -56,8 +56,12 @@ protected:
     SetLocale(nullptr);
     ResetSettingsToDefaults();
   }
-  // The clock Seconds after 10:00:00.
-  void At(int Seconds) { Clock.Set(TLocalTime{2024, 6, 15, 10 + Seconds / 3600, Seconds / 60 % 60, Seconds % 60, 0}); }
+  // The clock Seconds after 10:00:00, the tick count as many seconds after its start; time only
+  // moves on.
+  void At(int Seconds) {
+    Clock.Set(TLocalTime{2024, 6, 15, 10 + Seconds / 3600, Seconds / 60 % 60, Seconds % 60, 0});
+    Clock.Advance(uint64_t(Seconds) * 1000 - Clock.TickCount());
+  }
   // One sample a second from second First to Last, each of In and Out bytes.
   void Feed(int First, int Last, uint32_t In, uint32_t Out = 0) {
     for (int S = First; S <= Last; ++S) {
@@ -149,6 +153,22 @@ TEST_F(TrafficNotifierTest, ALessConditionWaitsForTheWholePeriod) {
   Actions.Calls.clear();
   Feed(601, 1200, 2000);
   EXPECT_EQ(Actions.Calls, std::vector<std::string>{"hide graph"});
+}
+
+TEST_F(TrafficNotifierTest, TheWindowIsMeasuredOnTheTickCountNotTheClock) {
+  Setup(0, 1, 1, 10, 1, naMsgAndSound);  // received less than 1 MB within 10 minutes
+  Feed(1, 60, 800);
+  // The clock is put an hour forward: a minute of the window has passed, not an hour.
+  Clock.Set(TLocalTime{2024, 6, 15, 11, 1, 1, 0});
+  Clock.Advance(1000);
+  Notifier.NotifySample(800, 0);
+  EXPECT_TRUE(Actions.Calls.empty());
+  EXPECT_EQ(Notifier.Window().ElapsedSeconds(), 61);
+  // Put back two hours, it does not stretch the window either.
+  Clock.Set(TLocalTime{2024, 6, 15, 9, 1, 2, 0});
+  Clock.Advance(539000);
+  Notifier.NotifySample(800, 0);
+  EXPECT_EQ(Actions.Calls, std::vector<std::string>{"message 30"});
 }
 
 TEST_F(TrafficNotifierTest, ActionsRunInTheirOrderWithTheMessage) {

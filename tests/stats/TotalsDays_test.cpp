@@ -169,6 +169,36 @@ TEST_F(TotalsPeriodsTest, MonthsByTheirStartDay) {
   EXPECT_EQ(Chart, "29 Feb");
 }
 
+// Rows of a file written before dates were checked: each day falls in its own week and month, and a
+// day no calendar holds is a period of its own, on every page and in every caption.
+TEST_F(TotalsPeriodsTest, AnyStoredDayHasAPeriod) {
+  WeekStartsOn = 1;
+  const std::vector<TDayRecord> Days = {
+      {EncodeDate(2024, 3, 15), 1, 0, 0}, {0, 2, 0, 0},         {-1, 4, 0, 0}, {EncodeDate(1850, 6, 5), 8, 0, 0},
+      {INT32_MIN, 16, 0, 0},              {INT32_MAX - 1, 32, 0, 0}};
+  for (const uint8_t StartsOn : {1, 31}) {
+    MonthStartsOn = StartsOn;
+    for (const bool Monthly : {false, true}) {
+      SCOPED_TRACE(std::to_string(StartsOn) + (Monthly ? " months" : " weeks"));
+      const TReportPeriods P = GroupDays(Days, Monthly, true);
+      uint64_t Sum = 0;
+      for (const auto& Period : P) {
+        Sum += Period->Received;
+        std::string Chart;
+        EXPECT_FALSE(PeriodCaption(*Period, Monthly, F(), Chart).empty());
+      }
+      EXPECT_EQ(Sum, 63u);
+      // Day 0 and the day before it share the week (and month) of 30 December 1899, never today's.
+      ASSERT_EQ(P.size(), 5u);
+      EXPECT_EQ(P[0]->StartDay, INT32_MAX - 1);
+      EXPECT_LE(P[2]->StartDay, -1);
+      EXPECT_GE(P[2]->EndDay, 0);
+      EXPECT_EQ(P[2]->Received, 6u);
+    }
+  }
+  for (const TDayRecord& D : Days) EXPECT_FALSE(DayCaption(D.Day, F()).empty());
+}
+
 TEST_F(TotalsPeriodsTest, CustomRangeAndMonthMenu) {
   const std::vector<TDayRecord> Days = {DayOf(2024, 3, 3), DayOf(2024, 3, 2), DayOf(2024, 3, 1), DayOf(2024, 2, 28)};
   const int32_t From = EncodeDate(2024, 3, 1), To = EncodeDate(2024, 3, 2);

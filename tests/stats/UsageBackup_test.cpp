@@ -1,9 +1,12 @@
 #include "stats/UsageBackup.h"
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "StatsDBFixture.h"
 #include "engine/ConfigStore.h"
+#include "engine/SNMPAuthInfo.h"
 #include "stats/UsageRestore.h"
 
 namespace {
@@ -29,6 +32,43 @@ TEST_F(UsageBackupTest, ARestoredBackupBringsBackItsRowsAndSettings) {
   EXPECT_EQ(Rows(), Saved);
   EXPECT_TRUE(ShowTotalOnTop);
   EXPECT_EQ(DB->PendingIn(), 0u);
+  // The copy of the replaced data does not stay beside the database.
+  EXPECT_FALSE(std::filesystem::exists(DB->FileName() + ".before-restore"));
+}
+
+TEST_F(UsageBackupTest, TheRouterPollerTakesTheRestoredCredentials) {
+  SNMPVersion = 2;
+  RouterCommunity = "from-the-backup";
+  SaveConfig(csTable, "");
+  const std::string File = Temp.File("copy.DB");
+  BackupUsage(*DB, File);
+  SNMPVersion = 1;
+  RouterCommunity = "in-use";
+  ApplySNMPSettings();
+  ASSERT_TRUE(RestoreUsage(*DB, File));
+  EXPECT_EQ(SNMPAuthInfoCopy().Community, "from-the-backup");
+  EXPECT_EQ(SNMPAuthInfoCopy().Version, 2);
+  ResetSettingsToDefaults();  // the process's credentials as the other tests expect them
+  ApplySNMPSettings();
+}
+
+// Every backup made while the settings live in the INI file is like this one: no settings table.
+TEST_F(UsageBackupTest, ABackupWithoutSettingsKeepsThoseInUseAndThePassword) {
+  Usage("alice", Friday, 1, 10, 1);
+  const std::string File = Temp.File("copy.DB");
+  BackupUsage(*DB, File);
+  UserPass = "salted-hash";
+  ShowTotalOnTop = true;
+  SaveConfig(csTable, "German");
+  EXPECT_EQ(RestoreUsage(*DB, File), std::nullopt);
+  EXPECT_EQ(UserPass, "salted-hash");
+  EXPECT_TRUE(ShowTotalOnTop);
+  // They are in the restored file's table again, for the next start.
+  ResetSettingsToDefaults();
+  std::string Language;
+  LoadConfig(csTable, Language);
+  EXPECT_EQ(UserPass, "salted-hash");
+  EXPECT_TRUE(ShowTotalOnTop);
 }
 
 TEST_F(UsageBackupTest, ABadBackupLeavesEverythingAsItWas) {

@@ -69,6 +69,10 @@ TEST_F(UsageImportTest, ABadLineChangesNothing) {
       {ikDUMeter, "2024030114,4398046511105,2,3\n", "Line 1: '4398046511105' is not a valid integer value"},  // over 4 TiB
       {ikNetMeter, "header\n01/03/2024,1,2\nyesterday,1,2\n", "Line 3: 'yesterday' is not a valid date"},
       {ikNetMeter, "header\n01/03/2024,1\n", "Line 2: Too few fields"},
+      // Days at or before 30 December 1899, which the period sums read as today.
+      {ikDUMeter, "2024030114,1,2,3\n1850060510,1,2,3\n", "Line 2: Inconsistent data encountered"},
+      {ikDUMeter, "1899123000,1,2,3\n", "Line 1: Inconsistent data encountered"},
+      {ikNetMeter, "header\n30/12/1899,1,2\n", "Line 2: Inconsistent data encountered"},
   };
   for (const TCase& C : Cases) {
     try {

@@ -57,6 +57,30 @@ TEST_F(UsageResetTest, AllUsersWithAStartingValue) {
   EXPECT_EQ(Peers(), "");
 }
 
+TEST_F(UsageResetTest, AStartingValueBeyondWhatARowMayHoldIsRefusedBeforeAnythingGoes) {
+  Fill();
+  const std::string Before = Rows();
+  TResetRequest R;
+  R.WindowsUser = "me";
+  R.Today = Friday;
+  for (const char* Text : {"4097", "99999999999"}) {
+    R.Received = ResetStartValue(Text, 0, 2);
+    try {
+      ResetUsage(*DB, R, Hooks);
+      ADD_FAILURE() << Text << " was taken";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), "Inconsistent data encountered");
+    }
+    EXPECT_EQ(Rows(), Before);
+    EXPECT_EQ(DB->PendingIn(), 5u);
+  }
+  // 4096 GB is the most a row may hold.
+  R.Received = 0;
+  R.Sent = ResetStartValue("4096", 0, 2);
+  ResetUsage(*DB, R, Hooks);
+  EXPECT_EQ(Rows(), "me:" + std::to_string(Friday) + ":0:0:" + std::to_string(MaxUsageRowBytes) + ":0");
+}
+
 TEST_F(UsageResetTest, AFailureRollsBackAndKeepsThePendingTotals) {
   Fill();
   const std::string Before = Rows();
@@ -67,7 +91,7 @@ TEST_F(UsageResetTest, AFailureRollsBackAndKeepsThePendingTotals) {
   EXPECT_EQ(Resumes, 1);
 }
 
-TEST(ResetStartValues, UnitsTextAndSaturation) {
+TEST(ResetStartValues, UnitsTextAndOverflow) {
   struct TCase {
     std::string Text;
     uint8_t VolumeMult;
@@ -76,7 +100,7 @@ TEST(ResetStartValues, UnitsTextAndSaturation) {
   } Cases[] = {
       {"3", 0, 0, 3072},        {"3", 1, 0, 3000},          {"1", 0, 1, 1048576}, {"1", 1, 2, 1000000000},
       {"abc", 0, 1, 0},         {"", 0, 1, 0},              {"-5", 0, 1, 0},
-      {"99999999999", 0, 2, static_cast<uint64_t>(INT64_MAX)},
+      {"99999999999", 0, 2, UINT64_MAX},
   };
   for (const TCase& C : Cases) EXPECT_EQ(ResetStartValue(C.Text, C.VolumeMult, C.Unit), C.Bytes) << C.Text;
   EXPECT_THROW(ResetUnitFactor(2, 0), EAssertionFailed);

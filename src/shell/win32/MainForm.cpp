@@ -209,6 +209,8 @@ void TMainTrafnixForm::WndProc(TMessage& M) {
       if (M.LParam) RefreshLocaleOnSettingChange(FromWide(reinterpret_cast<const wchar_t*>(M.LParam)));
       break;
     case WM_HOTKEY: HandleHotKey(static_cast<int>(M.WParam)); break;
+    // The clock was set: the notifications measure afresh, as their hours may have changed.
+    case WM_TIMECHANGE: FNotifier.Reset(); break;
     default: break;
   }
 }
@@ -450,6 +452,8 @@ void TMainTrafnixForm::ScheduleCaptureRetry(uint32_t Milliseconds) {
 void TMainTrafnixForm::RestartSampling() {
   FTick.RestartTickCount();
   FTick.ResetCounters();
+  // The hours asleep were not measured: no notification judges them.
+  FNotifier.Reset();
 }
 
 // The graph window keeps its position across standby.

@@ -173,6 +173,7 @@ private:
   void GraphAddSample(uint64_t In, uint64_t Out) override;
   void UpdateTrayGraphIcon() override;
   void NotifySample(uint32_t In, uint32_t Out) override;
+  void RestartNotifyWindow() override { FNotifier.Reset(); }
   bool IsGraphShown() override;
   void SetInfoPanelText(const std::string& Text) override;
   void RunScheduledReports() override;

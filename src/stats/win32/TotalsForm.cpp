@@ -313,6 +313,17 @@ TUsagePanel* TTotalsForm::PanelOfPage(int Page) {
   }
 }
 
+void TTotalsForm::SetRawNumbers(bool Raw) {
+  const int Page = ActivePage();
+  if (TUsagePanel* Panel = PanelOfPage(Page)) {
+    // Refilled from the days read last, as showing the page does.
+    Panel->SetRawNumbers(Raw);
+    PagesChange();
+  } else if (ITotalsPageContent* C = PageContent(Page)) {
+    C->SetRawNumbers(Raw);
+  }
+}
+
 void TTotalsForm::SetActivePage(int Page) {
   Pages.SetActivePage(Page);
   const int Active = ActivePage();

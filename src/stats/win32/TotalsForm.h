@@ -102,6 +102,8 @@ public:
   void SetActivePage(int Page);
   // The page's contents built by another unit, or nullptr.
   ITotalsPageContent* PageContent(int Page) const;
+  // The list of the page in view refilled with plain byte counts while set (an export in bytes).
+  void SetRawNumbers(bool Raw);
 
   // --- commands and their states
   void acRefreshExecute() { RefreshPage(true); }

@@ -6,7 +6,6 @@
 #include "stats/win32/AtGlancePage.h"
 #include "stats/win32/DialupSessionsPage.h"
 #include "stats/win32/HourlyRatesPage.h"
-#include "stats/win32/UsageCommands.h"
 
 namespace {
 
@@ -54,19 +53,20 @@ private:
 
 }  // namespace
 
+void ExportActivePage(TTotalsForm& Form, TUsageCommandUI& UI) {
+  TListView* List = Form.ExportList();
+  if (!List) return;
+  ExportPage(UI, *List, Form.Pages.PageCaption(Form.ActivePage()), [&Form](bool Raw) { Form.SetRawNumbers(Raw); });
+}
+
 TTotalsSeams ProgramTotalsSeams(std::function<void()> SaveSettings, TUsageCommandHooks Hooks) {
   TTotalsSeams S;
   S.AtGlance = [](TTotalsForm&, HWND Page) { return std::make_unique<TAtGlanceContent>(Page); };
   S.DialupSessions = [](TTotalsForm&, HWND Page) { return std::make_unique<TDialupSessionsContent>(Page); };
   S.Hourly = [](TTotalsForm& Form, HWND Page) { return std::make_unique<THourlyContent>(Form, Page); };
   S.Export = [](TTotalsForm& Form) {
-    TListView* List = Form.ExportList();
-    if (!List) return;
     TUsageCommandUI UI = WindowCommandUI(Form.Handle());
-    ITotalsPageContent* Content = Form.PageContent(Form.ActivePage());
-    ExportPage(UI, *List, Form.Pages.PageCaption(Form.ActivePage()), [Content](bool Raw) {
-      if (Content) Content->SetRawNumbers(Raw);
-    });
+    ExportActivePage(Form, UI);
   };
   S.Backup = [Hooks](TTotalsForm& Form) {
     TUsageCommandUI UI = WindowCommandUI(Form.Handle());

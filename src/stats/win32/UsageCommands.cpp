@@ -128,8 +128,9 @@ bool RestoreUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks) {
   try {
     switch (O.FilterIndex) {
       case rfBackup: {
-        const std::string Language = RestoreUsage(*DiskDB, Name);
-        if (!Language.empty()) ::Language().SetLanguage(Language);
+        const std::optional<std::string> Language = RestoreUsage(*DiskDB, Name);
+        if (!Language) break;  // the backup held no settings: those in use stay
+        if (!Language->empty()) ::Language().SetLanguage(*Language);
         if (Hooks.SettingsRestored) Hooks.SettingsRestored();
         break;
       }

@@ -103,7 +103,7 @@ void TUsagePanel::Init() {
 void TUsagePanel::SetTitle(const std::string& Title) { FListView.SetColumnCaption(0, Title); }
 
 void TUsagePanel::BeginFill() {
-  FRows.Units = CurrentUnitFormat();
+  FRows.Units = CurrentUnitFormat(FRawNumbers);
   FRows.BeginFill();
   SendMessageW(FListView.Handle(), WM_SETREDRAW, FALSE, 0);
   FListView.Clear();

@@ -35,6 +35,8 @@ public:
   bool ChartShown() const { return FChartShown; }
   // Index 0 total, 1 received, 2 sent, 3 dial-up seconds; 0 is none.
   void SetThreshold(int Index, uint64_t Value);
+  // Plain byte counts and seconds in the list from the next fill on (an export in bytes).
+  void SetRawNumbers(bool Value) { FRawNumbers = Value; }
   bool ShowTotal = false;
   bool TotalOnTop = false;
 
@@ -72,6 +74,7 @@ private:
   int FSortTag = 0;
   bool FColumnsFitted = false;
   bool FChartShown = true;
+  bool FRawNumbers = false;
   int FBottomHeight = 0;
   int FDragOffset = -1;  // while the splitter is dragged
   HFONT FBoldFont = nullptr;

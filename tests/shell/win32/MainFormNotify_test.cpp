@@ -19,6 +19,7 @@
 #include "engine/SettingsKeys.h"
 #include "engine/SettingsLists.h"
 #include "engine/SharedRoutines.h"
+#include "platform/FakeClock.h"
 #include "shell/win32/MainForm.h"
 #include "ui/PowerActions.h"
 #include "ui/win32/Application.h"
@@ -111,6 +112,40 @@ TEST_F(MainFormNotifyWin32, ASampleOverTheAmountRunsTheChosenActions) {
   Sleep(1100);
   Main->Tick().TimerTimer();
   EXPECT_FALSE(Main->GraphForm()->Visible());
+  Main->ShutdownAndExit();
+}
+
+// After an hour of standby, "less than 1 MB in 10 minutes" holds for the hour asleep; no window
+// may span it, nor a change of the clock.
+TEST_F(MainFormNotifyWin32, ResumeAndAClockChangeStartTheWindowAfresh) {
+  TFakeClock Clock{TLocalTime{2024, 6, 15, 10, 0, 0}};
+  TScopedClock UseClock{Clock};
+  EnableNotifications = true;
+  NotifyCondition = 0;
+  NotifyConditionAmount = 1;
+  NotifyConditionAmountUnit = 1;
+  NotifyTimeMin = 10;
+  NotifyTimeUnit = 1;
+  NotifyActions = naMsgAndSound;
+  TMainTrafnixForm* Main = StartMain();
+  Main->Tick().TimerTimer();
+  Main->Tick().TimerTimer();
+  SendMessageW(Main->Handle(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+  Clock.Set(TLocalTime{2024, 6, 15, 11, 0, 2});
+  Clock.Advance(3602000);
+  SendMessageW(Main->Handle(), WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0);
+  for (int I = 0; I < 3; ++I) {
+    Clock.Advance(1000);
+    Main->Tick().TimerTimer();
+  }
+  // (An earlier test's messages may still be waiting to be freed.)
+  for (TTimedMessageForm* M : TimedMessages()) EXPECT_EQ(M->LabelInfo.Text().find("received less"), std::string::npos);
+  EXPECT_EQ(Main->Notifier().Window().ElapsedSeconds(), 3);
+
+  Clock.Set(TLocalTime{2024, 6, 15, 13, 0, 0});
+  SendMessageW(Main->Handle(), WM_TIMECHANGE, 0, 0);
+  EXPECT_EQ(Main->Notifier().Window().ElapsedSeconds(), 0);
+  EXPECT_EQ(Main->Notifier().Window().SumIn, 0u);
   Main->ShutdownAndExit();
 }
 

@@ -304,6 +304,12 @@ TEST_F(UsageCommandsTest, BackupThenResetThenRestore) {
   ChosenType = rfBackup;
   ASSERT_TRUE(RestoreUsageCommand(UI, Hooks));
   EXPECT_EQ(UsageRows(), Before);
+  EXPECT_EQ(Restored, 0);  // the backup held no settings: the main window keeps its own
+  // A backup that holds settings hands them to the main window.
+  SaveConfig(csTable, "");
+  BackupUsageCommand(UI, Hooks);
+  ChosenType = rfBackup;
+  ASSERT_TRUE(RestoreUsageCommand(UI, Hooks));
   EXPECT_EQ(Restored, 1);
   EXPECT_TRUE(Errors.empty()) << Errors[0];
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "../../common/TempFolder.h"
 #include "../../ui/win32/ControlTestHost.h"
@@ -19,6 +22,7 @@
 #include "platform/FakeClock.h"
 #include "platform/Locale.h"
 #include "stats/Quota.h"
+#include "stats/UsageExport.h"
 #include "stats/win32/TotalsForm.h"
 #include "stats/win32/TotalsPageContents.h"
 #include "stats/win32/UsagePanel.h"
@@ -451,4 +455,37 @@ TEST_F(TotalsFormTest, TheProgramsPagesFillAndExportTheirLists) {
   Hourly->SetRawNumbers(true);
   Hourly->SetRawNumbers(false);
   EXPECT_EQ(Flushes, 0);
+}
+
+// "Byte" on the four period pages: the file holds plain byte counts, the page its texts again.
+TEST_F(TotalsFormTest, AnExportInBytesOfAPeriodPageWritesPlainCounts) {
+  TTotalsForm& F = Open();
+  const std::string File = Temp.File("period.csv");
+  std::vector<std::string> Errors;
+  TUsageCommandUI UI{[&](TFileDialogOptions& O, std::string& Name) {
+                       Name = File;
+                       O.FilterIndex = efCSV;
+                       return true;
+                     },
+                     [] {}, [] { return true; }, nullptr, [&](const std::string& Text, bool) { Errors.push_back(Text); }};
+  // The newest row of each page: today; this week and month; the custom range of 10 and 11 March.
+  F.DateCustomFrom.SetDay(EncodeDate(2024, 3, 10));
+  F.DateCustomTo.SetDay(EncodeDate(2024, 3, 11));
+  const std::pair<int, uint64_t> Pages[] = {
+      {tpDaily, Limit + 5001}, {tpWeekly, 2 * Limit + 5301}, {tpMonthly, 2 * Limit + 5501}, {tpCustom, 300}};
+  for (const auto& [Page, Received] : Pages) {
+    SCOPED_TRACE(Page);
+    Choose(F, Page);
+    const std::string Shown = F.ExportList()->ItemText(0, 1);
+    EXPECT_EQ(Shown, Volume(Received));
+    std::filesystem::remove(File);
+    ExportActivePage(F, UI);
+    std::ifstream In(File);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    EXPECT_NE(Text.str().find(std::to_string(Received)), std::string::npos) << Text.str();
+    EXPECT_EQ(Text.str().find(Shown), std::string::npos) << Text.str();
+    EXPECT_EQ(F.ExportList()->ItemText(0, 1), Shown);
+  }
+  EXPECT_TRUE(Errors.empty());
 }
