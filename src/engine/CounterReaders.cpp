@@ -48,12 +48,15 @@ bool IsVirtualInterface(const TIfRow2& R) {
   return (R.Flags & (IfFlagHardwareInterface | IfFlagConnectorPresent)) == 0;
 }
 
+bool IsFilterInterface(const TIfRow2& R) { return (R.Flags & IfFlagFilterInterface) != 0; }
+
 void SumIfTable2(const std::vector<TIfRow2>& Rows, uint8_t Kind, uint64_t& In, uint64_t& Out) {
   In = Out = 0;
   for (const TIfRow2& R : Rows) {
     // Virtual rows are skipped here whatever the list shows: a virtual switch or a filter carries
     // the same bytes as the adapter under it.
-    const bool Counted = IsPointToPointDialup(R) || (!IsExcludedIfType(R.Type) && !IsVirtualInterface(R));
+    const bool Counted = IsPointToPointDialup(R) ||
+                         (!IsExcludedIfType(R.Type) && !IsVirtualInterface(R) && !IsFilterInterface(R));
     if (Counted && KindCountsType2(Kind, R.Type)) {
       In += R.InOctets;
       Out += R.OutOctets;

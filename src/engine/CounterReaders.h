@@ -12,8 +12,11 @@
 bool IsExcludedIfType(uint32_t Type);
 // A dial-up PPP link: its row leaves every medium and flag field empty.
 bool IsPointToPointDialup(const TIfRow2& Row);
-// Neither a hardware interface nor a connector: a virtual switch, a filter, a VPN adapter...
+// Neither a hardware interface nor a connector: a virtual switch, a VPN adapter...
 bool IsVirtualInterface(const TIfRow2& Row);
+// A lightweight filter bound to an adapter: the system lists it as a row of its own that repeats
+// the adapter's counters, so it is never listed or counted.
+bool IsFilterInterface(const TIfRow2& Row);
 
 // Sums of the newer table's rows an aggregate of that kind counts. Fails an assertion for a kind
 // that is not an aggregate.
