@@ -118,8 +118,18 @@ void TRouterComm::SetRouterInfo(const TRouterInfo& Info, int32_t PollIntervalMs)
 }
 
 void TRouterComm::SetCounters(uint64_t In, uint64_t Out) {
-  InBytes.exchange(static_cast<uint32_t>(In));
-  OutBytes.exchange(static_cast<uint32_t>(Out));
+  std::lock_guard G(FCountersLock);
+  FCounters = {static_cast<uint32_t>(In), static_cast<uint32_t>(Out), true};
+}
+
+void TRouterComm::ClearCounters() {
+  std::lock_guard G(FCountersLock);
+  FCounters = {};
+}
+
+TCounterReading TRouterComm::Counters() const {
+  std::lock_guard G(FCountersLock);
+  return FCounters;
 }
 
 TSNMPSend& TRouterComm::SNMPClient() {

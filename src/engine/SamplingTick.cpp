@@ -52,12 +52,16 @@ void TSamplingTick::TimerTimer() {
   }
 }
 
-void TSamplingTick::ResetCounters() { SampleCount = 0, PrevIn = PrevOut = CurIn = CurOut = 0; }
+void TSamplingTick::ResetCounters() {
+  SampleCount = 0, PrevIn = PrevOut = CurIn = CurOut = 0;
+  PrevValid = CurValid = false;
+}
 
 void TSamplingTick::ResetSampling() {
   SampleCount = 0;
   PrevIn = CurIn;
   PrevOut = CurOut;
+  PrevValid = CurValid;
 }
 
 void TSamplingTick::FlushUsage() { FParts.Totals.FlushUsage(); }
@@ -84,6 +88,7 @@ void TSamplingTick::Body() {
 
   PrevIn = CurIn;
   PrevOut = CurOut;
+  PrevValid = CurValid;
   const TAdapterEntry* Entry = FParts.Adapters.GetCurrentAdapter();
   const bool Excluded = FParts.Adapters.IsNetworkExcluded();
   if ((!IgnoreLAN && Entry == nullptr) || Excluded) {
@@ -106,9 +111,11 @@ void TSamplingTick::Body() {
       ApplyUsageAdjustment(R.In, R.Out, true);
       CurIn = R.In;
       CurOut = R.Out;
+      // A factor that turns every count into 0 records nothing, as a failed read.
+      CurValid = R.Valid && !UsageAdjustmentDiscards();
     }
     ++SampleCount;
-    if (SampleCount > 1 && PrevIn != 0 && CurIn != 0 && PrevOut != 0 && CurOut != 0) {
+    if (SampleCount > 1 && PrevValid && CurValid) {
       if (CurIn < PrevIn || CurOut < PrevOut) {
         // A 32-bit counter wrapped, the interface was reset or the entry changed.
         ResetSampling();

@@ -8,12 +8,8 @@
 
 #include "engine/AdapterEntry.h"
 #include "engine/CalcMean.h"
+#include "engine/CounterReading.h"
 #include "engine/HourStatus.h"
-
-struct TCounterReading {
-  uint64_t In = 0;
-  uint64_t Out = 0;
-};
 
 // The monitored-connection list and its counter readers.
 class ITickAdapters {
@@ -29,7 +25,7 @@ public:
   virtual const TAdapterEntry* GetCurrentAdapter() = 0;
   virtual bool IsNetworkExcluded() = 0;
   // Raw counters of Entry; JustMonitored says the entry has just left the not-monitored state
-  // (a capture entry restarts its capture then). A failing read gives 0/0.
+  // (a capture entry restarts its capture then). A failing read is not Valid.
   virtual TCounterReading ReadCounters(const TAdapterEntry& Entry, bool JustMonitored) = 0;
 };
 
@@ -115,6 +111,8 @@ public:
   uint32_t TickCount = 0;
   uint32_t SampleCount = 0;
   uint64_t PrevIn = 0, PrevOut = 0, CurIn = 0, CurOut = 0;
+  // Whether Prev and Cur are readings; a sample needs two.
+  bool PrevValid = false, CurValid = false;
   TCalcMean MeanIn, MeanOut;
   THourStatus HourStatus = hsOnPeakHour;
   bool IdleIconShown = false;

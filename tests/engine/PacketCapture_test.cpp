@@ -291,6 +291,7 @@ TEST_F(Capture, CaptureEntriesNameTheirDevicesAndStartWhenMonitored) {
   EXPECT_EQ(R.In, 7000u);
   EXPECT_EQ(R.Out, 300u);
   EXPECT_FALSE(Engine.IsRunning());
+  EXPECT_FALSE(R.Valid);  // a stopped engine measures no device
   // Just monitored: the device list is read again and every device of that name is started in
   // turn, so the last one stays.
   R = ReadCaptureCounters(Engine, *Entries[0], true);
@@ -298,4 +299,5 @@ TEST_F(Capture, CaptureEntriesNameTheirDevicesAndStartWhenMonitored) {
   EXPECT_EQ(Engine.InterfaceIndex, 2);
   EXPECT_TRUE(Engine.IsRunning());
   EXPECT_EQ(R.In, 7000u);
+  EXPECT_TRUE(R.Valid);
 }
