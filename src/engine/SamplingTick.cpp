@@ -9,6 +9,10 @@
 #include "engine/SharedRoutines.h"
 #include "platform/Clock.h"
 
+std::string RowUserFor(const TAdapterEntry* Entry) {
+  return Entry && Entry->Kind == akRouter ? Translate("Router") : std::string();
+}
+
 bool IsDatabaseInfoKind(int Kind) { return Kind >= 1 && Kind <= 4; }
 
 int HoverModeToInfoKind(uint8_t Mode) {
@@ -73,6 +77,8 @@ void TSamplingTick::RestartTickCount() {
   FUpdateCheckPosted = false;
 }
 
+void TSamplingTick::FollowCurrentEntry() { FParts.Totals.SetRowUser(RowUserFor(FParts.Adapters.GetCurrentAdapter())); }
+
 void TSamplingTick::Body() {
   if (static_cast<int64_t>(TickCount) == DialUpAutoConnectDelay) FParts.Host.PostToMainWindow(TM_AUTODIAL);
   if (TickCount % 60 == 0) FParts.Consumers.RunScheduledReports();
@@ -82,6 +88,7 @@ void TSamplingTick::Body() {
 
   if (FParts.Adapters.AddressChangeCompleted()) {
     FParts.Adapters.HandleAddressChange();
+    FollowCurrentEntry();
     ResetSampling();
     return;
   }

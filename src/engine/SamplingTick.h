@@ -36,6 +36,8 @@ public:
   virtual void AddTraffic(uint64_t In, uint64_t Out, uint32_t DialupSeconds, bool Pending) = 0;
   virtual void FlushUsage() = 0;
   virtual THourStatus GetCurrentHourStatus() = 0;
+  // The user whose rows receive the traffic from now on; empty: the Windows user.
+  virtual void SetRowUser(const std::string& UserName) = 0;
 };
 
 class ITickTray {
@@ -84,6 +86,10 @@ struct TTickParts {
   ITickHost& Host;
 };
 
+// The user a monitored entry's rows belong to: the translated "Router" for the router, else empty
+// (the Windows user).
+std::string RowUserFor(const TAdapterEntry* Entry);
+
 // Information kinds 1 to 4 are read from the usage database, so they are rebuilt only now and then.
 bool IsDatabaseInfoKind(int Kind);
 // The stored hover mode and graph info mode as information kinds; values outside their tables give 0.
@@ -107,6 +113,9 @@ public:
   void RefreshHourStatus();
   // Resume from standby: the tick count restarts, and with it the one-off jobs.
   void RestartTickCount();
+  // The rows of the pending totals go to the current entry's user. Called wherever the current
+  // entry or the name of its user can change: the list rebuilt, settings applied, a new language.
+  void FollowCurrentEntry();
 
   uint32_t TickCount = 0;
   uint32_t SampleCount = 0;

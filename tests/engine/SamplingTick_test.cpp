@@ -58,6 +58,8 @@ struct TFakeParts : ITickAdapters, IPendingTotals, ITickTray, ITickConsumers, IT
     ++Flushes;
   }
   THourStatus GetCurrentHourStatus() override { return hsOffPeakHour; }
+  std::vector<std::string> RowUsers;
+  void SetRowUser(const std::string& U) override { RowUsers.push_back(U); }
   // tray
   bool Visible = true;
   bool TrayRefuses = false;
