@@ -279,6 +279,44 @@ TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
   EXPECT_EQ(Names, (std::vector<std::string>{"eth1", "eth2", "eth3", "eth4", "eth5"}));
 }
 
+// Replies of 3k+1 bindings: each poll goes on from the last whole row, and the request ids of one
+// poll never repeat those of the last.
+TEST(RouterPollerGetBulk, CutRepliesGoOnFromTheLastWholeRow) {
+  TScriptedAgent Table;
+  Table.AddInterfaces(6);
+  TCuttingBulkAgent Agent(Table, 7);
+  TRouterCommOptions O;
+  O.SNMPPort = Agent.Port();
+  O.AuthInfo = [] {
+    TSNMPAuthInfo A;
+    A.Version = 2;
+    return A;
+  };
+  TRouterComm Poller(O);
+  Poller.Enabled = true;
+  const struct {
+    const char* Intf;
+    int32_t Learned;  // the MaxRepetitions the poll leaves
+    uint32_t In;      // 0: the counters stay
+  } Polls[] = {{"eth4", 4, 4000}, {"eth5", 5, 5000}, {"none", 7, 0}, {"eth6", 6, 6000}};
+  std::vector<int32_t> Seen;
+  for (const auto& P : Polls) {
+    SCOPED_TRACE(P.Intf);
+    MaxRepetitions = 25;
+    const TCounterReading Before = Poller.Counters();
+    Poller.SetRouterInfo({true, LoopbackAddress(), P.Intf, {}}, 1000);
+    Poller.Pass();
+    EXPECT_EQ(MaxRepetitions.load(), P.Learned);
+    EXPECT_EQ(Poller.Counters().In, P.In ? P.In : Before.In);
+    const std::vector<int32_t> Ids = Agent.RequestIds();
+    ASSERT_GT(Ids.size(), Seen.size());
+    for (size_t I = Seen.size(); I < Ids.size(); ++I)
+      for (int32_t Old : Seen) EXPECT_NE(Ids[I], Old);
+    Seen = Ids;
+  }
+  MaxRepetitions = 25;
+}
+
 TEST(RouterPollerSystemManager, AZeroIntervalStillRestsBetweenPasses) {
   TScriptedAgent Agent;
   Agent.AddInterfaces(1);
