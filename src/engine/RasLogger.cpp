@@ -118,9 +118,10 @@ bool TRasLogger::GetConnections(TRasItemList& List, const IRasApi& Ras) {
   List.Clear();
   if (!Ras.Bindings().EnumConnections) return false;
   std::vector<TRasConnectionRow> Rows;
-  const bool Listed = EnumerateWithRoom(
-      RasConnectionRoom, Rows,
-      [&Ras](uint32_t Room, std::vector<TRasConnectionRow>& R, uint32_t& Needed) { return Ras.EnumConnections(Room, R, Needed); });
+  const bool Listed =
+      EnumerateWithRoom(RasConnectionRoom, Rows, [&Ras](uint32_t Room, std::vector<TRasConnectionRow>& R, uint32_t& Needed) {
+        return Ras.EnumConnections(Room, R, Needed);
+      });
   for (const auto& Row : Rows) {
     TRasItem& Item = List.Add();
     Item.EntryName = Row.EntryName;

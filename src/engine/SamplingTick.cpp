@@ -77,7 +77,9 @@ void TSamplingTick::RestartTickCount() {
   FUpdateCheckPosted = false;
 }
 
-void TSamplingTick::FollowCurrentEntry() { FParts.Totals.SetRowUser(RowUserFor(FParts.Adapters.GetCurrentAdapter())); }
+void TSamplingTick::FollowCurrentEntry() {
+  FParts.Totals.SetRowUser(RowUserFor(FParts.Adapters.GetCurrentAdapter()));
+}
 
 void TSamplingTick::Body() {
   if (static_cast<int64_t>(TickCount) == DialUpAutoConnectDelay) FParts.Host.PostToMainWindow(TM_AUTODIAL);

@@ -90,7 +90,8 @@ void TNetStatTree::ReadTable(const INetStatTables& Tables, TNetStatTable Table, 
     uint64_t In = 0, Out = 0;
     if (Tcp && TcpRates) {
       TTableLock L(*TcpRates);
-      const TConnectionStats* Stats = TcpRates->Find(TTcpConnectionKey(R.LocalAddr, R.LocalPort, R.RemoteAddr, R.RemotePort));
+      const TConnectionStats* Stats =
+          TcpRates->Find(TTcpConnectionKey(R.LocalAddr, R.LocalPort, R.RemoteAddr, R.RemotePort));
       if (Stats) In = Stats->RateIn().GetMean(), Out = Stats->RateOut().GetMean();
     } else if (!Tcp && UdpRates) {
       ReadUdpRates(*UdpRates, R, Rows, In, Out);

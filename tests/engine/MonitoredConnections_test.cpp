@@ -115,7 +115,8 @@ TEST(MonitoredConnections, ReadingsSayWhetherTheCountersWereRead) {
   TMonitoredConnections M(H, {6, 1}, std::make_unique<TFakeWatch>(false));
   const TAdapterEntry All("All", AllConnectionsGuid, {}, {}, akAllConnections, 0, true);
   const TAdapterEntry Wireless("Wi-Fi", AllWirelessGuid, {}, {}, akAllWireless, 0, true);
-  const TAdapterEntry EthA("eth4", GuidA, {}, {}, akInterface, 4, true), Gone("eth5", GuidB, {}, {}, akInterface, 5, true);
+  const TAdapterEntry EthA("eth4", GuidA, {}, {}, akInterface, 4, true);
+  const TAdapterEntry Gone("eth5", GuidB, {}, {}, akInterface, 5, true);
   const TAdapterEntry Eth4Old("eth4", "\\DEVICE\\TCPIP_{A}", {}, {}, akInterface, 4, true);
   const struct {
     const char* Name;
