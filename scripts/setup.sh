@@ -10,6 +10,9 @@ packages=(
   libpcap0.8 libpcap0.8:i386
   openssl libssl3 python3-aiosmtpd
   snmpd
+  # The Internet gateway of the end-to-end run, started only by that run inside its namespaces (the
+  # package's own service stays off unless configured).
+  miniupnpd miniupnpd-nftables
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

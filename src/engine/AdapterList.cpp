@@ -56,8 +56,8 @@ void TAdapterList::EnumerateIfTable2() {
   std::vector<TIfRow2> Rows;
   if (!FHelper.ReadIfTable2(Rows)) return;
   for (const TIfRow2& R : Rows) {
-    const bool Listed = IsPointToPointDialup(R) ||
-                        (!IsExcludedIfType(R.Type) && !(PhysicalAdaptersOnly && IsVirtualInterface(R)));
+    const bool Listed = IsPointToPointDialup(R) || (!IsExcludedIfType(R.Type) && !IsFilterInterface(R) &&
+                                                    !(PhysicalAdaptersOnly && IsVirtualInterface(R)));
     if (!Listed) continue;
     FItems.push_back(std::make_unique<TAdapterEntry>(R.Description, GUIDToString(R.InterfaceGuid), TIPAddr(),
                                                      FirstBytes(R.PhysicalAddress), akInterface,

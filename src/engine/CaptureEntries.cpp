@@ -20,5 +20,7 @@ TCounterReading ReadCaptureCounters(TWinPCap& Capture, const TAdapterEntry& Entr
   TCounterReading R;
   R.In = Capture.InternetBytesIn.load();
   R.Out = Capture.InternetBytesOut.load();
+  // A stopped engine measures no device; its totals wait for the next capture.
+  R.Valid = Capture.IsRunning();
   return R;
 }

@@ -5,6 +5,7 @@
 namespace {
 constexpr uint16_t EtherTypeVlan = 0x8100, EtherTypeIPv4 = 0x0800, EtherTypeIPv6 = 0x86DD;
 constexpr uint32_t EthernetLength = 14, VlanLength = 18, IPv4Length = 20, IPv6Length = 40, PortsLength = 4;
+static_assert(VlanLength + IPv6Length + PortsLength == FrameHeadersLength);
 
 uint16_t Word(const uint8_t* P) { return static_cast<uint16_t>(P[0] << 8 | P[1]); }
 

@@ -12,6 +12,9 @@ enum : uint8_t {
 };
 
 inline constexpr uint8_t IPProtoTCP = 6, IPProtoUDP = 17;
+// The most bytes the decoder reads: an Ethernet header with a VLAN tag, an IPv6 header and the two
+// ports (an untagged IPv4 frame needs only 38).
+inline constexpr uint32_t FrameHeadersLength = 18 + 40 + 4;
 
 struct TFrameInfo {
   uint8_t Flags = 0;

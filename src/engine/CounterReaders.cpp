@@ -48,17 +48,23 @@ bool IsVirtualInterface(const TIfRow2& R) {
   return (R.Flags & (IfFlagHardwareInterface | IfFlagConnectorPresent)) == 0;
 }
 
-void SumIfTable2(const std::vector<TIfRow2>& Rows, uint8_t Kind, uint64_t& In, uint64_t& Out) {
+bool IsFilterInterface(const TIfRow2& R) { return (R.Flags & IfFlagFilterInterface) != 0; }
+
+size_t SumIfTable2(const std::vector<TIfRow2>& Rows, uint8_t Kind, uint64_t& In, uint64_t& Out) {
   In = Out = 0;
+  size_t Count = 0;
   for (const TIfRow2& R : Rows) {
     // Virtual rows are skipped here whatever the list shows: a virtual switch or a filter carries
     // the same bytes as the adapter under it.
-    const bool Counted = IsPointToPointDialup(R) || (!IsExcludedIfType(R.Type) && !IsVirtualInterface(R));
+    const bool Counted = IsPointToPointDialup(R) ||
+                         (!IsExcludedIfType(R.Type) && !IsVirtualInterface(R) && !IsFilterInterface(R));
     if (Counted && KindCountsType2(Kind, R.Type)) {
       In += R.InOctets;
       Out += R.OutOctets;
+      ++Count;
     }
   }
+  return Count;
 }
 
 void DeduplicateIfRows(std::vector<TIfRow>& Rows) {
@@ -73,49 +79,56 @@ void DeduplicateIfRows(std::vector<TIfRow>& Rows) {
     }
 }
 
-void SumIfTable(std::vector<TIfRow> Rows, uint8_t Kind, uint64_t& In, uint64_t& Out) {
+size_t SumIfTable(std::vector<TIfRow> Rows, uint8_t Kind, uint64_t& In, uint64_t& Out) {
   In = Out = 0;
+  size_t Count = 0;
   DeduplicateIfRows(Rows);
   for (const TIfRow& R : Rows)
     if (!IsExcludedIfType(R.Type) && KindCountsType(Kind, R.Type)) {
       In += R.InOctets;
       Out += R.OutOctets;
+      ++Count;
     }
+  return Count;
 }
 
-void ReadIfTable2Counters(const IIPHelper& Helper, uint64_t& In, uint64_t& Out, uint8_t Kind,
+// An aggregate that counts no row measures no link: that is no reading, so the first link that
+// comes up later does not count everything its counters hold as one second's traffic.
+bool ReadIfTable2Counters(const IIPHelper& Helper, uint64_t& In, uint64_t& Out, uint8_t Kind,
                           const std::string& Identifier) {
   In = Out = 0;
   if (Kind == akInterface) {
     TIfRow2 Row;
-    if (!Helper.ReadIfEntry2(StringToGUID(Identifier), Row)) return;
+    if (!Helper.ReadIfEntry2(StringToGUID(Identifier), Row)) return false;
     In = Row.InOctets;
     Out = Row.OutOctets;
-    return;
+    return true;
   }
   std::vector<TIfRow2> Rows;
-  if (!Helper.ReadIfTable2(Rows)) return;
+  if (!Helper.ReadIfTable2(Rows)) return false;
   uint64_t SumIn, SumOut;
-  SumIfTable2(Rows, Kind, SumIn, SumOut);
+  if (SumIfTable2(Rows, Kind, SumIn, SumOut) == 0) return false;
   In = SumIn, Out = SumOut;
+  return true;
 }
 
-void ReadIfTableCounters(const IIPHelper& Helper, uint64_t& In, uint64_t& Out, uint8_t Kind,
+bool ReadIfTableCounters(const IIPHelper& Helper, uint64_t& In, uint64_t& Out, uint8_t Kind,
                          const std::string& Identifier) {
   In = Out = 0;
   if (Kind == akInterface) {
     std::vector<TInterfaceMapItem> Map;
-    if (!Helper.ReadInterfaceInfo(Map)) return;
+    if (!Helper.ReadInterfaceInfo(Map)) return false;
     const auto It = std::find_if(Map.begin(), Map.end(), [&](const TInterfaceMapItem& A) { return A.Name == Identifier; });
     TIfRow Row;
-    if (It == Map.end() || !Helper.ReadIfEntry(It->Index, Row)) return;
+    if (It == Map.end() || !Helper.ReadIfEntry(It->Index, Row)) return false;
     In = Row.InOctets;
     Out = Row.OutOctets;
-    return;
+    return true;
   }
   std::vector<TIfRow> Rows;
-  if (!Helper.ReadIfTable(Rows) || Rows.empty()) return;
+  if (!Helper.ReadIfTable(Rows) || Rows.empty()) return false;
   uint64_t SumIn, SumOut;
-  SumIfTable(std::move(Rows), Kind, SumIn, SumOut);
+  if (SumIfTable(std::move(Rows), Kind, SumIn, SumOut) == 0) return false;
   In = SumIn, Out = SumOut;
+  return true;
 }

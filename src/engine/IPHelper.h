@@ -51,6 +51,7 @@ struct TIfRow2 {
 };
 
 inline constexpr uint8_t IfFlagHardwareInterface = 0x01;
+inline constexpr uint8_t IfFlagFilterInterface = 0x02;
 inline constexpr uint8_t IfFlagConnectorPresent = 0x04;
 
 // One row of the older interface table, 32-bit counters.

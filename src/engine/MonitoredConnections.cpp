@@ -34,14 +34,8 @@ TCounterReading TMonitoredConnections::ReadCounters(const TAdapterEntry& Entry, 
   TCounterReading R;
   if (Entry.Kind == akCaptureDevice) return FCapture ? ReadCaptureCounters(*FCapture, Entry, JustMonitored) : R;
   // The router's counters come from its own thread.
-  if (Entry.Kind == akRouter) {
-    if (FRouterPoller) {
-      R.In = FRouterPoller->InBytes.load();
-      R.Out = FRouterPoller->OutBytes.load();
-    }
-    return R;
-  }
-  if (FHelper.HasIfTable2()) ReadIfTable2Counters(FHelper, R.In, R.Out, Entry.Kind, Entry.Guid);
-  else ReadIfTableCounters(FHelper, R.In, R.Out, Entry.Kind, Entry.Guid);
+  if (Entry.Kind == akRouter) return FRouterPoller ? FRouterPoller->Counters() : R;
+  R.Valid = FHelper.HasIfTable2() ? ReadIfTable2Counters(FHelper, R.In, R.Out, Entry.Kind, Entry.Guid)
+                                  : ReadIfTableCounters(FHelper, R.In, R.Out, Entry.Kind, Entry.Guid);
   return R;
 }

@@ -192,7 +192,7 @@ void TWinPCap::AccountPacket(uint32_t WireLength, const TIPAddr& Source, const T
   const uint16_t LocalPort = Outgoing ? SourcePort : DestinationPort;
   const uint16_t RemotePort = Outgoing ? DestinationPort : SourcePort;
   const bool Lan = IsIgnoredAddress(Remote);
-  std::atomic<uint32_t>& Counter =
+  std::atomic<uint64_t>& Counter =
       Lan ? (Outgoing ? LanBytesOut : LanBytesIn) : (Outgoing ? InternetBytesOut : InternetBytesIn);
   Counter.fetch_add(WireLength);
   if (!FTrackConnections) return;

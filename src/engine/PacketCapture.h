@@ -36,7 +36,8 @@ bool SockAddrToIPAddr(const TPCapAddress& From, TIPAddr& To);
 
 class TWinPCap : public IPacketSink {
 public:
-  static constexpr int SnapLength = 54, ReadTimeout = 500;
+  // Every header the decoder reads, ports of tagged IPv6 frames included, and no more.
+  static constexpr int SnapLength = FrameHeadersLength, ReadTimeout = 500;
   static constexpr const char* FilterText = "ether proto \\ip or \\ip6";
 
   // Binds the library at once; the engine works without it (IsAvailable is then false).
@@ -74,8 +75,9 @@ public:
 
   int32_t InterfaceIndex = 0;
   std::vector<TWinPCapIf> Interfaces;
-  // Grow by locked additions and wrap at 2^32; readers take them without a lock.
-  std::atomic<uint32_t> LanBytesIn{0}, LanBytesOut{0}, InternetBytesIn{0}, InternetBytesOut{0};
+  // Grow by locked additions; readers take them without a lock. 64-bit, so a fast link never wraps
+  // them (each wrap would cost the tick a sample).
+  std::atomic<uint64_t> LanBytesIn{0}, LanBytesOut{0}, InternetBytesIn{0}, InternetBytesOut{0};
 
 private:
   class TCaptureThread;

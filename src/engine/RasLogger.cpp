@@ -1,6 +1,8 @@
 #include "engine/RasLogger.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "common/CallQueue.h"
@@ -40,6 +42,13 @@ void TRasItem::Assign(const TRasItem& Source) {
   Duration = Source.Duration;
   LastSent = Source.LastSent;
   LastReceived = Source.LastReceived;
+  LastDurationMs = Source.LastDurationMs;
+  ConnectedMs = Source.ConnectedMs;
+}
+
+void TRasItem::AddDuration(uint32_t Milliseconds) {
+  ConnectedMs += Milliseconds;
+  Duration = static_cast<int32_t>(std::min<uint64_t>(ConnectedMs / 1000, INT32_MAX));
 }
 
 bool TRasItem::GetStatistics(const IRasApi& Ras, TRasStatistics& Statistics) const {
@@ -53,7 +62,9 @@ void TRasItem::InitFromStatistics(const IRasApi& Ras) {
   BytesIn = S.BytesReceived;
   LastSent = S.BytesSent;
   BytesOut = S.BytesSent;
-  Duration = static_cast<int32_t>(S.ConnectDurationMs / 1000);
+  LastDurationMs = S.ConnectDurationMs;
+  ConnectedMs = 0;
+  AddDuration(S.ConnectDurationMs);
   ConnectTime = Now() - Duration / SecondsPerDay;
 }
 
@@ -70,6 +81,12 @@ TDialupSession TRasItem::AsSession() const {
 bool TRasItemList::ContainsEntry(const std::string& EntryName) const {
   for (const auto& I : FItems)
     if (I.EntryName == EntryName) return true;
+  return false;
+}
+
+bool TRasItemList::ContainsHandle(uint64_t Handle) const {
+  for (const auto& I : FItems)
+    if (I.Handle == Handle) return true;
   return false;
 }
 
@@ -97,19 +114,21 @@ void TRasLogger::Stop() {
   else WaitFor();
 }
 
-void TRasLogger::GetConnections(TRasItemList& List, const IRasApi& Ras) {
+bool TRasLogger::GetConnections(TRasItemList& List, const IRasApi& Ras) {
   List.Clear();
-  if (!Ras.Bindings().EnumConnections) return;
+  if (!Ras.Bindings().EnumConnections) return false;
   std::vector<TRasConnectionRow> Rows;
-  EnumerateWithRoom(RasConnectionRoom, Rows, [&Ras](uint32_t Room, std::vector<TRasConnectionRow>& R, uint32_t& Needed) {
-    return Ras.EnumConnections(Room, R, Needed);
-  });
+  const bool Listed =
+      EnumerateWithRoom(RasConnectionRoom, Rows, [&Ras](uint32_t Room, std::vector<TRasConnectionRow>& R, uint32_t& Needed) {
+        return Ras.EnumConnections(Room, R, Needed);
+      });
   for (const auto& Row : Rows) {
     TRasItem& Item = List.Add();
     Item.EntryName = Row.EntryName;
     Item.Handle = Row.Handle;
     Item.InitFromStatistics(Ras);
   }
+  return Listed;
 }
 
 void TRasLogger::Execute() {
@@ -125,6 +144,7 @@ bool TRasLogger::Step(TRasWaitResult Wait) {
       SyncConnections();
       return true;
     case rwTimeout:
+      if (FSyncPending) SyncConnections();
       UpdateStatistics();
       if (CopySetting(RedialIfHangs) && FPassCount % PassesPerCheck == 0) {
         PingConnections();
@@ -141,14 +161,16 @@ void TRasLogger::WriteSession(const TRasItem& Item) { FDB.LogDialupSession(Item.
 
 void TRasLogger::SyncConnections() {
   TRasItemList Active;
-  GetConnections(Active, FRas);
+  // A failed enumeration says nothing about the connections: every session goes on.
+  FSyncPending = !GetConnections(Active, FRas);
+  if (FSyncPending) return;
   if (Active.Count() == 0) {
     FlushSessions();
     return;
   }
   for (int I = 0; I < Active.Count(); ++I) {
     const TRasItem& A = Active.GetItem(I);
-    if (Items.ContainsEntry(A.EntryName)) continue;
+    if (Items.ContainsHandle(A.Handle)) continue;
     // Counted from the connection's counters at this moment: its first delta is only what follows.
     Items.Add().Assign(A);
     if (OnNewConnection) {
@@ -160,7 +182,7 @@ void TRasLogger::SyncConnections() {
     }
   }
   for (int I = Items.Count() - 1; I >= 0; --I) {
-    if (Active.ContainsEntry(Items.GetItem(I).EntryName)) continue;
+    if (Active.ContainsHandle(Items.GetItem(I).Handle)) continue;
     {
       TSQLiteLock L(FDB);
       WriteSession(Items.GetItem(I));
@@ -179,7 +201,8 @@ void TRasLogger::UpdateStatistics() {
     Item.LastReceived = S.BytesReceived;
     if (S.BytesSent > Item.LastSent) Item.AddBytesOut(S.BytesSent - Item.LastSent);
     Item.LastSent = S.BytesSent;
-    Item.AddDuration(1);
+    if (S.ConnectDurationMs > Item.LastDurationMs) Item.AddDuration(S.ConnectDurationMs - Item.LastDurationMs);
+    Item.LastDurationMs = S.ConnectDurationMs;
   }
 }
 

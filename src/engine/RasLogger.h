@@ -26,6 +26,8 @@ public:
   TDateTime ConnectTime = 0;
   uint32_t LastSent = 0;      // raw counters at the last sample
   uint32_t LastReceived = 0;
+  uint32_t LastDurationMs = 0;  // the connection's own time connected at the last sample
+  uint64_t ConnectedMs = 0;     // Duration, to the millisecond
   int32_t PingFailures = 0;   // consecutive
 
   // Everything but PingFailures.
@@ -36,7 +38,8 @@ public:
   uint64_t GetTotalBytes() const { return BytesIn + BytesOut; }
   void AddBytesIn(uint32_t Delta) { BytesIn += Delta; }
   void AddBytesOut(uint32_t Delta) { BytesOut += Delta; }
-  void AddDuration(int32_t Seconds) { Duration += Seconds; }
+  // Time connected, measured by the connection itself: a slow pass of the logger loses none.
+  void AddDuration(uint32_t Milliseconds);
   // The row written when the session ends.
   TDialupSession AsSession() const;
 };
@@ -51,6 +54,8 @@ public:
   void Clear() { FItems.clear(); }
   // Exact, case-sensitive.
   bool ContainsEntry(const std::string& EntryName) const;
+  // A session is one connection: two links of one entry, or a link that came back, are apart.
+  bool ContainsHandle(uint64_t Handle) const;
 
 private:
   std::vector<TRasItem> FItems;
@@ -74,8 +79,8 @@ public:
   void Stop();
 
   // Fills List with the active connections, each initialised from its counters; callable from any
-  // thread. A failing enumeration leaves it empty.
-  static void GetConnections(TRasItemList& List, const IRasApi& Ras = SystemRasApi());
+  // thread. A failing enumeration leaves it empty and returns false.
+  static bool GetConnections(TRasItemList& List, const IRasApi& Ras = SystemRasApi());
 
   // The sessions being logged; the logger thread's alone once it runs.
   TRasItemList Items;
@@ -100,6 +105,7 @@ private:
   THooks FHooks;
   std::unique_ptr<IRasNotification> FEvent;
   int32_t FPassCount = 0;  // one-second time-outs so far
+  bool FSyncPending = false;  // the last enumeration failed: the next pass asks again
 };
 
 // Phone-book helpers for the settings window and the tray (GUI thread). Each returns false at once

@@ -59,17 +59,19 @@ void PrepareWalk(TSNMPSend& Send, uint8_t Version, const std::vector<TSNMPOid>& 
 
 // Sends the next request of a walk: false when no good reply came or the agent stopped moving on.
 bool NextReply(TSNMPSend& Send) {
-  ++Send.Query.RequestId;
+  Send.NextRequestId();
   return Send.SendRequest() && Send.Reply.ErrorStatus == 0;
 }
 
-// The walk goes on from the last Width bindings of the reply; false when it has none or they are
-// where the request began (an agent that does not move on would keep the walk going for ever).
+// The walk goes on from the last whole group of Width bindings (an agent may cut a GetBulk reply
+// anywhere to make it fit); false when it has none or they are where the request began (an agent
+// that does not move on would keep the walk going for ever).
 bool ContinueFrom(TSNMPSend& Send, size_t Width) {
   const TSNMPVarBindList& B = Send.Reply.VarBinds;
-  if (B.size() < Width) return false;
+  const size_t End = B.size() - B.size() % Width;
+  if (End == 0) return false;
   std::vector<TSNMPOid> Next;
-  for (size_t I = B.size() - Width; I < B.size(); ++I) Next.push_back(B[I].Name);
+  for (size_t I = End - Width; I < End; ++I) Next.push_back(B[I].Name);
   for (size_t I = 0; I < Width; ++I)
     if (Next[I] <= Send.Query.VarBinds[I].Name) return false;
   SetNullBindings(Send.Query, Next);
@@ -118,8 +120,18 @@ void TRouterComm::SetRouterInfo(const TRouterInfo& Info, int32_t PollIntervalMs)
 }
 
 void TRouterComm::SetCounters(uint64_t In, uint64_t Out) {
-  InBytes.exchange(static_cast<uint32_t>(In));
-  OutBytes.exchange(static_cast<uint32_t>(Out));
+  std::lock_guard G(FCountersLock);
+  FCounters = {static_cast<uint32_t>(In), static_cast<uint32_t>(Out), true};
+}
+
+void TRouterComm::ClearCounters() {
+  std::lock_guard G(FCountersLock);
+  FCounters = {};
+}
+
+TCounterReading TRouterComm::Counters() const {
+  std::lock_guard G(FCountersLock);
+  return FCounters;
 }
 
 TSNMPSend& TRouterComm::SNMPClient() {
@@ -192,6 +204,12 @@ void TRouterComm::PollSNMP(const TRouterInfo& Info, const TSNMPAuthInfo& Auth) {
         return;
       }
     }
+    // A cut row: the walk has left the table when one of its bindings has.
+    for (size_t I = B.size() - B.size() % 3, C = 0; I < B.size(); ++I, ++C)
+      if (!BeginsWith(B[I].Name, Columns[C])) {
+        MaxRepetitions = Rows + 1;
+        return;
+      }
     if (!ContinueFrom(S, 3)) return;
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CounterReading.h"
 #include "engine/RouterInfo.h"
 #include "engine/SNMPAuthInfo.h"
 #include "engine/SNMPManager.h"
@@ -53,7 +54,12 @@ public:
   void SetRouterInfo(const TRouterInfo& Info, int32_t PollIntervalMs);
   std::atomic<bool> Enabled{false};
 
-  std::atomic<uint32_t> InBytes{0}, OutBytes{0};
+  // The last published counters (32-bit, zero-extended); not Valid while the description is
+  // unusable, the poller disabled, or after a pass that raised. Any thread.
+  TCounterReading Counters() const;
+  // The poller thread (and tests): a reading of the router. Wider values keep their low 32 bits;
+  // the tick sees a wrap as a counter that went backwards.
+  void SetCounters(uint64_t In, uint64_t Out);
   // The friendly name of the gateway that answered the last UPnP poll (poller thread).
   std::string LastFriendlyName;
 
@@ -71,8 +77,7 @@ protected:
   void Execute() override;
 
 private:
-  void ClearCounters() { SetCounters(0, 0); }
-  void SetCounters(uint64_t In, uint64_t Out);
+  void ClearCounters();
   TSocketAddress Target(uint32_t Address) const { return {Address, FOptions.SNMPPort}; }
   ISNMPManager& Manager() const { return FOptions.Manager ? *FOptions.Manager : SystemSNMPManager(); }
 
@@ -81,6 +86,9 @@ private:
   TRouterInfo FRouterInfo;
   int32_t FPollInterval = 1000;
   std::unique_ptr<TSNMPSend> FSNMP;
+  // The three values change together: a reading is never half old and half cleared.
+  mutable std::mutex FCountersLock;
+  TCounterReading FCounters;
 };
 
 // The one poller of the process, started on the first call; and its end, at the end of the process.

@@ -42,12 +42,20 @@ uint32_t RandomWord() {
 TSNMPSend::TSNMPSend() : FSocket(TSocket::skUdp) {
   FSocket.Bind({0, 0});
   FMsgID = static_cast<int32_t>(RandomWord() & 0x3FFFFFFF);
+  Query.RequestId = static_cast<int32_t>(RandomWord() & 0x3FFFFFFF);
   FSalt = static_cast<uint64_t>(RandomWord()) << 32 | RandomWord();
 }
 
 void TSNMPSend::Reset() {
+  // The request id runs on, so a late reply to an earlier poll is never taken for a new answer.
+  const int32_t Id = Query.RequestId;
   Query = {};
+  Query.RequestId = Id;
   Reply = {};
+}
+
+void TSNMPSend::NextRequestId() {
+  Query.RequestId = Query.RequestId >= INT32_MAX || Query.RequestId < 0 ? 1 : Query.RequestId + 1;
 }
 
 template <class TAccept> bool TSNMPSend::Exchange(const std::string& Datagram, TAccept Accept) {

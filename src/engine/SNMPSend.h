@@ -31,8 +31,10 @@ public:
   TSNMPPdu Query;  // the caller sets type, request id and bindings
   TSNMPPdu Reply;
 
-  // Clears the query and the reply; the configuration and the learned engine stay.
+  // Clears the query and the reply; the configuration, the learned engine and the request id stay.
   void Reset();
+  // The query's request id moves on by one (from a random start, past the largest back to 1).
+  void NextRequestId();
   // Sends Query and waits for the reply with its request id: false when none came in time. Replies
   // that fail authentication are ignored; an agent's report of a security failure raises
   // ESNMPException.

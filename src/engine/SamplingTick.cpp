@@ -11,6 +11,10 @@
 #include "engine/SharedRoutines.h"
 #include "platform/Clock.h"
 
+std::string RowUserFor(const TAdapterEntry* Entry) {
+  return Entry && Entry->Kind == akRouter ? Translate("Router") : std::string();
+}
+
 bool IsDatabaseInfoKind(int Kind) { return Kind >= 1 && Kind <= 4; }
 
 int HoverModeToInfoKind(uint8_t Mode) {
@@ -54,12 +58,16 @@ void TSamplingTick::TimerTimer() {
   }
 }
 
-void TSamplingTick::ResetCounters() { SampleCount = 0, PrevIn = PrevOut = CurIn = CurOut = 0; }
+void TSamplingTick::ResetCounters() {
+  SampleCount = 0, PrevIn = PrevOut = CurIn = CurOut = 0;
+  PrevValid = CurValid = false;
+}
 
 void TSamplingTick::ResetSampling() {
   SampleCount = 0;
   PrevIn = CurIn;
   PrevOut = CurOut;
+  PrevValid = CurValid;
 }
 
 void TSamplingTick::FlushUsage() { FParts.Totals.FlushUsage(); }
@@ -71,6 +79,10 @@ void TSamplingTick::RestartTickCount() {
   FUpdateCheckPosted = false;
 }
 
+void TSamplingTick::FollowCurrentEntry() {
+  FParts.Totals.SetRowUser(RowUserFor(FParts.Adapters.GetCurrentAdapter()));
+}
+
 void TSamplingTick::Body() {
   if (static_cast<int64_t>(TickCount) == DialUpAutoConnectDelay) FParts.Host.PostToMainWindow(TM_AUTODIAL);
   if (TickCount % 60 == 0) FParts.Consumers.RunScheduledReports();
@@ -80,12 +92,14 @@ void TSamplingTick::Body() {
 
   if (FParts.Adapters.AddressChangeCompleted()) {
     FParts.Adapters.HandleAddressChange();
+    FollowCurrentEntry();
     ResetSampling();
     return;
   }
 
   PrevIn = CurIn;
   PrevOut = CurOut;
+  PrevValid = CurValid;
   const TAdapterEntry* Entry = FParts.Adapters.GetCurrentAdapter();
   const bool Excluded = FParts.Adapters.IsNetworkExcluded();
   if ((!IgnoreLAN && Entry == nullptr) || Excluded) {
@@ -108,9 +122,11 @@ void TSamplingTick::Body() {
       ApplyUsageAdjustment(R.In, R.Out, true);
       CurIn = R.In;
       CurOut = R.Out;
+      // A factor that turns every count into 0 records nothing, as a failed read.
+      CurValid = R.Valid && !UsageAdjustmentDiscards();
     }
     ++SampleCount;
-    if (SampleCount > 1 && PrevIn != 0 && CurIn != 0 && PrevOut != 0 && CurOut != 0) {
+    if (SampleCount > 1 && PrevValid && CurValid) {
       if (CurIn < PrevIn || CurOut < PrevOut) {
         // A 32-bit counter wrapped, the interface was reset or the entry changed.
         ResetSampling();

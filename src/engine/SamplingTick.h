@@ -8,12 +8,8 @@
 
 #include "engine/AdapterEntry.h"
 #include "engine/CalcMean.h"
+#include "engine/CounterReading.h"
 #include "engine/HourStatus.h"
-
-struct TCounterReading {
-  uint64_t In = 0;
-  uint64_t Out = 0;
-};
 
 // The monitored-connection list and its counter readers.
 class ITickAdapters {
@@ -29,7 +25,7 @@ public:
   virtual const TAdapterEntry* GetCurrentAdapter() = 0;
   virtual bool IsNetworkExcluded() = 0;
   // Raw counters of Entry; JustMonitored says the entry has just left the not-monitored state
-  // (a capture entry restarts its capture then). A failing read gives 0/0.
+  // (a capture entry restarts its capture then). A failing read is not Valid.
   virtual TCounterReading ReadCounters(const TAdapterEntry& Entry, bool JustMonitored) = 0;
 };
 
@@ -40,6 +36,8 @@ public:
   virtual void AddTraffic(uint64_t In, uint64_t Out, uint32_t DialupSeconds, bool Pending) = 0;
   virtual void FlushUsage() = 0;
   virtual THourStatus GetCurrentHourStatus() = 0;
+  // The user whose rows receive the traffic from now on; empty: the Windows user.
+  virtual void SetRowUser(const std::string& UserName) = 0;
 };
 
 class ITickTray {
@@ -90,6 +88,10 @@ struct TTickParts {
   ITickHost& Host;
 };
 
+// The user a monitored entry's rows belong to: the translated "Router" for the router, else empty
+// (the Windows user).
+std::string RowUserFor(const TAdapterEntry* Entry);
+
 // Information kinds 1 to 4 are read from the usage database, so they are rebuilt only now and then.
 bool IsDatabaseInfoKind(int Kind);
 // The stored hover mode and graph info mode as information kinds; values outside their tables give 0.
@@ -113,10 +115,15 @@ public:
   void RefreshHourStatus();
   // Resume from standby: the tick count restarts, and with it the one-off jobs.
   void RestartTickCount();
+  // The rows of the pending totals go to the current entry's user. Called wherever the current
+  // entry or the name of its user can change: the list rebuilt, settings applied, a new language.
+  void FollowCurrentEntry();
 
   uint32_t TickCount = 0;
   uint32_t SampleCount = 0;
   uint64_t PrevIn = 0, PrevOut = 0, CurIn = 0, CurOut = 0;
+  // Whether Prev and Cur are readings; a sample needs two.
+  bool PrevValid = false, CurValid = false;
   TCalcMean MeanIn, MeanOut;
   THourStatus HourStatus = hsOnPeakHour;
   bool IdleIconShown = false;

@@ -66,6 +66,12 @@ bool UserNameKnown = false;
 void ApplyUsageAdjustment(uint64_t& In, uint64_t& Out, bool Swap) { Scale(In, Out, Swap, false); }
 void RemoveUsageAdjustment(uint64_t& In, uint64_t& Out, bool Swap) { Scale(In, Out, Swap, true); }
 
+bool UsageAdjustmentDiscards() {
+  const double F = UsageAdjustment;
+  const TFactorKind Kind = FactorKind(F);
+  return Kind == fkZero || (Kind == fkOther && F < 0);
+}
+
 // The name of a process does not change: asked until the system answers once, then kept.
 std::string GetCurrentUserName() {
   std::lock_guard<std::mutex> L(UserNameLock);

@@ -21,6 +21,8 @@ int32_t DayOfHourIndex(int32_t HourIndex);
 void ApplyUsageAdjustment(uint64_t& In, uint64_t& Out, bool Swap);
 // Storage side, the inverse: divided by the factor (0 for a zero factor), then the same exchange.
 void RemoveUsageAdjustment(uint64_t& In, uint64_t& Out, bool Swap);
+// The factor turns every count into 0 (it is 0 or negative).
+bool UsageAdjustmentDiscards();
 
 // The Windows user name of the process; "Error" until the system has answered once.
 std::string GetCurrentUserName();

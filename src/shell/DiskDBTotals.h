@@ -19,6 +19,10 @@ public:
     TSQLiteLock Lock(FDB);
     return FDB.GetCurrentHourStatus();
   }
+  void SetRowUser(const std::string& UserName) override {
+    TSQLiteLock Lock(FDB);
+    FDB.SetRowUser(UserName);
+  }
 
 private:
   TDiskDB& FDB;

@@ -17,4 +17,5 @@ public:
   void AddTraffic(uint64_t, uint64_t, uint32_t, bool) override {}
   void FlushUsage() override {}
   THourStatus GetCurrentHourStatus() override { return hsOnPeakHour; }
+  void SetRowUser(const std::string&) override {}
 };

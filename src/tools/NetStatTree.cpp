@@ -2,6 +2,30 @@
 
 #include <algorithm>
 
+namespace {
+// The rates of a UDP row. Capture keys an endpoint by the address its frames carry, so a socket
+// bound to every address (0.0.0.0 or ::) has no entry of its own: it takes every entry of its port
+// and family that no row of a concrete address of the same table claims.
+void ReadUdpRates(TUdpConnectionTable& Table, const TNetStatRow& Row, const std::vector<TNetStatRow>& Rows,
+                  uint64_t& In, uint64_t& Out) {
+  TTableLock L(Table);
+  if (const TConnectionStats* Stats = Table.Find(TUdpConnectionKey(Row.LocalAddr, Row.LocalPort))) {
+    In = Stats->RateIn().GetMean(), Out = Stats->RateOut().GetMean();
+    return;
+  }
+  if (!Row.LocalAddr.IsEmpty()) return;
+  Table.ForEach([&](const TUdpConnectionKey& Key, const TConnectionStats& Stats) {
+    if (Key.LocalPort != Row.LocalPort || Key.LocalAddr.Ver != Row.LocalAddr.Ver) return;
+    const bool Claimed = std::any_of(Rows.begin(), Rows.end(), [&](const TNetStatRow& R) {
+      return R.LocalPort == Key.LocalPort && R.LocalAddr == Key.LocalAddr;
+    });
+    if (Claimed) return;
+    In += Stats.RateIn().GetMean();
+    Out += Stats.RateOut().GetMean();
+  });
+}
+}  // namespace
+
 void TNetStatTree::BeginGeneration() {
   ++Generation;
   for (auto& App : Apps) {
@@ -64,15 +88,13 @@ void TNetStatTree::ReadTable(const INetStatTables& Tables, TNetStatTable Table, 
   for (const TNetStatRow& R : Rows) {
     if (Tcp && OnlyEstablished && R.State != TcpStateEstablished) continue;
     uint64_t In = 0, Out = 0;
-    const TConnectionStats* Stats = nullptr;
     if (Tcp && TcpRates) {
       TTableLock L(*TcpRates);
-      Stats = TcpRates->Find(TTcpConnectionKey(R.LocalAddr, R.LocalPort, R.RemoteAddr, R.RemotePort));
+      const TConnectionStats* Stats =
+          TcpRates->Find(TTcpConnectionKey(R.LocalAddr, R.LocalPort, R.RemoteAddr, R.RemotePort));
       if (Stats) In = Stats->RateIn().GetMean(), Out = Stats->RateOut().GetMean();
     } else if (!Tcp && UdpRates) {
-      TTableLock L(*UdpRates);
-      Stats = UdpRates->Find(TUdpConnectionKey(R.LocalAddr, R.LocalPort));
-      if (Stats) In = Stats->RateIn().GetMean(), Out = Stats->RateOut().GetMean();
+      ReadUdpRates(*UdpRates, R, Rows, In, Out);
     }
     TIPAddr Remote = R.RemoteAddr;
     if (!Tcp) {

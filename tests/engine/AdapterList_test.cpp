@@ -71,7 +71,10 @@ TEST_F(AdapterListTest, OwnEntriesFirstThenTheInterfacesOfTheNewerTable) {
                 Row2(14, 144, Hw, "{44444444-0000-0000-0000-000000000000}", "1394 Net"),
                 Row2(15, 6, 0, "{55555555-0000-0000-0000-000000000000}", "Hyper-V Virtual Ethernet"),
                 Dialup,
-                Row2(16, 71, IfFlagConnectorPresent, "{66666666-0000-0000-0000-000000000000}", "Wi-Fi")};
+                Row2(16, 71, IfFlagConnectorPresent, "{66666666-0000-0000-0000-000000000000}", "Wi-Fi"),
+                // A lightweight filter bound to the adapter: never an entry of its own.
+                Row2(17, 6, Hw | IfFlagConnectorPresent | IfFlagFilterInterface, "{77777777-0000-0000-0000-000000000000}",
+                     "Intel(R) Ethernet-WFP Native MAC Layer LightWeight Filter-0000")};
   TFakeSource Router, Capture;
   Router.Add = {Own("Router 192.168.1.1 / eth0", RouterGuid, akRouter)};
   Capture.Add = {Own("Ignore local traffic within the LAN: eth0", "rpcap://eth0", akCaptureDevice)};

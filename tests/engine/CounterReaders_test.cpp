@@ -6,7 +6,7 @@
 #include "engine/CounterReaders.h"
 
 namespace {
-constexpr uint8_t Hw = IfFlagHardwareInterface, Connector = IfFlagConnectorPresent;
+constexpr uint8_t Hw = IfFlagHardwareInterface, Connector = IfFlagConnectorPresent, Filter = IfFlagFilterInterface;
 
 TIfRow2 Row2(uint32_t Type, uint8_t Flags, uint64_t In, uint64_t Out) {
   TIfRow2 R;
@@ -60,6 +60,8 @@ TEST(IfTable2Counters, AggregatesCountHardwareRowsAndDialupLinksOnly) {
   Flagged.Flags = 0x02;  // a filter flag alone: neither dial-up nor hardware
   H.IfTable2 = {
       Row2(6, Hw | Connector, 1, 2),              // Ethernet
+      Row2(6, Hw | Connector | Filter, 1, 2),     // a lightweight filter over it: the same bytes again
+      Row2(71, Hw | Filter, 3, 4),                // and over the wireless adapter
       Row2(24, Hw | Connector, 10, 20),           // loopback
       Row2(131, Hw, 100, 200),                    // tunnel
       Row2(144, Hw | Connector, 1000, 2000),      // IEEE 1394

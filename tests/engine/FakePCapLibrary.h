@@ -1,8 +1,9 @@
 #pragma once
 // A capture library that a test scripts: its devices, whether they open, and the frames that the
 // capture loop reads. The engine owns the library, so the test keeps the shared state.
-#include <chrono>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -77,7 +78,10 @@ public:
       }
       Read.swap(S->Frames);
     }
-    for (const auto& F : Read) Sink.HandlePacket(static_cast<uint32_t>(F.Bytes.size()), F.WireLength, F.Bytes.data());
+    // The driver hands over no more than the snap length the capture was opened with.
+    for (const auto& F : Read)
+      Sink.HandlePacket(static_cast<uint32_t>(std::min<size_t>(F.Bytes.size(), static_cast<size_t>(S->SnapLength))),
+                        F.WireLength, F.Bytes.data());
     return static_cast<int>(Read.size());
   }
   void BreakLoop(TPCapHandle*) override {

@@ -53,15 +53,19 @@ public:
     std::erase_if(Connections, [&](const TConnection& C) { return C.EntryName == Entry; });
     Notify();
   }
-  // Moves a connection's raw counters (and one second of duration).
+  // Moves a connection's raw counters.
   void Count(const std::string& Entry, uint32_t Received, uint32_t Sent) {
     std::lock_guard G(M);
     for (auto& C : Connections)
       if (C.EntryName == Entry) {
         C.Stats.BytesReceived = Received;
         C.Stats.BytesSent = Sent;
-        C.Stats.ConnectDurationMs += 1000;
       }
+  }
+  // Time passes: every connection has been up Milliseconds longer.
+  void Elapse(uint32_t Milliseconds) {
+    std::lock_guard G(M);
+    for (auto& C : Connections) C.Stats.ConnectDurationMs += Milliseconds;
   }
   TConnection* Find(const std::string& Entry) {
     for (auto& C : Connections)

@@ -101,6 +101,46 @@ TEST(MonitoredConnections, ReadsTheTableTheSystemHas) {
     R = M.ReadCounters(TAdapterEntry("x", "x", {}, {}, Kind, 0, true), true);
     EXPECT_EQ(R.In, 0u);
     EXPECT_EQ(R.Out, 0u);
+    EXPECT_FALSE(R.Valid);
+  }
+}
+
+// A counter that is 0 is a reading; a read that fails, or an aggregate with no link to count, is not.
+TEST(MonitoredConnections, ReadingsSayWhetherTheCountersWereRead) {
+  TSettingsWorld World;
+  TFakeIPHelper H;
+  H.IfTable2 = {Ethernet(4, GuidA, 5000, 0)};
+  H.IfTable = {{4, 6, "eth4", {1}, 5, 5000, 0}};
+  H.InterfaceMap = {{4, "\\DEVICE\\TCPIP_{A}"}};
+  TMonitoredConnections M(H, {6, 1}, std::make_unique<TFakeWatch>(false));
+  const TAdapterEntry All("All", AllConnectionsGuid, {}, {}, akAllConnections, 0, true);
+  const TAdapterEntry Wireless("Wi-Fi", AllWirelessGuid, {}, {}, akAllWireless, 0, true);
+  const TAdapterEntry EthA("eth4", GuidA, {}, {}, akInterface, 4, true);
+  const TAdapterEntry Gone("eth5", GuidB, {}, {}, akInterface, 5, true);
+  const TAdapterEntry Eth4Old("eth4", "\\DEVICE\\TCPIP_{A}", {}, {}, akInterface, 4, true);
+  const struct {
+    const char* Name;
+    bool Table2, Readable;
+    const TAdapterEntry& Entry;
+    bool Valid;
+  } Cases[] = {
+      {"aggregate that has only received", true, true, All, true},
+      {"interface that has only received", true, true, EthA, true},
+      {"aggregate without a link of its kind", true, true, Wireless, false},
+      {"interface gone", true, true, Gone, false},
+      {"table unreadable", true, false, All, false},
+      {"older table, only received", false, true, All, true},
+      {"older table, one interface", false, true, Eth4Old, true},
+      {"older table unreadable", false, false, All, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    H.IfTable2Bound = C.Table2;
+    H.IfTable2Readable = H.IfTableReadable = C.Readable;
+    const TCounterReading R = M.ReadCounters(C.Entry, false);
+    EXPECT_EQ(R.Valid, C.Valid);
+    EXPECT_EQ(R.In, C.Valid ? 5000u : 0u);
+    EXPECT_EQ(R.Out, 0u);
   }
 }
 
@@ -139,10 +179,12 @@ TEST(MonitoredConnections, RouterEntryReadsThePollersCounters) {
   H.IfTable2 = {Ethernet(4, GuidA, 1, 2)};
   TMonitoredConnections M(H, {6, 1}, std::make_unique<TFakeWatch>(false));
   TRouterComm Poller;  // not started: the test publishes its counters
-  Poller.InBytes = 0xFFFFFFF0u;
-  Poller.OutBytes = 77;
   M.SetRouterPoller(&Poller);
-  const TCounterReading R = M.ReadCounters(TAdapterEntry("Router", RouterGuid, {}, {}, akRouter, 0, true), true);
+  const TAdapterEntry Router("Router", RouterGuid, {}, {}, akRouter, 0, true);
+  EXPECT_FALSE(M.ReadCounters(Router, true).Valid);  // nothing published yet
+  Poller.SetCounters(0x1FFFFFFF0ull, 0);
+  const TCounterReading R = M.ReadCounters(Router, true);
   EXPECT_EQ(R.In, 0xFFFFFFF0ull);
-  EXPECT_EQ(R.Out, 77u);
+  EXPECT_EQ(R.Out, 0u);  // a router that has sent nothing on that interface yet
+  EXPECT_TRUE(R.Valid);
 }

@@ -47,7 +47,7 @@ protected:
     const auto Bytes = Captured(BuildFrame(F), Length);
     Engine.HandlePacket(static_cast<uint32_t>(Bytes.size()), WireLength, Bytes.data());
   }
-  std::array<uint32_t, 4> Counters() {
+  std::array<uint64_t, 4> Counters() {
     return {Engine.LanBytesIn.load(), Engine.LanBytesOut.load(), Engine.InternetBytesIn.load(),
             Engine.InternetBytesOut.load()};
   }
@@ -113,11 +113,12 @@ TEST_F(Capture, ShortAndNonIPFramesAreNotCountedAndCountersWrap) {
   Feed(Out, 1000, 14);
   Feed(Out, 1000, 15);
   Feed({V4("192.168.1.2"), V4("203.0.113.5"), 6, 1, 2, false, 5, 0x0806}, 1000);
-  Feed({V6("2001:db8::2"), V6("2001:db8::99"), 6, 1, 2, true}, 1000);  // tagged IPv6 cut at 54
-  EXPECT_EQ(Counters(), (std::array<uint32_t, 4>{0, 0, 0, 0}));
+  Feed({V6("2001:db8::2"), V6("2001:db8::99"), 6, 1, 2, true}, 1000, 57);  // tagged IPv6 header cut off
+  EXPECT_EQ(Counters(), (std::array<uint64_t, 4>{0, 0, 0, 0}));
+  // The counters are 64-bit: a busy link does not wrap them every few seconds.
   Engine.InternetBytesOut = 0xFFFFFFF0u;
   Feed(Out, 0x20);
-  EXPECT_EQ(Engine.InternetBytesOut.load(), 0x10u);
+  EXPECT_EQ(Engine.InternetBytesOut.load(), 0x100000010u);
 }
 
 TEST_F(Capture, FramesReachTheConnectionTablesByTheirLocalSide) {
@@ -125,10 +126,12 @@ TEST_F(Capture, FramesReachTheConnectionTablesByTheirLocalSide) {
   State->Queue(Captured(BuildFrame({V4("203.0.113.5"), V4("192.168.1.2"), 6, 443, 50000}), 54), 60);
   State->Queue(Captured(BuildFrame({V4("192.168.1.10"), V4("192.168.1.2"), 17, 53, 40000}), 54), 90);  // LAN too
   State->Queue(Captured(BuildFrame({V4("10.1.1.2"), V4("203.0.113.9"), 1}), 54), 84);               // ICMP
-  State->Queue(Captured(BuildFrame({V6("2001:db8::99"), V6("2001:db8::2"), 6, 443, 50001}), 54), 74);
+  // IPv6 frames whole: the snap length keeps their ports, also behind a VLAN tag.
+  State->Queue(BuildFrame({V6("2001:db8::99"), V6("2001:db8::2"), 6, 443, 50001}), 74);
+  State->Queue(BuildFrame({V6("2001:db8::2"), V6("2001:db8::99"), 17, 5353, 53, true}), 100);
   Engine.InterfaceIndex = 0;
   Engine.Start();
-  WaitForBytes(1500 + 60 + 90 + 84 + 74);
+  WaitForBytes(1500 + 60 + 90 + 84 + 74 + 100);
   Engine.Stop();
   TTableLock T(*TcpConnections);
   TTableLock U(*UdpConnections);
@@ -137,10 +140,13 @@ TEST_F(Capture, FramesReachTheConnectionTablesByTheirLocalSide) {
   ASSERT_NE(Web, nullptr);
   EXPECT_EQ(Web->BytesOut(), 1500u);
   EXPECT_EQ(Web->BytesIn(), 60u);
-  // IPv6 at 54 bytes keeps its addresses but not its ports.
-  const TConnectionStats* V6Tcp = TcpConnections->Find(TTcpConnectionKey(V6("2001:db8::2"), 0, V6("2001:db8::99"), 0));
+  const TConnectionStats* V6Tcp =
+      TcpConnections->Find(TTcpConnectionKey(V6("2001:db8::2"), Net(50001), V6("2001:db8::99"), Net(443)));
   ASSERT_NE(V6Tcp, nullptr);
   EXPECT_EQ(V6Tcp->BytesIn(), 74u);
+  const TConnectionStats* V6Udp = UdpConnections->Find(TUdpConnectionKey(V6("2001:db8::2"), Net(5353)));
+  ASSERT_NE(V6Udp, nullptr);
+  EXPECT_EQ(V6Udp->BytesOut(), 100u);
   const TConnectionStats* Dns = UdpConnections->Find(TUdpConnectionKey(V4("192.168.1.2"), Net(40000)));
   ASSERT_NE(Dns, nullptr);
   EXPECT_EQ(Dns->BytesIn(), 90u);
@@ -148,7 +154,7 @@ TEST_F(Capture, FramesReachTheConnectionTablesByTheirLocalSide) {
   ASSERT_NE(Ping, nullptr);
   EXPECT_EQ(Ping->BytesOut(), 84u);
   EXPECT_EQ(TcpConnections->Count(), 2);
-  EXPECT_EQ(UdpConnections->Count(), 2);
+  EXPECT_EQ(UdpConnections->Count(), 3);
 }
 
 TEST_F(Capture, WithoutConnectionTrackingOnlyTheCountersChange) {
@@ -225,7 +231,7 @@ TEST_F(Capture, StartOpensTheDeviceAndStopEndsTheCapture) {
   Engine.Start();
   EXPECT_TRUE(Engine.IsRunning());
   EXPECT_EQ(State->Opened, std::vector<std::string>{"rpcap://wlan0"});
-  EXPECT_EQ(State->SnapLength, 54);
+  EXPECT_EQ(State->SnapLength, 62);  // a VLAN tag, an IPv6 header and the two ports
   EXPECT_EQ(State->ReadTimeout, 500);
   EXPECT_EQ(State->Filters, std::vector<std::string>{"ether proto \\ip or \\ip6"});
   Engine.Start();  // a second start replaces the first capture
@@ -285,6 +291,7 @@ TEST_F(Capture, CaptureEntriesNameTheirDevicesAndStartWhenMonitored) {
   EXPECT_EQ(R.In, 7000u);
   EXPECT_EQ(R.Out, 300u);
   EXPECT_FALSE(Engine.IsRunning());
+  EXPECT_FALSE(R.Valid);  // a stopped engine measures no device
   // Just monitored: the device list is read again and every device of that name is started in
   // turn, so the last one stays.
   R = ReadCaptureCounters(Engine, *Entries[0], true);
@@ -292,4 +299,5 @@ TEST_F(Capture, CaptureEntriesNameTheirDevicesAndStartWhenMonitored) {
   EXPECT_EQ(Engine.InterfaceIndex, 2);
   EXPECT_TRUE(Engine.IsRunning());
   EXPECT_EQ(R.In, 7000u);
+  EXPECT_TRUE(R.Valid);
 }

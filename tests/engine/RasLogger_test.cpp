@@ -25,6 +25,7 @@ protected:
   std::vector<uint32_t> Pinged;        // targets, in order
   std::vector<int> PingPasses;         // the pass of each ping
   bool Answer = true;                  // whether the far end replies
+  std::function<bool()> Echo;          // when set, answers the ping instead
   std::vector<uint32_t> Slept;
   int Synchronized = 0;
   int Pass = 0;
@@ -46,7 +47,7 @@ protected:
       Pinged.push_back(Addr);
       PingPasses.push_back(Pass);
       EXPECT_EQ(Timeout, static_cast<uint32_t>(RasCheckPingTimeout) * 1000u);
-      return Answer;
+      return Echo ? Echo() : Answer;
     };
     H.Sleep = [this](uint32_t Ms) { Slept.push_back(Ms); };
     H.Synchronize = [this](std::function<void()> P) {
@@ -55,9 +56,12 @@ protected:
     };
     return std::make_unique<TRasLogger>(*DB, Ras, H);
   }
-  // N one-second time-outs of the loop.
+  // N one-second time-outs of the loop, each after a second has passed.
   void Seconds(TRasLogger& L, int N) {
-    for (int I = 0; I < N; ++I, ++Pass) ASSERT_TRUE(L.Step(rwTimeout));
+    for (int I = 0; I < N; ++I, ++Pass) {
+      Ras.Elapse(1000);
+      ASSERT_TRUE(L.Step(rwTimeout));
+    }
   }
   // "name:since:duration:in:out" of every session row, in insertion order.
   std::string Sessions() {
@@ -282,6 +286,64 @@ TEST_F(RasLoggerTest, CreationNeedsTheFunctionsAndTheNotice) {
   }
   Ras.RefuseWatch = true;
   EXPECT_THROW(MakeLogger(), EOSError);
+}
+
+// A pass lasts longer while the hang check waits for its ping: the session's duration is the time
+// the connection was up, not the number of passes.
+TEST_F(RasLoggerTest, DurationsMeasureTimeNotPasses) {
+  RedialIfHangs = true;
+  RasCheckPingTimeout = 5;
+  Ras.Connect("ISP", 0, 0, 2000);
+  auto L = MakeLogger();
+  Echo = [this] {
+    Ras.Elapse(5000);  // no reply: the whole time-out
+    return true;
+  };
+  Seconds(*L, 16);  // pings at passes 0 and 15, each after that pass's reading
+  EXPECT_EQ(L->Items.GetItem(0).Duration, 2 + 16 + 5);
+  // Seconds whose counters cannot be read are made up at the next reading (the second ping's too).
+  Ras.Find("ISP")->StatsFail = true;
+  Seconds(*L, 3);
+  Ras.Find("ISP")->StatsFail = false;
+  Seconds(*L, 1);
+  EXPECT_EQ(L->Items.GetItem(0).Duration, 2 + 16 + 10 + 4);
+}
+
+// Sessions are connections: a link that dropped and came back under the same entry between two
+// notices is a new session, and two links of one entry are two.
+TEST_F(RasLoggerTest, SessionsAreMatchedByConnection) {
+  Ras.Connect("ISP", 100, 10);
+  auto L = MakeLogger();
+  Seconds(*L, 3);
+  Ras.Drop("ISP");
+  Ras.Connect("ISP", 5, 1);
+  ASSERT_TRUE(L->Step(rwSignaled));
+  EXPECT_EQ(Sessions(), "ISP|2024-03-15 10:20:00|3|100|10");
+  ASSERT_EQ(L->Items.Count(), 1);
+  EXPECT_EQ(L->Items.GetItem(0).Duration, 0);
+  EXPECT_EQ(L->Items.GetItem(0).BytesIn, 5u);
+
+  Ras.Connect("ISP", 7, 7);
+  ASSERT_TRUE(L->Step(rwSignaled));
+  EXPECT_EQ(L->Items.Count(), 2);
+}
+
+// An enumeration that fails says nothing about the connections: no session ends, and the next
+// pass asks again.
+TEST_F(RasLoggerTest, AFailedEnumerationEndsNoSession) {
+  Ras.Connect("A", 10, 1);
+  Ras.Connect("B", 20, 2);
+  auto L = MakeLogger();
+  Ras.Drop("B");
+  Ras.EnumFailure = 632;
+  ASSERT_TRUE(L->Step(rwSignaled));
+  EXPECT_EQ(Sessions(), "");
+  EXPECT_EQ(L->Items.Count(), 2);
+  Ras.EnumFailure = 0;
+  Seconds(*L, 1);
+  EXPECT_EQ(Sessions(), "B|2024-03-15 10:20:00|0|20|2");
+  ASSERT_EQ(L->Items.Count(), 1);
+  EXPECT_EQ(L->Items.GetItem(0).Duration, 1);
 }
 
 TEST_F(RasLoggerTest, ConnectionListsLongerThanTheUsualRoomAreKept) {

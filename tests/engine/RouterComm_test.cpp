@@ -49,9 +49,12 @@ protected:
     Poller->Pass();
     return Poller->SNMPClient().RequestCount() - Before;
   }
+  // 0/0 here is always the cleared state, which is no reading.
   void ExpectCounters(uint32_t In, uint32_t Out) {
-    EXPECT_EQ(Poller->InBytes.load(), In);
-    EXPECT_EQ(Poller->OutBytes.load(), Out);
+    const TCounterReading R = Poller->Counters();
+    EXPECT_EQ(R.In, In);
+    EXPECT_EQ(R.Out, Out);
+    EXPECT_EQ(R.Valid, In != 0 || Out != 0);
   }
   TSNMPAuthInfo Credentials = Auth(2);
   std::unique_ptr<TRouterComm> Poller;
@@ -100,8 +103,7 @@ TEST_F(SNMPAgentTest, SNMPv3ReadsWithEachSecurityLevel) {
   bool First = true;
   for (const char* S : Strings) {
     Credentials.SetConnectionString(S);
-    Poller->InBytes = 0;
-    Poller->OutBytes = 0;
+    Poller->SetCounters(0, 0);
     const int32_t Requests = Poll(SNMPRouter("wan0"));
     ExpectCounters(WanIn, WanOut);
     // The engine is learned by the first poll only.
@@ -153,7 +155,7 @@ TEST_F(SNMPAgentTest, ThreadPollsAtTheInterval) {
   Poller->Start();
   // The first pass can take seconds on a loaded machine.
   const auto WaitForCounters = [&](uint32_t In, uint32_t Out) {
-    WaitUntil([&] { return Poller->InBytes.load() == In && Poller->OutBytes.load() == Out; }, 30000);
+    WaitUntil([&] { return Poller->Counters().In == In && Poller->Counters().Out == Out; }, 30000);
     ExpectCounters(In, Out);
   };
   WaitForCounters(WanIn, WanOut);
@@ -202,28 +204,28 @@ TEST(RouterPollerUPnP, AdoptsAGatewaysNewKeyByItsFriendlyName) {
   Server.Set("/ctl", 200, Counters("4294967301", "9"));  // 2^32 + 5: cut to 5
   Gateway("uuid:old");
   Poller.Pass();
-  EXPECT_EQ(Poller.InBytes.load(), 5u);
-  EXPECT_EQ(Poller.OutBytes.load(), 9u);
+  EXPECT_EQ(Poller.Counters().In, 5u);
+  EXPECT_EQ(Poller.Counters().Out, 9u);
   EXPECT_EQ(Poller.LastFriendlyName, "Box");
 
   // Same gateway, new key: the first poll adopts it and leaves the counters, the next reads them.
   Gateway("uuid:new");
   Server.Set("/ctl", 200, Counters("50", "60"));
   Poller.Pass();
-  EXPECT_EQ(Poller.InBytes.load(), 5u);
+  EXPECT_EQ(Poller.Counters().In, 5u);
   // The setting changes and all settings are saved on the GUI thread.
   GuiCallQueue().SetGuiThread(std::this_thread::get_id());
   GuiCallQueue().Process();
   EXPECT_EQ(RouterInfo.UDN, "uuid:new");
   EXPECT_EQ(Saves, 1);
   Poller.Pass();
-  EXPECT_EQ(Poller.InBytes.load(), 50u);
-  EXPECT_EQ(Poller.OutBytes.load(), 60u);
+  EXPECT_EQ(Poller.Counters().In, 50u);
+  EXPECT_EQ(Poller.Counters().Out, 60u);
 
   // A counter that is no number fails the pass: 0/0. A gateway gone keeps the last values.
   Server.Set("/ctl", 200, Counters("lots", "60"));
   Poller.Pass();
-  EXPECT_EQ(Poller.InBytes.load(), 0u);
+  EXPECT_EQ(Poller.Counters().In, 0u);
   Server.Set("/ctl", 200, Counters("1", "2"));
   Poller.Pass();
   {
@@ -231,8 +233,8 @@ TEST(RouterPollerUPnP, AdoptsAGatewaysNewKeyByItsFriendlyName) {
     Table.Lists.clear();
   }
   Poller.Pass();
-  EXPECT_EQ(Poller.InBytes.load(), 1u);
-  EXPECT_EQ(Poller.OutBytes.load(), 2u);
+  EXPECT_EQ(Poller.Counters().In, 1u);
+  EXPECT_EQ(Poller.Counters().Out, 2u);
   GuiCallQueue().Process();
   EXPECT_EQ(Saves, 1);
   SetRouterSettingsSaver({});
@@ -261,20 +263,58 @@ TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
   TRouterInfo Router{true, StrToIPv4("10.0.0.1"), "eth3", {}};
   Poller.SetRouterInfo(Router, 1000);
   Poller.Pass();
-  EXPECT_EQ(Poller.InBytes.load(), 3000u);
-  EXPECT_EQ(Poller.OutBytes.load(), 1500u);
+  EXPECT_EQ(Poller.Counters().In, 3000u);
+  EXPECT_EQ(Poller.Counters().Out, 1500u);
   EXPECT_EQ(Agent.Sent.size(), 3u);  // the walk stops at the wanted row
 
   // No row of that name: the whole table is walked and the counters stay.
   Router.Intf = "eth";
   Poller.SetRouterInfo(Router, 1000);
   Poller.Pass();
-  EXPECT_EQ(Poller.InBytes.load(), 3000u);
+  EXPECT_EQ(Poller.Counters().In, 3000u);
   EXPECT_EQ(Agent.Sent.size(), 3u + 6u);
 
   std::vector<std::string> Names;
   Poller.GetRouterInterfaceNames(StrToIPv4("10.0.0.1"), Names);
   EXPECT_EQ(Names, (std::vector<std::string>{"eth1", "eth2", "eth3", "eth4", "eth5"}));
+}
+
+// Replies of 3k+1 bindings: each poll goes on from the last whole row, and the request ids of one
+// poll never repeat those of the last.
+TEST(RouterPollerGetBulk, CutRepliesGoOnFromTheLastWholeRow) {
+  TScriptedAgent Table;
+  Table.AddInterfaces(6);
+  TCuttingBulkAgent Agent(Table, 7);
+  TRouterCommOptions O;
+  O.SNMPPort = Agent.Port();
+  O.AuthInfo = [] {
+    TSNMPAuthInfo A;
+    A.Version = 2;
+    return A;
+  };
+  TRouterComm Poller(O);
+  Poller.Enabled = true;
+  const struct {
+    const char* Intf;
+    int32_t Learned;  // the MaxRepetitions the poll leaves
+    uint32_t In;      // 0: the counters stay
+  } Polls[] = {{"eth4", 4, 4000}, {"eth5", 5, 5000}, {"none", 7, 0}, {"eth6", 6, 6000}};
+  std::vector<int32_t> Seen;
+  for (const auto& P : Polls) {
+    SCOPED_TRACE(P.Intf);
+    MaxRepetitions = 25;
+    const TCounterReading Before = Poller.Counters();
+    Poller.SetRouterInfo({true, LoopbackAddress(), P.Intf, {}}, 1000);
+    Poller.Pass();
+    EXPECT_EQ(MaxRepetitions.load(), P.Learned);
+    EXPECT_EQ(Poller.Counters().In, P.In ? P.In : Before.In);
+    const std::vector<int32_t> Ids = Agent.RequestIds();
+    ASSERT_GT(Ids.size(), Seen.size());
+    for (size_t I = Seen.size(); I < Ids.size(); ++I)
+      for (int32_t Old : Seen) EXPECT_NE(Ids[I], Old);
+    Seen = Ids;
+  }
+  MaxRepetitions = 25;
 }
 
 TEST(RouterPollerSystemManager, AZeroIntervalStillRestsBetweenPasses) {

@@ -20,6 +20,8 @@
 namespace {
 
 using TPair = std::pair<uint64_t, uint64_t>;
+// A reading the fake reports as failed.
+constexpr TPair Failed{UINT64_MAX, UINT64_MAX};
 
 // One fake for every part around the tick; it records what the tick did.
 struct TFakeParts : ITickAdapters, IPendingTotals, ITickTray, ITickConsumers, ITickHost {
@@ -38,7 +40,8 @@ struct TFakeParts : ITickAdapters, IPendingTotals, ITickTray, ITickConsumers, IT
   TCounterReading ReadCounters(const TAdapterEntry&, bool JustMonitored) override {
     JustMonitoredReads += JustMonitored;
     if (!Readings.empty()) LastReading = Readings.front(), Readings.pop_front();
-    return {LastReading.first, LastReading.second};
+    if (LastReading == Failed) return {};
+    return {LastReading.first, LastReading.second, true};
   }
   // totals
   std::vector<TPair> Stored;
@@ -55,6 +58,8 @@ struct TFakeParts : ITickAdapters, IPendingTotals, ITickTray, ITickConsumers, IT
     ++Flushes;
   }
   THourStatus GetCurrentHourStatus() override { return hsOffPeakHour; }
+  std::vector<std::string> RowUsers;
+  void SetRowUser(const std::string& U) override { RowUsers.push_back(U); }
   // tray
   bool Visible = true;
   bool TrayRefuses = false;
@@ -160,8 +165,12 @@ TEST_F(SamplingTickTest, ReadingsBecomeSamples) {
   const std::vector<TReadingCase> Cases = {
       {"first tick records nothing", 1, false, {{100, 200}}, {}, {}},
       {"two readings make a sample", 1, false, {{100, 200}, {150, 260}}, {{50, 60}}, {{50, 60}}},
-      {"zero received counter", 1, false, {{0, 100}, {0, 200}}, {}, {}},
-      {"zero sent counter", 1, false, {{100, 0}, {200, 0}}, {}, {}},
+      // A counter that is still 0 is a reading: a link that has only received so far counts.
+      {"zero received counter", 1, false, {{0, 100}, {0, 200}}, {{0, 100}}, {{0, 100}}},
+      {"zero sent counter", 1, false, {{100, 0}, {200, 0}, {350, 0}}, {{100, 0}, {150, 0}}, {{100, 0}, {150, 0}}},
+      {"both still zero", 1, false, {{0, 0}, {0, 0}}, {{0, 0}}, {{0, 0}}},
+      // A failed read is none: no sample on either side of it, and no step back either.
+      {"failed read", 1, false, {{100, 100}, Failed, {300, 300}, {400, 400}}, {{100, 100}}, {{100, 100}}},
       {"32-bit wrap resets once", 1, false, {{Near32, 100}, {50, 200}, {150, 300}, {250, 400}}, {{100, 100}}, {{100, 100}}},
       {"factor 2 shows double, stores raw", 2, false, {{100, 100}, {150, 131}}, {{100, 62}}, {{50, 31}}},
       {"factor 0 records nothing", 0, false, {{100, 100}, {150, 130}}, {}, {}},

@@ -2,8 +2,13 @@
 // A scripted agent behind the system SNMP manager's seam, for the walks over it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <mutex>
+#include <thread>
 
+#include "common/Socket.h"
+#include "engine/SNMPMessage.h"
 #include "engine/SNMPQuery.h"
 
 namespace {
@@ -100,6 +105,65 @@ public:
     }
     Mib[Oid("1.3.6.1.2.1.3.1")] = Counter(0);
   }
+};
+
+// An SNMPv2c agent on a loopback port that answers GetBulk over the MIB of a TScriptedAgent and, as
+// agents may to fit their replies, sends at most MaxBindings bindings of each.
+class TCuttingBulkAgent {
+public:
+  explicit TCuttingBulkAgent(const TScriptedAgent& Mib, size_t MaxBindings)
+      : FMib(Mib.Mib), FMaxBindings(MaxBindings), FSocket(TSocket::skUdp) {
+    FSocket.Bind({LoopbackAddress(), 0});
+    FThread = std::thread([this] { Serve(); });
+  }
+  ~TCuttingBulkAgent() {
+    FStop = true;
+    FThread.join();
+  }
+  uint16_t Port() const { return FSocket.LocalAddress().Port; }
+  // The request ids in the order they came.
+  std::vector<int32_t> RequestIds() {
+    std::lock_guard G(FLock);
+    return FRequestIds;
+  }
+
+private:
+  void Serve() {
+    while (!FStop) {
+      std::string Datagram;
+      TSocketAddress From;
+      if (!FSocket.ReceiveFrom(Datagram, From, 50)) continue;
+      int32_t Version = 0;
+      std::string Community;
+      TSNMPPdu Q;
+      DecodeCommunityMessage(Datagram, Version, Community, Q);
+      {
+        std::lock_guard G(FLock);
+        FRequestIds.push_back(Q.RequestId);
+      }
+      TSNMPPdu R;
+      R.Type = SNMPResponse;
+      R.RequestId = Q.RequestId;
+      // Repetitions of the whole list, each binding moving on from its own last one.
+      TSNMPVarBindList Last = Q.VarBinds;
+      for (int32_t Rep = 0; Rep < Q.ErrorIndex && R.VarBinds.size() < FMaxBindings; ++Rep)
+        for (TSNMPVarBind& B : Last) {
+          const auto It = FMib.upper_bound(B.Name);
+          if (It == FMib.end()) break;
+          B = {It->first, It->second};
+          if (R.VarBinds.size() < FMaxBindings) R.VarBinds.push_back(B);
+        }
+      FSocket.SendTo(EncodeCommunityMessage(Version, Community, R), From);
+    }
+  }
+
+  const std::map<TSNMPOid, TSNMPValue> FMib;
+  const size_t FMaxBindings;
+  TSocket FSocket;
+  std::atomic<bool> FStop{false};
+  std::mutex FLock;
+  std::vector<int32_t> FRequestIds;
+  std::thread FThread;
 };
 
 }  // namespace

@@ -118,6 +118,33 @@ TEST_F(NetStatTree_, RatesComeFromTheCaptureTablesAndSumPerApplication) {
   EXPECT_EQ(Tcp.LockCount(), 0);
 }
 
+// Capture keys a UDP endpoint by the address a frame carries; a socket bound to every address
+// takes the rates of its port and family that no socket of a concrete address claims.
+TEST_F(NetStatTree_, AWildcardUdpSocketTakesTheRatesOfItsPortAndFamily) {
+  TFakeClock Clock;
+  TScopedClock UseClock{Clock};
+  TUdpConnectionTable Udp{0};
+  Tables.Rows[ntUdp4] = {UdpRow(10, "0.0.0.0", 5353), UdpRow(20, "10.0.0.7", 5353, "own.exe")};
+  Tables.Rows[ntUdp6] = {UdpRow(30, "::", 5353, "six.exe")};
+  const std::pair<const char*, uint64_t> Traffic[] = {
+      {"10.0.0.1", 100}, {"192.168.1.2", 50},  // the wildcard socket's
+      {"10.0.0.7", 7},                          // the concrete socket's own
+      {"2001:db8::1", 30},                      // the other family
+  };
+  for (int Second = 0; Second < 2; ++Second) {
+    for (const auto& [Address, Bytes] : Traffic)
+      AddConnectionTraffic(Udp, TUdpConnectionKey(StrToIPAddr(Address), NetPort(5353)), Bytes, 0);
+    AddConnectionTraffic(Udp, TUdpConnectionKey(V4("10.0.0.1"), NetPort(5354)), 1000, 0);  // another port
+    Udp.PurgeAndSample();
+  }
+  Refresh(false, nullptr, &Udp);
+  ASSERT_EQ(Shape(), (TShape{"10:app.exe[1]", "20:own.exe[1]", "30:six.exe[1]"}));
+  EXPECT_EQ(Tree.Apps[0]->Received, 150u);
+  EXPECT_EQ(Tree.Apps[1]->Received, 7u);
+  EXPECT_EQ(Tree.Apps[2]->Received, 30u);
+  EXPECT_EQ(Udp.LockCount(), 0);
+}
+
 TEST_F(NetStatTree_, NodesListParentsBeforeChildrenAndSkipCollapsedOnesUnlessAsked) {
   Tables.Rows[ntTcp4] = {TcpRow(10, "10.0.0.1", 5000, "10.0.0.2", 80, 5),
                          TcpRow(20, "10.0.0.1", 5001, "10.0.0.2", 80, 5, "b.exe")};

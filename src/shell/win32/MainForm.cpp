@@ -243,6 +243,7 @@ void TMainTrafnixForm::RunApplyStep(TApplyStep Step) {
       break;
     case asCurrentEntry:
       if (const TAdapterEntry* E = FAdapters->GetCurrentAdapter()) RouterPoller().Enabled = E->Kind == akRouter;
+      FTick.FollowCurrentEntry();
       StartCapture();
       break;
     case asGraphWindow:

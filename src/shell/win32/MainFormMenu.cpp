@@ -150,6 +150,8 @@ void TMainTrafnixForm::LanguageChanged() {
   FTick.ForceInfoUpdate = true;
   FTick.ForceHintUpdate = true;
   TranslateUI();
+  // The router's rows carry its name in the language of the moment.
+  FTick.FollowCurrentEntry();
 }
 
 void TMainTrafnixForm::OpenLanguageFile() {

@@ -198,6 +198,7 @@ void TMainTrafnixForm::RegisterSettingsTexts(TDialupPage& Dialup) {
 // The box follows through the list's rebuild notice.
 void TMainTrafnixForm::RefreshAdapters() {
   if (auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get())) Monitored->RefreshList();
+  FTick.FollowCurrentEntry();
 }
 
 void TMainTrafnixForm::FillInterfaceCombo() {

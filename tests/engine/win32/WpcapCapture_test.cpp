@@ -48,7 +48,7 @@ uint16_t EchoDatagrams(const std::string& Local, const std::string& Peer, uint16
 }
 
 // Polls until the two counters reach At least bytes each.
-bool WaitFor(const std::atomic<uint32_t>& In, const std::atomic<uint32_t>& Out, uint32_t AtLeast) {
+bool WaitFor(const std::atomic<uint64_t>& In, const std::atomic<uint64_t>& Out, uint64_t AtLeast) {
   for (int I = 0; I < 300; ++I) {
     if (In.load() >= AtLeast && Out.load() >= AtLeast) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -26,6 +26,7 @@ struct TCountingTotals : IPendingTotals {
   void AddTraffic(uint64_t I, uint64_t, uint32_t, bool) override { ++Added, In += I; }
   void FlushUsage() override { ++Flushes; }
   THourStatus GetCurrentHourStatus() override { return hsOnPeakHour; }
+  void SetRowUser(const std::string&) override {}
 };
 
 // The settings go to the table of a database of the test's own, which also keeps the usage.

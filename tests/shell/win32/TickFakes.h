@@ -11,6 +11,6 @@ struct TCountingAdapters : ITickAdapters {
   bool IsNetworkExcluded() override { return false; }
   TCounterReading ReadCounters(const TAdapterEntry&, bool) override {
     ++Reads;
-    return {1000u * Reads, 500u * Reads};
+    return {1000u * Reads, 500u * Reads, true};
   }
 };
