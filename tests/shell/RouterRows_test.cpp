@@ -37,6 +37,7 @@ struct TQuietWindows : ITickTray, ITickConsumers, ITickHost {
   void GraphAddSample(uint64_t, uint64_t) override {}
   void UpdateTrayGraphIcon() override {}
   void NotifySample(uint32_t, uint32_t) override {}
+  void RestartNotifyWindow() override {}
   bool IsGraphShown() override { return false; }
   void SetInfoPanelText(const std::string&) override {}
   void RunScheduledReports() override {}
