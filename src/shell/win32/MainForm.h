@@ -256,6 +256,7 @@ private:
   TTrayClicks FClicks{*this};
   HICON FCustomIcon = nullptr;  // owned until the tray icon takes it
   std::vector<int> FHotKeys;
+  bool FQuotaShown = false;
   TLanguageMenu FLanguageMenu;
   TDialupMenu FDialupMenu;
 };

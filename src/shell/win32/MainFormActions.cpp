@@ -39,6 +39,13 @@ void TMainTrafnixForm::ActionSpeedMeterExecute() { ShowSpeedMeter(); }
 void TMainTrafnixForm::ActionAboutExecute() { ShowAboutBox(); }
 
 void TMainTrafnixForm::ActionQuotaExecute() {
+  // Its modal loop still delivers hot keys and menu commands here: one quota window at a time.
+  if (FQuotaShown) return;
+  FQuotaShown = true;
+  struct TClear {
+    bool& Flag;
+    ~TClear() { Flag = false; }
+  } Clear{FQuotaShown};
   ShowQuotaForm(Handle());
   SaveSettings();
 }
