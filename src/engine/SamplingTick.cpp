@@ -1,6 +1,7 @@
 #include "engine/SamplingTick.h"
 
 #include "common/Exceptions.h"
+#include "common/ReentryGuard.h"
 #include "common/Language.h"
 #include "engine/PrivateMessages.h"
 #include "engine/SampleLog.h"
@@ -39,12 +40,8 @@ TSamplingTick::TSamplingTick(const TTickParts& Parts) : FParts(Parts) {
 }
 
 void TSamplingTick::TimerTimer() {
-  if (FInTick) return;
-  FInTick = true;
-  struct TLeave {
-    bool& Flag;
-    ~TLeave() { Flag = false; }
-  } Leave{FInTick};
+  const TReentryGuard Guard(FInTick);
+  if (!Guard.Entered()) return;
   try {
     Body();
   } catch (const Exception& E) {

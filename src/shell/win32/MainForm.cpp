@@ -62,6 +62,8 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
     FCaptureRetryTimer.SetEnabled(false);
     FLife.CaptureRetryTimer();
   };
+  if (auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get()))
+    Monitored->OnListRebuilt = [this] { ListRebuilt(); };
 }
 
 TMainTrafnixForm::~TMainTrafnixForm() {

@@ -246,6 +246,7 @@ private:
   // The monitored-connection list and the settings window's interface box.
   void RefreshAdapters();
   void FillInterfaceCombo();
+  void ListRebuilt();
   void SelectCurrentInterface();
   void StoreSelectedInterface();
   void UpdateInterfaceInfo();

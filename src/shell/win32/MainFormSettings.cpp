@@ -138,12 +138,6 @@ void TMainTrafnixForm::CreateSettingsPages() {
     if (Changed) Changed();
   };
   FSettingsPages = std::move(P);
-  // Every rebuild of the list (an address change, a new gateway, the router chosen) refills the box.
-  if (auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get()))
-    Monitored->OnListRebuilt = [this] {
-      FillInterfaceCombo();
-      SelectCurrentInterface();
-    };
   OnClickThroughChanged = [this](bool On) { FSettingsPages->cbEnableClickThrough.SetChecked(On); };
   RegisterSettingsTexts(Dialup);
   FillInterfaceCombo();
@@ -208,8 +202,15 @@ void TMainTrafnixForm::FillInterfaceCombo() {
   FSettingsPages->cmbInterfaces.SetItems(Names);
 }
 
+// Every rebuild of the list (an address change, a new gateway, the router chosen) refills the box and
+// renames the graph window, whether or not the settings window was ever shown.
+void TMainTrafnixForm::ListRebuilt() {
+  FillInterfaceCombo();
+  SelectCurrentInterface();
+}
+
 void TMainTrafnixForm::SelectCurrentInterface() {
-  if (!FSettingsPages) return;
+  if (!FSettingsPages) return UpdateGraphCaption();
   int Found = -1;
   if (const TAdapterList* L = AdapterListOf(FAdapters.get()))
     for (size_t I = 0; I < L->Count() && Found < 0; ++I)

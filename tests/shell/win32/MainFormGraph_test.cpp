@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/FakeIPHelper.h"
 #include "common/win32/Wide.h"
 #include "engine/ConfigStore.h"
 #include "engine/DiskDB.h"
+#include "engine/MonitoredConnections.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
 #include "shell/win32/MainForm.h"
@@ -62,6 +64,51 @@ std::vector<uint32_t> IconPixels(HICON Icon, int& Width, int& Height) {
 
 uint32_t Rgb(int32_t Color) {
   return 0xFF000000u | ((Color & 0xFF) << 16) | (Color & 0xFF00) | ((Color >> 16) & 0xFF);
+}
+
+// The system's address-change notice, which never comes under Wine: the list is rebuilt by hand.
+class TIdleWatch : public IAddressChangeWatch {
+public:
+  void Arm() override {}
+  bool IsArmed() const override { return false; }
+  bool Completed() override { return false; }
+  void Rearm() override {}
+};
+
+TIfRow2 Ethernet(uint32_t Index, const char* Description, const char* Guid) {
+  TIfRow2 R;
+  R.InterfaceIndex = Index;
+  R.Type = 6;
+  R.Flags = IfFlagHardwareInterface;
+  R.MediaType = 1;
+  R.OperStatus = 1;
+  R.Description = Description;
+  TryStringToGUID(Guid, R.InterfaceGuid);
+  return R;
+}
+
+TEST_F(MainFormGraphWin32, TheGraphCaptionFollowsEveryRebuildOfTheList) {
+  const char* const Guid = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
+  InterfaceGuid = Guid;
+  TFakeIPHelper Helper;
+  Helper.IfTable2 = {Ethernet(4, "Office LAN", Guid)};
+  auto Adapters = std::make_unique<TMonitoredConnections>(Helper, TOSVersion{6, 1}, std::make_unique<TIdleWatch>());
+  TMonitoredConnections& List = *Adapters;
+  auto* Main = Application().CreateForm<TMainTrafnixForm>(std::move(Adapters));
+  Main->CreateGraphForm();
+  List.Open();
+  Main->ApplySettings();
+  Main->UpdateGraphCaption();
+  EXPECT_EQ(WindowText(Main->GraphForm()->Handle()), "Trafnix (Office LAN)");
+  // The adapter goes away; the settings window was never opened.
+  Helper.IfTable2.clear();
+  List.RefreshList();
+  EXPECT_EQ(WindowText(Main->GraphForm()->Handle()), "Trafnix (Not Available)");
+  Helper.IfTable2 = {Ethernet(7, "Docking station", Guid)};
+  List.RefreshList();
+  EXPECT_EQ(WindowText(Main->GraphForm()->Handle()), "Trafnix (Docking station)");
+  Main->ShutdownAndExit();
+  Application().ProcessMessages();
 }
 
 TEST_F(MainFormGraphWin32, GraphWindowFollowsSettingsToggleAndExit) {
