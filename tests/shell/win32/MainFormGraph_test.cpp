@@ -75,23 +75,11 @@ public:
   void Rearm() override {}
 };
 
-TIfRow2 Ethernet(uint32_t Index, const char* Description, const char* Guid) {
-  TIfRow2 R;
-  R.InterfaceIndex = Index;
-  R.Type = 6;
-  R.Flags = IfFlagHardwareInterface;
-  R.MediaType = 1;
-  R.OperStatus = 1;
-  R.Description = Description;
-  TryStringToGUID(Guid, R.InterfaceGuid);
-  return R;
-}
-
 TEST_F(MainFormGraphWin32, TheGraphCaptionFollowsEveryRebuildOfTheList) {
   const char* const Guid = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
   InterfaceGuid = Guid;
   TFakeIPHelper Helper;
-  Helper.IfTable2 = {Ethernet(4, "Office LAN", Guid)};
+  Helper.IfTable2 = {FakeEthernetRow(4, Guid, 0, 0, "Office LAN")};
   auto Adapters = std::make_unique<TMonitoredConnections>(Helper, TOSVersion{6, 1}, std::make_unique<TIdleWatch>());
   TMonitoredConnections& List = *Adapters;
   auto* Main = Application().CreateForm<TMainTrafnixForm>(std::move(Adapters));
@@ -104,7 +92,7 @@ TEST_F(MainFormGraphWin32, TheGraphCaptionFollowsEveryRebuildOfTheList) {
   Helper.IfTable2.clear();
   List.RefreshList();
   EXPECT_EQ(WindowText(Main->GraphForm()->Handle()), "Trafnix (Not Available)");
-  Helper.IfTable2 = {Ethernet(7, "Docking station", Guid)};
+  Helper.IfTable2 = {FakeEthernetRow(7, Guid, 0, 0, "Docking station")};
   List.RefreshList();
   EXPECT_EQ(WindowText(Main->GraphForm()->Handle()), "Trafnix (Docking station)");
   Main->ShutdownAndExit();
