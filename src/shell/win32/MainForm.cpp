@@ -321,7 +321,11 @@ void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
   }
 }
 
-void TMainTrafnixForm::SaveSettings() { ::SaveConfig(csDefault, UserLanguage); }
+void TMainTrafnixForm::SaveSettings() {
+  // An open graph window has moved since its bounds were last taken (they are taken when it closes).
+  if (FGraphForm && FGraphForm->Shown()) FGraphForm->SaveBounds();
+  ::SaveConfig(csDefault, UserLanguage);
+}
 
 void TMainTrafnixForm::ShutdownAndExit() {
   Shutdown();

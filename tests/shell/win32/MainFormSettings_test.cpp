@@ -127,6 +127,24 @@ TEST_F(MainFormSettingsWin32, OkSavesTheChangesAndTheGridCancelDiscards) {
   EXPECT_FALSE(P.ButtonApply.Enabled());
 }
 
+TEST_F(MainFormSettingsWin32, ApplyAndOkStoreWhereTheOpenGraphWindowIs) {
+  Main->CreateGraphForm();
+  Main->ActionToggleGraphExecute();
+  ASSERT_TRUE(Main->GraphForm()->Shown());
+  Open();
+  TSettingsPages& P = *Main->SettingsPages();
+  for (const int Left : {123, 140}) {
+    SCOPED_TRACE(Left);
+    SetWindowPos(Main->GraphForm()->Handle(), nullptr, Left, 77, 301, 121, SWP_NOZORDER | SWP_NOACTIVATE);
+    Pick(P.cmbVolumeUnit, Left == 123 ? 1 : 2);
+    Click(Left == 123 ? P.ButtonApply : P.bbOk);
+    EXPECT_EQ(Stored("Graph", "Left"), std::to_string(Left));
+    EXPECT_EQ(Stored("Graph", "Top"), "77");
+    EXPECT_EQ(Stored("Graph", "Width"), "301");
+    EXPECT_EQ(Stored("Graph", "Height"), "121");
+  }
+}
+
 TEST_F(MainFormSettingsWin32, CtrlOOpensTheHiddenOptionsFromAnyControl) {
   Open();
   int Opened = 0;
