@@ -396,7 +396,7 @@ void TMainTrafnixForm::StartDialupLogger() {
 
 void TMainTrafnixForm::GetInfoText(int Kind, std::string& Title, std::string& Text) {
   TDiskDBInfoFigures Figures(DiskDB.get());
-  TNoDialupLines Dialup;
+  TRasDialupLines Dialup(*Ras);
   BuildInfoText(Kind, {Figures, Dialup, FTick.MeanIn.GetMean(), FTick.MeanOut.GetMean(),
                        AdapterDisplayName(FAdapters->GetCurrentAdapter())},
                 Title, Text);

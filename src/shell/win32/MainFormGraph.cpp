@@ -173,4 +173,8 @@ void TMainTrafnixForm::ApplyDisplayOptions() {
     }
   }
   // The settings window's dial-up page and peak-hours group, and its sample graph, follow it.
+  if (FSettingsPages) {
+    FSettingsPages->ShowFeatures(ShowDialupFeatures, ShowPeakHrFeatures);
+    FSettingsPages->ApplySampleGraphSettings();
+  }
 }

@@ -311,6 +311,22 @@ TEST_F(MainFormTrayWin32, AHeldUsageHotKeyOpensOneQuotaWindow) {
   EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
+TEST_F(MainFormTrayWin32, TheClickBalloonNamesTheDialupConnectionsWithTheirSpeed) {
+  TrayIconMode = 0;             // the current rate
+  TrayIconDoubleClickMode = 2;  // nothing on a double click: the click acts at once
+  StartMain();
+  Ras.Connect("Home").Stats.Bps = 56000;
+  auto Click = [&] {
+    for (UINT M : {WM_LBUTTONDOWN, WM_LBUTTONUP})
+      SendMessageW(Main->TrayIcon.Handle(), TTrayIcon::CallbackMessage, 0, M);
+    return Main->TrayIcon.BalloonHint;
+  };
+  EXPECT_EQ(Click().substr(0, 18), "Home 56.0 kbit\r\n\r\n");
+  ShowDialupSpeedInTooltip = false;  // the hidden option
+  EXPECT_EQ(Click().find("Home"), std::string::npos);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
 TEST_F(MainFormTrayWin32, TheLanguageMenuTranslatesAndABadFileKeepsTheLanguage) {
   Language().SetLanguage("English");  // as the program's entry does before the window exists
   StartMain();
