@@ -202,8 +202,8 @@ void TSettingsPages::CreateGraphPage() {
   udTransparent.SetIncrement(10);
   udTransparent.OnChanging = [this](bool&) { OptionChanged(); };
   edTransparent.OnChange = Changed;
-  cbGraphInTrayIcon.Create(P, Translate("Graph in tray icon"), 8, 80, 140);
-  cmbGraphIconType.Create(P, 150, 77, 100);
+  cbGraphInTrayIcon.Create(P, Translate("Graph in tray icon"), 8, 80, 122);
+  cmbGraphIconType.Create(P, 130, 77, 114);
   cmbGraphIconType.SetItems(Translated({"Histogram", "Thick bars", "Thin bars"}));
   cbFixedScale.Create(P, Translate("Fixed Y-axis scale"), 8, 108, 220);
   lblMaxRate.Create(P, Translate("Max rate"), 26, 134, 60, 17);
@@ -238,7 +238,8 @@ void TSettingsPages::CreateGraphPage() {
   for (TCheckBox* B : {&cbGraphStayOnTop, &cbGraphCaption, &cbGraphInTrayIcon, &cbLeftToRight, &cbMinuteTicks,
                        &cbEnableClickThrough, &cbDisplayAnimatedBars})
     B->OnClick = Changed;
-  for (TComboBox* B : {&cmbGraphIconType, &ComboBoxMaxRateUnit, &cmbUsageOnGraph}) B->OnChange = Changed;
+  for (TComboBox* B : {static_cast<TComboBox*>(&cmbGraphIconType), &ComboBoxMaxRateUnit, &cmbUsageOnGraph})
+    B->OnChange = Changed;
   leMaxRate.OnChange = Changed;
   rgUnit.OnClick = Changed;
   GraphTypeRadioGroup.OnClick = [this] { UpdateGraphSample(); };

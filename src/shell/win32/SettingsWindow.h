@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/SettingsMapping.h"
+#include "shell/win32/GraphIconStyle.h"
 #include "shell/win32/HourDisplayControl.h"
 #include "ui/win32/ColorBox.h"
 #include "ui/win32/Control.h"
@@ -194,7 +195,7 @@ public:
   TEdit edTransparent;
   TUpDown udTransparent;
   TCheckBox cbGraphInTrayIcon;
-  TComboBox cmbGraphIconType;
+  TGraphIconTypeBox cmbGraphIconType;
   TCheckBox cbFixedScale;
   TLabel lblMaxRate;
   TEdit leMaxRate;
