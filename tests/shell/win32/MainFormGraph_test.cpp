@@ -15,7 +15,9 @@
 #include "engine/MonitoredConnections.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
+#include "shell/win32/GraphIconStyle.h"
 #include "shell/win32/MainForm.h"
+#include "ui/HighDPI.h"
 #include "ui/win32/Application.h"
 #include "MainFormFixture.h"
 #include "TickFakes.h"
@@ -178,6 +180,34 @@ TEST_F(MainFormGraphWin32, TrayIconShowsThickBarsOfTheLastSample) {
   EXPECT_EQ(At(Right - 1, Bottom - 3 * (Segments / 2) - 1), Rgb(ColorBack));
   EXPECT_EQ(At(W / 2, 0), Rgb(ColorDataFrame));
   EXPECT_EQ(At(0, 0) >> 24, 0u);  // a transparent corner
+}
+
+// The pictures of the tray-icon style box, in the graph colours: a histogram over the back colour,
+// bars inside the frame; thick and thin bars differ.
+TEST(GraphIconStyle, EachStyleHasAPictureInTheGraphColours) {
+  ResetSettingsToDefaults();
+  ColorBack = 0xFFFFFF, ColorDataIn = 0x0000FF, ColorDataOut = 0x00A000, ColorDataBoth = 0xFF0000;
+  ColorDataFrame = 0x808080;
+  TDIBBitmap Pictures[3];
+  for (uint8_t Style : {giHistogram, giThickBars, giThinBars}) PaintGraphIconStyle(Pictures[Style], Style);
+  const TDIBBitmap& H = Pictures[giHistogram];
+  ASSERT_EQ(H.Width(), ScaleByDPI(16));
+  EXPECT_EQ(H.PixelColor(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(H.PixelColor(0, H.Height() - 1), 0xFF0000u);
+  auto Count = [](const TDIBBitmap& B, TColor C) {
+    int N = 0;
+    for (int Y = 0; Y < B.Height(); ++Y)
+      for (int X = 0; X < B.Width(); ++X) N += B.PixelColor(X, Y) == C;
+    return N;
+  };
+  EXPECT_GT(Count(H, 0x0000FF), 0);
+  for (uint8_t Style : {giThickBars, giThinBars}) {
+    SCOPED_TRACE(Style);
+    EXPECT_EQ(Pictures[Style].PixelColor(0, 0), 0x808080u);
+    EXPECT_GT(Count(Pictures[Style], 0x0000FF), Count(Pictures[Style], 0x00A000));  // received 3/4, sent 1/2
+  }
+  EXPECT_NE(Count(Pictures[giThickBars], 0x0000FF), Count(Pictures[giThinBars], 0x0000FF));
+  ResetSettingsToDefaults();
 }
 
 TEST_F(MainFormGraphWin32, TrayIconAsMiniGraphAndABackgroundPicture) {
