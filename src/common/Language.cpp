@@ -118,6 +118,11 @@ void TLanguage::LoadFromFile(const std::string& FileName) {
   Publish(std::make_shared<const TState>(TState{Table, Only.Name, &Only, true}));
 }
 
+void TLanguage::Restore(std::shared_ptr<const TState> Saved) {
+  std::lock_guard Lock(FWriteLock);
+  Publish(std::move(Saved));
+}
+
 TLanguage& Language() {
   static TLanguage Instance;
   return Instance;

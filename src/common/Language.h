@@ -38,8 +38,12 @@ public:
   // or does not hold exactly one section, raises and changes nothing.
   void LoadFromFile(const std::string& FileName);
 
-private:
+  // The languages and the choice as they are now, and putting them back (after a file of a test's own).
   struct TState;
+  std::shared_ptr<const TState> Saved() const { return State(); }
+  void Restore(std::shared_ptr<const TState> Saved);
+
+private:
   std::shared_ptr<const TState> State() const { return FState.load(std::memory_order_acquire); }
   void Publish(std::shared_ptr<const TState> S) { FState.store(std::move(S), std::memory_order_release); }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/Exceptions.h"
+#include "common/ReentryGuard.h"
 #include "common/Language.h"
 #include "engine/PrivateMessages.h"
 #include "engine/SampleLog.h"
@@ -45,12 +46,8 @@ TSamplingTick::TSamplingTick(const TTickParts& Parts) : FParts(Parts) {
 }
 
 void TSamplingTick::TimerTimer() {
-  if (FInTick) return;
-  FInTick = true;
-  struct TLeave {
-    bool& Flag;
-    ~TLeave() { Flag = false; }
-  } Leave{FInTick};
+  const TReentryGuard Guard(FInTick);
+  if (!Guard.Entered()) return;
   try {
     Body();
   } catch (const Exception& E) {

@@ -14,8 +14,11 @@ void LoadHourMap(TSQLiteDB& DB, TCustomHourDisplay& Grid) {
       const int WeekDay = DB.GetFieldAsInt(0), Hour = DB.GetFieldAsInt(1);
       const std::string Text = DB.GetFieldAsString(2);
       THourStatus Status = hsIgnoreHour;
-      Assert(Text.size() == 1 && HourStatusOfLetter(Text[0], Status), "Main", __LINE__);
-      Assert(WeekDay >= 0 && WeekDay <= 6, "Main", __LINE__);
+      // A row that a damaged or foreign table holds leaves its cell as it was, so the settings
+      // window still opens; the next save writes the cell's status over it.
+      if (Text.size() != 1 || !HourStatusOfLetter(Text[0], Status) || WeekDay < 0 || WeekDay > 6 || Hour < 0 ||
+          Hour >= TCustomHourDisplay::Hours)
+        continue;
       Grid.SetStatus(HourGridRowOfWeekDay(WeekDay), Hour, Status);
     }
   } catch (...) {

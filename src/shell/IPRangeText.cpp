@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <charconv>
 
 #include "common/Exceptions.h"
@@ -48,6 +49,25 @@ bool IsUsable(const TIPAddrPair& R) {
   return !(R.FHi < R.FLo);
 }
 
+// An IPv6 text is groups of up to four hex digits between colons, the last group optionally a dotted
+// quad; the address reader is lenient, and letters kept from a comment or a date would read as one.
+bool IsIPv6Text(std::string_view Text) {
+  size_t Start = 0;
+  while (true) {
+    const size_t Colon = Text.find(':', Start);
+    const std::string_view Group = Text.substr(Start, Colon == std::string_view::npos ? Colon : Colon - Start);
+    if (Colon == std::string_view::npos) {
+      if (Group.find('.') != std::string_view::npos)
+        return std::count(Group.begin(), Group.end(), '.') == 3 &&
+               std::all_of(Group.begin(), Group.end(), [](char C) { return C == '.' || (C >= '0' && C <= '9'); });
+    }
+    if (Group.size() > 4 || !std::all_of(Group.begin(), Group.end(), [](char C) { return std::isxdigit(uint8_t(C)); }))
+      return false;
+    if (Colon == std::string_view::npos) return true;
+    Start = Colon + 1;
+  }
+}
+
 std::vector<std::string_view> SplitLines(std::string_view Text) {
   std::vector<std::string_view> Lines;
   size_t Start = 0;
@@ -77,6 +97,9 @@ TRangeLine ParseIPRangeLine(std::string_view Line, TIPAddrPair& Range) {
   if (!Colon && Kept.find('.') == std::string::npos) return rlUnusable;
   if (Colon || Kept.find('/') == std::string::npos) {
     const size_t Dash = Kept.find('-');
+    for (const std::string_view Side : {std::string_view(Kept).substr(0, Dash),
+                                        Dash == std::string::npos ? std::string_view() : std::string_view(Kept).substr(Dash + 1)})
+      if (Side.find(':') != std::string_view::npos && !IsIPv6Text(Side)) return rlUnusable;
     if (Dash == std::string::npos) {
       Range.FLo = Range.FHi = StrToIPAddr(Kept);
     } else {

@@ -5,6 +5,7 @@
 #include "common/Exceptions.h"
 #include "common/Language.h"
 #include "common/Utf.h"
+#include "engine/RasLogger.h"
 #include "engine/Settings.h"
 #include "engine/SharedRoutines.h"
 #include "engine/UnitFormat.h"
@@ -32,6 +33,22 @@ std::string HourFilterSuffix(uint8_t Filter) {
     default: return {};
   }
 }
+
+}  // namespace
+
+std::vector<TDialupLine> TRasDialupLines::GetDialupLines() {
+  TRasItemList Connections;
+  TRasLogger::GetConnections(Connections, FRas);
+  std::vector<TDialupLine> Lines;
+  for (int I = 0; I < Connections.Count(); ++I) {
+    const TRasItem& C = Connections.GetItem(I);
+    TRasStatistics S;
+    Lines.push_back({C.EntryName, C.GetStatistics(FRas, S) ? std::optional<uint64_t>(S.Bps) : std::nullopt});
+  }
+  return Lines;
+}
+
+namespace {
 
 std::string DialupSpeedLines(IDialupLines& Dialup, const TUnitFormat& U) {
   std::string R;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/DiskDB.h"
+#include "engine/RasApi.h"
 
 enum TInfoKind : uint8_t {
   ikCurrentRate = 0,
@@ -54,10 +55,15 @@ public:
   virtual std::vector<TDialupLine> GetDialupLines() = 0;
 };
 
-// Until dial-up connections are enumerated there are none.
-class TNoDialupLines : public IDialupLines {
+// The active connections of the system's remote access service, each with the line speed of its
+// statistics.
+class TRasDialupLines : public IDialupLines {
 public:
-  std::vector<TDialupLine> GetDialupLines() override { return {}; }
+  explicit TRasDialupLines(const IRasApi& Ras) : FRas(Ras) {}
+  std::vector<TDialupLine> GetDialupLines() override;
+
+private:
+  const IRasApi& FRas;
 };
 
 struct TInfoSources {

@@ -2,7 +2,8 @@
 
 #include "common/Language.h"
 
-// A list is its items; "Name.Items" holds the items of a captioned group; lvReports holds column
+// A list is its items; "Name.Items" holds the items of a captioned group; "SampleGraphLabels" the
+// series labels of the graphs (set with their units); lvReports holds column
 // captions; cmbVolumeMult, ButtonNetworks, cbSendEmail and the file choosers are parts of a composed
 // text (" (1024)", "...", the recipient, the mask) that their window adds.
 const std::vector<TControlTexts>& SettingsWindowTexts() {
@@ -80,7 +81,7 @@ const std::vector<TControlTexts>& SettingsWindowTexts() {
       {"cbLogScale", {TranslatableText("Logarithmic scale")}},
       {"cbMinuteTicks", {TranslatableText("Minute ticks")}},
       {"cbFixedScale", {TranslatableText("Fixed Y-axis scale")}},
-      {"leMaxRate", {TranslatableText("Max rate")}},
+      {"lblMaxRate", {TranslatableText("Max rate")}},
       {"ComboBoxMaxRateUnit",
        {TranslatableText("bytes"), TranslatableText("KB"), TranslatableText("MB"), TranslatableText("bit"),
         TranslatableText("kbit"), TranslatableText("Mbit")}},

@@ -143,7 +143,7 @@ void TTrayClicks::ClickTimer() {
 }
 
 THotKey SplitShortCut(int Id, uint16_t ShortCut) {
-  THotKey K{Id, ShortCut, 0, static_cast<uint32_t>(ShortCut & 0xFF)};
+  THotKey K{Id, ShortCut, hkModNoRepeat, static_cast<uint32_t>(ShortCut & 0xFF)};
   if (ShortCut & 0x8000) K.Modifiers |= hkModAlt;
   if (ShortCut & 0x4000) K.Modifiers |= hkModControl;
   if (ShortCut & 0x2000) K.Modifiers |= hkModShift;

@@ -100,7 +100,8 @@ private:
 };
 
 // The modifiers of RegisterHotKey.
-enum : uint32_t { hkModAlt = 1, hkModControl = 2, hkModShift = 4 };
+// hkModNoRepeat: a held key sends one press, not one for every auto-repeat.
+enum : uint32_t { hkModAlt = 1, hkModControl = 2, hkModShift = 4, hkModNoRepeat = 0x4000 };
 
 // A stored shortcut: virtual key in the low byte, 0x2000 Shift, 0x4000 Ctrl, 0x8000 Alt.
 struct THotKey {

@@ -81,7 +81,7 @@ const std::vector<TNamedColor>& StandardAndExtendedColors() {
       {"Red", Rgb(0xFF0000)},        {"Lime", Rgb(0x00FF00)},   {"Yellow", Rgb(0xFFFF00)},
       {"Blue", Rgb(0x0000FF)},       {"Fuchsia", Rgb(0xFF00FF)}, {"Aqua", Rgb(0x00FFFF)},
       {"White", Rgb(0xFFFFFF)},      {"Money Green", Rgb(0xC0DCC0)}, {"Sky Blue", Rgb(0xA6CAF0)},
-      {"Cream", Rgb(0xFFFBF0)},      {"Medium Gray", Rgb(0xA4A0A0)},
+      {"Cream", Rgb(0xFFFBF0)},      {"Medium Gray", Rgb(0xA0A0A4)},
   };
   return Colors;
 }

@@ -29,7 +29,10 @@ std::vector<TGradientPart> GradientParts(TProgressDirection Direction, TBarColor
 }
 
 bool TCustomALProgressBar::SetPosition(uint64_t Value) {
-  if (Value == FPosition || Value > FMax || Value < FMin) return false;
+  // A value past an end shows a full or empty bar; ignoring it would freeze the bar at its last value.
+  if (Value > FMax) Value = FMax;
+  if (Value < FMin) Value = FMin;
+  if (Value == FPosition) return false;
   FPosition = Value;
   Invalidate();  // the bar image stays: only the split between filled and empty moves
   return true;

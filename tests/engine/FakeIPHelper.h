@@ -2,7 +2,9 @@
 // Adapter, interface and address tables and ARP answers that a test writes by hand.
 #include <algorithm>
 #include <map>
+#include <string>
 
+#include "common/Guid.h"
 #include "engine/IPHelper.h"
 
 class TFakeIPHelper : public IIPHelper {
@@ -66,3 +68,19 @@ public:
   std::vector<TInterfaceMapItem> InterfaceMap;
   std::vector<TIPAddrRow> IpAddrTable;
 };
+
+// A wired adapter that is up, as the newer interface table lists it ("eth" and its index unless named).
+inline TIfRow2 FakeEthernetRow(uint32_t Index, const char* Guid, uint64_t In = 0, uint64_t Out = 0,
+                               std::string Description = {}) {
+  TIfRow2 R;
+  R.InterfaceIndex = Index;
+  R.Type = 6;
+  R.Flags = IfFlagHardwareInterface;
+  R.MediaType = 1;
+  R.OperStatus = 1;
+  R.Description = Description.empty() ? "eth" + std::to_string(Index) : std::move(Description);
+  TryStringToGUID(Guid, R.InterfaceGuid);
+  R.InOctets = In;
+  R.OutOctets = Out;
+  return R;
+}

@@ -23,19 +23,7 @@ private:
   bool FBound;
 };
 
-TIfRow2 Ethernet(uint32_t Index, const char* Guid, uint64_t In, uint64_t Out) {
-  TIfRow2 R;
-  R.InterfaceIndex = Index;
-  R.Type = 6;
-  R.Flags = IfFlagHardwareInterface;
-  R.MediaType = 1;
-  R.OperStatus = 1;
-  R.Description = "eth" + std::to_string(Index);
-  TryStringToGUID(Guid, R.InterfaceGuid);
-  R.InOctets = In;
-  R.OutOctets = Out;
-  return R;
-}
+TIfRow2 Ethernet(uint32_t Index, const char* Guid, uint64_t In, uint64_t Out) { return FakeEthernetRow(Index, Guid, In, Out); }
 
 const char* const GuidA = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
 const char* const GuidB = "{11111111-2222-3333-4444-555555555555}";

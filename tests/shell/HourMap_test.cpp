@@ -90,17 +90,19 @@ TEST_F(HourMapTest, AFailingUpdateRollsTheWholeMapBack) {
   EXPECT_EQ(TableStatus(6, 23), "N");
 }
 
-TEST_F(HourMapTest, AMalformedStatusStopsTheLoadAfterTheRowsBeforeIt) {
+TEST_F(HourMapTest, AMalformedRowLeavesItsCellAndTheRestLoads) {
   Exec("DROP TABLE hour; CREATE TABLE hour (WEEK_DAY INTEGER, HOUR_DAY INTEGER, STATUS TEXT);"
-             "INSERT INTO hour VALUES (1, 0, 'I'), (1, 1, 'PN'), (1, 2, 'I')");
-  EXPECT_THROW(LoadHourMap(DB, Grid), EAssertionFailed);
+       "INSERT INTO hour VALUES (1, 0, 'I'), (1, 1, 'PN'), (1, 2, 'I'), (1, 3, 'X'), (1, 4, ''), (1, 24, 'P'),"
+       "(7, 0, 'P'), (-1, 0, 'P'), (1, 5, 'N')");
+  EXPECT_NO_THROW(LoadHourMap(DB, Grid));
   EXPECT_EQ(Grid.GetStatus(0, 0), hsIgnoreHour);
-  EXPECT_EQ(Grid.GetStatus(0, 2), 2 % 3);  // never reached: still the initial pattern
-  for (const char* Bad : {"(1, 0, 'X')", "(1, 24, 'P')", "(7, 0, 'P')", "(1, 0, '')"}) {
-    Exec(std::string("DELETE FROM hour; INSERT INTO hour VALUES ") + Bad);
-    EXPECT_THROW(LoadHourMap(DB, Grid), EAssertionFailed) << Bad;
-  }
-  EXPECT_EQ(DB.LockCount(), 0);  // the failed loads let the lock go
+  EXPECT_EQ(Grid.GetStatus(0, 1), 1 % 3);  // still the initial pattern
+  EXPECT_EQ(Grid.GetStatus(0, 2), hsIgnoreHour);
+  EXPECT_EQ(Grid.GetStatus(0, 3), 3 % 3);
+  EXPECT_EQ(Grid.GetStatus(0, 4), 4 % 3);
+  EXPECT_EQ(Grid.GetStatus(0, 5), hsOffPeakHour);
+  EXPECT_EQ(Grid.GetStatus(6, 0), (6 * 24) % 3);
+  EXPECT_EQ(DB.LockCount(), 0);
 }
 
 TEST_F(HourMapTest, TheStatusColoursComeFromAndGoToTheAdvancedSettings) {

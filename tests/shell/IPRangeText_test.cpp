@@ -32,6 +32,11 @@ TEST(IPRangeText, LinesReadAsRangesNetworksAndAddresses) {
       {"10.0.0.0/255.0.255.0", rlUnusable, nullptr},  // no mask at all
       {"255.255.255.255", rlUnusable, nullptr},
       {"hello", rlUnusable, nullptr},
+      // Letters of a text that is no address: "Dae:12Feb2024" would read as an IPv6 address.
+      {"Date: Mon, 12 Feb 2024", rlUnusable, nullptr},
+      {"fe80::1-fe80::12345", rlUnusable, nullptr},
+      {"::ffff:10.0.0", rlUnusable, nullptr},
+      {"fe80::1:10.0.0.1:2", rlUnusable, nullptr},  // a dotted quad only at the end
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Line);

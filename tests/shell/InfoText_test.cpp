@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "../engine/FakeRas.h"
 #include "common/Exceptions.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
@@ -40,13 +41,8 @@ protected:
   TFixedLocale Locale;
   TDiskDB DB{":memory:"};
   TDiskDBInfoFigures Figures{&DB};
-  TNoDialupLines Dialup;
-};
-
-class TFakeDialup : public IDialupLines {
-public:
-  std::vector<TDialupLine> GetDialupLines() override { return Lines; }
-  std::vector<TDialupLine> Lines;
+  TFakeRas NoConnections;
+  TRasDialupLines Dialup{NoConnections};
 };
 
 class TFailingFigures : public IInfoFigures {
@@ -122,8 +118,11 @@ TEST_F(InfoText, LoggedUserOnlyNamesTheUserInTheTitle) {
 
 // Readable connections come first with their line speed, then an empty line.
 TEST_F(InfoText, DialupLinesPrecedeTheInterfaceLine) {
-  TFakeDialup Lines;
-  Lines.Lines = {{"ISP One", 56000}, {"Unreadable", std::nullopt}, {"ISP Two", 2000000}};
+  TFakeRas Ras;
+  Ras.Connect("ISP One").Stats.Bps = 56000;
+  Ras.Connect("Unreadable").StatsFail = true;
+  Ras.Connect("ISP Two").Stats.Bps = 2000000;
+  TRasDialupLines Lines(Ras);
   TInfoSources Sources{Figures, Lines, 0, 0, "Modem"};
   std::string Title, Text;
   BuildInfoText(ikDialupDuration, Sources, Title, Text);

@@ -182,15 +182,15 @@ TEST(TrayClicks, AnUnknownClickModeRaisesWithoutRunningAnything) {
 
 TEST(HotKeys, ShortCutsSplitIntoModifiersAndKeyAndZeroIsNone) {
   const THotKey K = SplitShortCut(1, 0x4000 | 0x8000 | 'G');
-  EXPECT_EQ(K.Modifiers, uint32_t(hkModControl | hkModAlt));
+  EXPECT_EQ(K.Modifiers, uint32_t(hkModControl | hkModAlt | hkModNoRepeat));
   EXPECT_EQ(K.Key, uint32_t('G'));
-  EXPECT_EQ(SplitShortCut(0, 0x2000 | 0x70).Modifiers, uint32_t(hkModShift));
+  EXPECT_EQ(SplitShortCut(0, 0x2000 | 0x70).Modifiers, uint32_t(hkModShift | hkModNoRepeat));
 
   const auto Keys = HotKeysToRegister(0, 0x4000 | 'G', 0x2000 | 0x4000 | 'U');
   ASSERT_EQ(Keys.size(), 2u);
   EXPECT_EQ(Keys[0].Id, 1);
   EXPECT_EQ(Keys[1].Id, 2);
-  EXPECT_EQ(Keys[1].Modifiers, uint32_t(hkModShift | hkModControl));
+  EXPECT_EQ(Keys[1].Modifiers, uint32_t(hkModShift | hkModControl | hkModNoRepeat));
   EXPECT_TRUE(HotKeysToRegister(0, 0, 0).empty());
 
   EXPECT_EQ(HotKeyCommand(0, false), tcToggleClickThrough);

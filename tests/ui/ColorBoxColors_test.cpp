@@ -41,6 +41,9 @@ TEST(ColorBoxPalette, StandardAndExtendedColoursFollow) {
   ASSERT_EQ(S.size(), 20u);
   EXPECT_EQ(S[0].Color, clBlack);
   EXPECT_EQ(S[15].Color, clWhite);
+  // #A0A0A4: the colour value holds blue in its high byte.
+  EXPECT_EQ(S[19].Name, std::string("Medium Gray"));
+  EXPECT_EQ(S[19].Color, 0xA4A0A0u);
 }
 
 TEST(SwatchFrameColor, LightEntriesAreFramedDarkOnesNot) {

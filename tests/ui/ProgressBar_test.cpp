@@ -12,19 +12,22 @@ struct TCountingBar : TCustomALProgressBar {
 };
 }  // namespace
 
-TEST(ProgressBar, PositionOutsideTheRangeOrUnchangedIsIgnoredAndKeepsTheBarImage) {
+TEST(ProgressBar, PositionOutsideTheRangeIsClampedAndAnUnchangedOneIgnoredKeepingTheBarImage) {
   TCountingBar B;
   B.BarImageBuilt();
   EXPECT_TRUE(B.SetPosition(40));
   EXPECT_EQ(B.Repaints, 1);
   EXPECT_FALSE(B.BarImageStale());  // a position only moves the split
   EXPECT_FALSE(B.SetPosition(40));
-  EXPECT_FALSE(B.SetPosition(150));
+  // A rate above the scale fills the bar instead of leaving it where it was.
+  EXPECT_TRUE(B.SetPosition(150));
+  EXPECT_EQ(B.Position(), 100u);
+  EXPECT_FALSE(B.SetPosition(600));
   B.SetMin(10);
-  EXPECT_FALSE(B.SetPosition(5));
-  EXPECT_EQ(B.Position(), 40u);
+  EXPECT_TRUE(B.SetPosition(5));
+  EXPECT_EQ(B.Position(), 10u);
   EXPECT_TRUE(B.BarImageStale());  // a range change draws the image again
-  EXPECT_EQ(B.Repaints, 2);
+  EXPECT_EQ(B.Repaints, 4);
 }
 
 TEST(ProgressBar, FilledAndEmptyPartsByDirectionAndBorder) {

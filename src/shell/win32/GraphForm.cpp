@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "common/Barrier.h"
 #include "engine/Settings.h"
 #include "engine/SettingsLists.h"
 #include "platform/Screen.h"
@@ -284,8 +285,11 @@ void TGraphForm::PaintClient(TDIBBitmap& Target) {
 void TGraphForm::Paint() {
   PAINTSTRUCT PS;
   HDC DC = BeginPaint(Handle(), &PS);
-  PaintClient(FBuffer);
-  if (!FBuffer.Empty()) BitBlt(DC, 0, 0, FBuffer.Width(), FBuffer.Height(), FBuffer.DC(), 0, 0, SRCCOPY);
+  // A paint that raises still ends: else the region stays invalid and the error repeats.
+  RunGuarded([&] {
+    PaintClient(FBuffer);
+    if (!FBuffer.Empty()) BitBlt(DC, 0, 0, FBuffer.Width(), FBuffer.Height(), FBuffer.DC(), 0, 0, SRCCOPY);
+  });
   EndPaint(Handle(), &PS);
 }
 

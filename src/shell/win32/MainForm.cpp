@@ -62,6 +62,8 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
     FCaptureRetryTimer.SetEnabled(false);
     FLife.CaptureRetryTimer();
   };
+  if (auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get()))
+    Monitored->OnListRebuilt = [this] { ListRebuilt(); };
 }
 
 TMainTrafnixForm::~TMainTrafnixForm() {
@@ -322,7 +324,11 @@ void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
   }
 }
 
-void TMainTrafnixForm::SaveSettings() { ::SaveConfig(csDefault, UserLanguage); }
+void TMainTrafnixForm::SaveSettings() {
+  // An open graph window has moved since its bounds were last taken (they are taken when it closes).
+  if (FGraphForm && FGraphForm->Shown()) FGraphForm->SaveBounds();
+  ::SaveConfig(csDefault, UserLanguage);
+}
 
 void TMainTrafnixForm::ShutdownAndExit() {
   Shutdown();
@@ -393,7 +399,7 @@ void TMainTrafnixForm::StartDialupLogger() {
 
 void TMainTrafnixForm::GetInfoText(int Kind, std::string& Title, std::string& Text) {
   TDiskDBInfoFigures Figures(DiskDB.get());
-  TNoDialupLines Dialup;
+  TRasDialupLines Dialup(*Ras);
   BuildInfoText(Kind, {Figures, Dialup, FTick.MeanIn.GetMean(), FTick.MeanOut.GetMean(),
                        AdapterDisplayName(FAdapters->GetCurrentAdapter())},
                 Title, Text);

@@ -247,6 +247,7 @@ private:
   // The monitored-connection list and the settings window's interface box.
   void RefreshAdapters();
   void FillInterfaceCombo();
+  void ListRebuilt();
   void SelectCurrentInterface();
   void StoreSelectedInterface();
   void UpdateInterfaceInfo();
@@ -257,6 +258,7 @@ private:
   TTrayClicks FClicks{*this};
   HICON FCustomIcon = nullptr;  // owned until the tray icon takes it
   std::vector<int> FHotKeys;
+  bool FQuotaShown = false;
   TLanguageMenu FLanguageMenu;
   TDialupMenu FDialupMenu;
 };

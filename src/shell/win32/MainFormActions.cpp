@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "common/Language.h"
+#include "common/ReentryGuard.h"
 #include "common/win32/Wide.h"
 #include "engine/Settings.h"
 #include "engine/win32/ShellRoutines.h"
@@ -39,6 +40,9 @@ void TMainTrafnixForm::ActionSpeedMeterExecute() { ShowSpeedMeter(); }
 void TMainTrafnixForm::ActionAboutExecute() { ShowAboutBox(); }
 
 void TMainTrafnixForm::ActionQuotaExecute() {
+  // Its modal loop still delivers hot keys and menu commands here: one quota window at a time.
+  const TReentryGuard Guard(FQuotaShown);
+  if (!Guard.Entered()) return;
   ShowQuotaForm(Handle());
   SaveSettings();
 }

@@ -14,6 +14,7 @@
 #include "engine/Shared.h"
 #include "platform/win32/OSError.h"
 #include "shell/GraphSettings.h"
+#include "shell/win32/GraphIconStyle.h"
 #include "shell/win32/MainForm.h"
 #include "ui/win32/MessageBox.h"
 
@@ -120,9 +121,7 @@ void TMainTrafnixForm::UpdateTrayGraphIcon() {
   } else {
     const TTrayBars B = TrayBarsLayout(FIconWidth, FIconHeight, GraphIconType, LastDelta.Received, GetMaxInRate(),
                                        LastDelta.Sent, GetMaxOutRate());
-    C.FrameRect(All, static_cast<TColor>(ColorDataFrame));
-    for (const TRect& R : B.In) C.FillRect(R, static_cast<TColor>(ColorDataIn));
-    for (const TRect& R : B.Out) C.FillRect(R, static_cast<TColor>(ColorDataOut));
+    PaintTrayBars(C, All, B);
     Image.SetOpaqueAlpha();
     // The four corners let the taskbar show through.
     for (int Y : {0, FIconHeight - 1})
@@ -173,4 +172,8 @@ void TMainTrafnixForm::ApplyDisplayOptions() {
     }
   }
   // The settings window's dial-up page and peak-hours group, and its sample graph, follow it.
+  if (FSettingsPages) {
+    FSettingsPages->ShowFeatures(ShowDialupFeatures, ShowPeakHrFeatures);
+    FSettingsPages->ApplySampleGraphSettings();
+  }
 }

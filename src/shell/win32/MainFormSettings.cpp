@@ -9,6 +9,7 @@
 #include "engine/MonitoredConnections.h"
 #include "engine/RouterComm.h"
 #include "engine/Settings.h"
+#include "shell/GraphSettings.h"
 #include "shell/TranslateUI.h"
 #include "shell/TrayMenu.h"
 #include "shell/UpdateCheck.h"
@@ -138,20 +139,23 @@ void TMainTrafnixForm::CreateSettingsPages() {
     if (Changed) Changed();
   };
   FSettingsPages = std::move(P);
-  // Every rebuild of the list (an address change, a new gateway, the router chosen) refills the box.
-  if (auto* Monitored = dynamic_cast<TMonitoredConnections*>(FAdapters.get()))
-    Monitored->OnListRebuilt = [this] {
-      FillInterfaceCombo();
-      SelectCurrentInterface();
-    };
   OnClickThroughChanged = [this](bool On) { FSettingsPages->cbEnableClickThrough.SetChecked(On); };
   RegisterSettingsTexts(Dialup);
+  FSettingsPages->ShowFeatures(ShowDialupFeatures, ShowPeakHrFeatures);
   FillInterfaceCombo();
   // The exchange that start-up could not start: the box says why.
   if (SyncInstances && !SyncRunning && !SyncErrorText.empty()) FSettingsPages->cbSyncInstances.SetEnabled(false);
   FSettingsPages->SettingsToControls();
   FSettingsPages->pcPages.SetActivePageIndex(0);
 }
+
+namespace {
+// Edits, hot-key edits, choosers and pages hold values or other controls: their text is never a caption.
+bool IsCaption(TControl* C) {
+  return dynamic_cast<TLabel*>(C) || dynamic_cast<TButton*>(C) || dynamic_cast<TCheckable*>(C) ||
+         dynamic_cast<TGroupBox*>(C);
+}
+}  // namespace
 
 // The window's captions and lists follow the interface language.
 void TMainTrafnixForm::RegisterSettingsTexts(TDialupPage& Dialup) {
@@ -165,16 +169,32 @@ void TMainTrafnixForm::RegisterSettingsTexts(TDialupPage& Dialup) {
       UITexts.AddList("Settings." + Name, Texts,
                       {[Combo] { return Combo->ItemIndex(); }, [Combo](int I) { Combo->SetItemIndex(I); },
                        [Combo](const std::vector<std::string>& Items) { Combo->SetItems(Items); }});
-    } else if (Texts.size() == 1) {
+    } else if (Texts.size() == 1 && IsCaption(Control)) {
       UITexts.AddCaption("Settings." + Name, Texts[0], [Control](const std::string& T) { Control->SetText(T); });
     }
   }
-  TComboBox& Mult = Pages.cmbVolumeMult;
-  UITexts.AddList("Settings.cmbVolumeMult", {"Kibi (1024)", "Kilo (1000)"},
-                  {[&Mult] { return Mult.ItemIndex(); }, [&Mult](int I) { Mult.SetItemIndex(I); },
-                   [&Mult](const std::vector<std::string>& Items) { Mult.SetItems(Items); }});
-  UITexts.AddCaption("Settings.ButtonNetworks", "Networks...",
-                     [&Pages](const std::string& T) { Pages.ButtonNetworks.SetText(T); });
+  for (auto [Name, Group] : {std::pair{"rgUnit", &Pages.rgUnit}, std::pair{"GraphTypeRadioGroup", &Pages.GraphTypeRadioGroup}})
+    UITexts.AddList(std::string("Settings.") + Name + ".Items", SettingsWindowTextsOf(std::string(Name) + ".Items"),
+                    {[Group] { return Group->ItemIndex(); }, [Group](int I) { Group->SetItemIndex(I); },
+                     [Group](const std::vector<std::string>& Items) { Group->SetItems(Items); }});
+  UITexts.AddCaption("Settings.PanelGradColour", "Double-click to set colour",
+                     [&Pages](const std::string& T) { Pages.PanelGradColour.SetCaption(T); });
+  UITexts.AddStep("Settings.BackImageChooser",
+                  [&Pages] { Pages.BackImageChooser.SetFilter(Translate("Images") + " (*.bmp)", "*.bmp"); });
+  UITexts.AddStep("Settings.ComboBoxMonthStarts", [&Pages] { Pages.FillMonthDays(); });
+  // The rate units and the "D" and "U" of the sample graph and of the graph window.
+  UITexts.AddStep("Settings.HistogramUnits", [this] {
+    SetHistogramUnits(FSampleHistogram);
+    if (FGraphForm) SetHistogramUnits(FGraphForm->Histogram());
+    FSettingsPages->SampleGraphView.Invalidate();
+  });
+  UITexts.AddStep("Settings.cmbVolumeMult", [&Pages] {
+    const int Index = Pages.cmbVolumeMult.ItemIndex();
+    Pages.cmbVolumeMult.SetItems(VolumeMultTexts());
+    Pages.cmbVolumeMult.SetItemIndex(Index);
+  });
+  UITexts.AddComposed("Settings.ButtonNetworks", [] { return Translate("Networks") + "..."; },
+                      [&Pages](const std::string& T) { Pages.ButtonNetworks.SetText(T); });
   const std::vector<std::string> PageTexts = SettingsWindowTextsOf("Pages");
   for (size_t I = 0; I < PageTexts.size() && static_cast<int>(I) < Pages.pcPages.PageCount(); ++I)
     UITexts.AddCaption("Settings.Pages." + std::to_string(I), PageTexts[I],
@@ -209,8 +229,15 @@ void TMainTrafnixForm::FillInterfaceCombo() {
   FSettingsPages->cmbInterfaces.SetItems(Names);
 }
 
+// Every rebuild of the list (an address change, a new gateway, the router chosen) refills the box and
+// renames the graph window, whether or not the settings window was ever shown.
+void TMainTrafnixForm::ListRebuilt() {
+  FillInterfaceCombo();
+  SelectCurrentInterface();
+}
+
 void TMainTrafnixForm::SelectCurrentInterface() {
-  if (!FSettingsPages) return;
+  if (!FSettingsPages) return UpdateGraphCaption();
   int Found = -1;
   if (const TAdapterList* L = AdapterListOf(FAdapters.get()))
     for (size_t I = 0; I < L->Count() && Found < 0; ++I)

@@ -11,10 +11,10 @@
 #include "engine/RouterInfo.h"
 #include "engine/UPnPDiscovery.h"
 #include "shell/RouterSelection.h"
-#include "shell/win32/RouterAddressEdit.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/Frames.h"
+#include "ui/win32/IPEdit.h"
 
 // Where the dialog's lists come from; the defaults are the router poller, the process's discovery
 // and the adapters' default gateway.
@@ -39,7 +39,7 @@ public:
   TGroupBox gbRouterInfo;
   TRadioButton rbSNMP, rbUPnP;
   TLabel lblRouterIP, lblRouterIf, lbName, lbUPnPWANIf;
-  TRouterAddressEdit RouterIP;
+  TIPv4Edit RouterIP;
   TComboBox cmbRouterIf, cmbUPnPName, cmbUPnPWANIf;
   TModalControlFrame ModalControlFrame;
 

@@ -29,6 +29,8 @@ constexpr int PageCount = 7;
 
 }  // namespace
 
+std::vector<std::string> VolumeMultTexts() { return {Translate("Kibi") + " (1024)", Translate("Kilo") + " (1000)"}; }
+
 void TRadioGroup::Create(HWND Parent, const std::string& Caption, int X, int Y, int Width, int Height,
                          const std::vector<std::string>& Items, int Columns) {
   Box.Create(Parent, Caption, X, Y, Width, Height);
@@ -52,6 +54,10 @@ int TRadioGroup::ItemIndex() const {
 
 void TRadioGroup::SetItemIndex(int Index) {
   for (size_t I = 0; I < Buttons.size(); ++I) Buttons[I]->SetChecked(static_cast<int>(I) == Index);
+}
+
+void TRadioGroup::SetItems(const std::vector<std::string>& Items) {
+  for (size_t I = 0; I < Buttons.size() && I < Items.size(); ++I) Buttons[I]->SetText(Items[I]);
 }
 
 void THistogramView::Create(HWND Parent, int X, int Y, int Width, int Height) {
@@ -109,27 +115,28 @@ void TSettingsPages::CreateMainPage() {
   cbEnableAutorun.Create(P, Translate("Load on Windows startup"), 8, 8, 220);
   cbAutoCheck.Create(P, Translate("Check for updates automatically"), 8, 30, 220);
   cbEnableAutorun.OnClick = cbAutoCheck.OnClick = Changed;
-  lblGraphHotKey.Create(P, Translate("Graph hotkey"), 240, 10, 90, 17);
+  lblGraphHotkey.Create(P, Translate("Graph hotkey"), 240, 10, 90, 17);
   GraphHotKey.Create(P, 335, 7, 130);
   lblUsageHotkey.Create(P, Translate("Usage hotkey"), 240, 34, 90, 17);
   UsageHotkey.Create(P, 335, 31, 130);
-  lblVolumeUnit.Create(P, Translate("Volume unit"), 8, 64, 100, 17);
+  lblVolUnit.Create(P, Translate("Volume unit"), 8, 64, 100, 17);
   cmbVolumeUnit.Create(P, 110, 60, 118);
   cmbVolumeUnit.SetItems(Translated({"Automatic", "Terabyte", "Gigabyte", "Megabyte", "Kilobyte", "Byte"}));
-  lblVolumeMult.Create(P, Translate("Multiplier"), 240, 64, 90, 17);
+  lblVolMult.Create(P, Translate("Multiplier"), 240, 64, 90, 17);
   cmbVolumeMult.Create(P, 335, 60, 130);
-  cmbVolumeMult.SetItems(Translated({"Kibi (1024)", "Kilo (1000)"}));
-  lblTrayClick.Create(P, Translate("On tray icon click display"), 8, 96, 200, 17);
-  TrayIconClickActionComboBox.Create(P, 225, 92, 240);
+  cmbVolumeMult.SetItems(VolumeMultTexts());
+  GroupTrayIconAction.Create(P, Translate("Tray icon information"), 8, 84, 460, 94);
+  LabelTrayIconActionClick.Create(P, Translate("On tray icon click display"), 18, 106, 200, 17);
+  TrayIconClickActionComboBox.Create(P, 225, 102, 233);
   TrayIconClickActionComboBox.SetItems(Translated({"Current transfer rate", "Session traffic", "Daily traffic",
                                                    "Weekly traffic", "Monthly traffic", "Dial-up duration",
                                                    "Usage Report", "Usage graph", "My Quota"}));
-  lblTrayHover.Create(P, Translate("On tray icon hover display"), 8, 124, 200, 17);
-  TrayIconHoverActionComboBox.Create(P, 225, 120, 240);
+  LabelTrayIconActionHover.Create(P, Translate("On tray icon hover display"), 18, 130, 200, 17);
+  TrayIconHoverActionComboBox.Create(P, 225, 126, 233);
   TrayIconHoverActionComboBox.SetItems(Translated({"Current transfer rate", "Session traffic", "Daily traffic",
                                                    "Weekly traffic", "Monthly traffic", "Dial-up duration", "Version"}));
-  lblTrayDoubleClick.Create(P, Translate("On tray icon double-click display"), 8, 152, 210, 17);
-  TrayIconDoubleClickActionComboBox.Create(P, 225, 148, 240);
+  LabelTrayIconActionDoubleClick.Create(P, Translate("On tray icon double-click display"), 18, 154, 205, 17);
+  TrayIconDoubleClickActionComboBox.Create(P, 225, 150, 233);
   TrayIconDoubleClickActionComboBox.SetItems(Translated({"Usage Report", "Usage graph", "Netstat", "Nothing"}));
   for (TComboBox* B : {&cmbVolumeUnit, &cmbVolumeMult, &TrayIconClickActionComboBox, &TrayIconHoverActionComboBox,
                        &TrayIconDoubleClickActionComboBox})
@@ -150,7 +157,7 @@ void TSettingsPages::CreateMainPage() {
   lblMonitorRouter.OnClick = [this] {
     if (OnMonitorRouter) OnMonitorRouter();
   };
-  ButtonNetworks.Create(P, Translate("Networks..."), 373, 268, 85);
+  ButtonNetworks.Create(P, Translate("Networks") + "...", 373, 268, 85);
   ButtonNetworks.OnClick = [this] {
     if (OnNetworks) OnNetworks();
   };
@@ -172,9 +179,11 @@ void TSettingsPages::CreateMainPage() {
   Name("gbInterfaces", gbInterfaces), Name("cmbInterfaces", cmbInterfaces), Name("lblIfInfo", lblIfInfo);
   Name("lblMonitorRouter", lblMonitorRouter), Name("ButtonNetworks", ButtonNetworks);
   Name("SetupLANButton", SetupLANButton), Name("cbIgnoreLAN", cbIgnoreLAN);
-  Name("lblGraphHotKey", lblGraphHotKey), Name("lblUsageHotkey", lblUsageHotkey);
-  Name("lblVolumeUnit", lblVolumeUnit), Name("lblVolumeMult", lblVolumeMult), Name("lblTrayClick", lblTrayClick);
-  Name("lblTrayHover", lblTrayHover), Name("lblTrayDoubleClick", lblTrayDoubleClick);
+  Name("lblGraphHotkey", lblGraphHotkey), Name("lblUsageHotkey", lblUsageHotkey);
+  Name("lblVolUnit", lblVolUnit), Name("lblVolMult", lblVolMult), Name("GroupTrayIconAction", GroupTrayIconAction);
+  Name("LabelTrayIconActionClick", LabelTrayIconActionClick);
+  Name("LabelTrayIconActionHover", LabelTrayIconActionHover);
+  Name("LabelTrayIconActionDoubleClick", LabelTrayIconActionDoubleClick);
 }
 
 void TSettingsPages::CreateGraphPage() {
@@ -193,8 +202,8 @@ void TSettingsPages::CreateGraphPage() {
   udTransparent.SetIncrement(10);
   udTransparent.OnChanging = [this](bool&) { OptionChanged(); };
   edTransparent.OnChange = Changed;
-  cbGraphInTrayIcon.Create(P, Translate("Graph in tray icon"), 8, 80, 140);
-  cmbGraphIconType.Create(P, 150, 77, 100);
+  cbGraphInTrayIcon.Create(P, Translate("Graph in tray icon"), 8, 80, 122);
+  cmbGraphIconType.Create(P, 130, 77, 114);
   cmbGraphIconType.SetItems(Translated({"Histogram", "Thick bars", "Thin bars"}));
   cbFixedScale.Create(P, Translate("Fixed Y-axis scale"), 8, 108, 220);
   lblMaxRate.Create(P, Translate("Max rate"), 26, 134, 60, 17);
@@ -229,7 +238,8 @@ void TSettingsPages::CreateGraphPage() {
   for (TCheckBox* B : {&cbGraphStayOnTop, &cbGraphCaption, &cbGraphInTrayIcon, &cbLeftToRight, &cbMinuteTicks,
                        &cbEnableClickThrough, &cbDisplayAnimatedBars})
     B->OnClick = Changed;
-  for (TComboBox* B : {&cmbGraphIconType, &ComboBoxMaxRateUnit, &cmbUsageOnGraph}) B->OnChange = Changed;
+  for (TComboBox* B : {static_cast<TComboBox*>(&cmbGraphIconType), &ComboBoxMaxRateUnit, &cmbUsageOnGraph})
+    B->OnChange = Changed;
   leMaxRate.OnChange = Changed;
   rgUnit.OnClick = Changed;
   GraphTypeRadioGroup.OnClick = [this] { UpdateGraphSample(); };
@@ -259,15 +269,19 @@ void TSettingsPages::CreateColoursPage() {
   const char* Captions[6] = {"Background", "Data in", "Data out", "Data both", "Text", "Frame"};
   const char* Names[6] = {"GraphBackColor", "GraphDataInColor", "GraphDataOutColor", "GraphDataBothColor",
                           "GraphTextColor", "GraphFrameColor"};
+  const char* LabelNames[6] = {"lblBgGraphColor",       "lblDataGraphColorIn", "lblDataGraphColorOut",
+                               "lblDataGraphColorBoth", "lblDataGraphText",    "lblDataGraphFrame"};
   const auto Boxes = ColorBoxes();
+  gbColors.Create(P, Translate("Colours"), 8, 4, 222, 180);
   for (int I = 0; I < 6; ++I) {
-    ColorLabels[I].Create(P, Translate(Captions[I]), 8, 12 + I * 30, 80, 17);
-    Boxes[I]->Create(P, 90, 8 + I * 30, 130);
+    ColorLabels[I].Create(P, Translate(Captions[I]), 18, 26 + I * 26, 72, 17);
+    Boxes[I]->Create(P, 92, 22 + I * 26, 128);
     Boxes[I]->OnChange = [this] { UpdateGraphSample(); };
     Name(Names[I], *Boxes[I]);
-    Name(std::string("lbl") + Names[I], ColorLabels[I]);
+    Name(LabelNames[I], ColorLabels[I]);
   }
-  gbExtra.Create(P, Translate("Extra stuff"), 236, 4, 232, 150);
+  Name("gbColors", gbColors);
+  ExtraStuffGroupBox.Create(P, Translate("Extra stuff"), 236, 4, 232, 150);
   cbEnableGradient.Create(P, Translate("&Gradient background"), 246, 24, 210);
   cbEnableGradient.OnClick = [this] { UpdateGraphSample(); };
   PanelGradColour.Create(P, 246, 46, 212, 26);
@@ -287,7 +301,7 @@ void TSettingsPages::CreateColoursPage() {
   gbSampleGraph.Create(P, Translate("Sample graph"), 8, 190, 460, 150);
   SampleGraphView.Create(P, 18, 210, 440, 120);
   FSample.SetClientSize(ScaleByDPI(440), ScaleByDPI(120));
-  Name("gbExtra", gbExtra), Name("cbEnableGradient", cbEnableGradient), Name("cbBackgroundImage", cbBackgroundImage);
+  Name("ExtraStuffGroupBox", ExtraStuffGroupBox), Name("cbEnableGradient", cbEnableGradient), Name("cbBackgroundImage", cbBackgroundImage);
   Name("BackImageChooser", BackImageChooser), Name("gbSampleGraph", gbSampleGraph);
 }
 
@@ -296,12 +310,13 @@ void TSettingsPages::CreateAdvancedPage() {
   GroupBoxHours.Create(P, Translate("Hours in 24-hr format"), 8, 4, 460, 240);
   HourDisplay.Create(P, {ScaleByDPI(16), ScaleByDPI(22), ScaleByDPI(460), ScaleByDPI(236)});
   HourDisplay.OnChange = [this] { OptionChanged(); };
-  lblWeekStarts.Create(P, Translate("Week starts on"), 8, 258, 110, 17);
-  ComboBoxWeekStarts.Create(P, 120, 254, 120);
+  GroupBoxWeekMonth.Create(P, Translate("Beginning of week && month"), 8, 250, 236, 90);
+  lblWeekStart.Create(P, Translate("Week starts on"), 18, 274, 100, 17);
+  ComboBoxWeekStarts.Create(P, 120, 270, 114);
   const auto Days = Locale().Formats()->LongDayNames;  // Sunday first
   ComboBoxWeekStarts.SetItems({Days[1], Days[2], Days[3], Days[4], Days[5], Days[6], Days[0]});
-  lblMonthStarts.Create(P, Translate("Month starts on"), 8, 288, 110, 17);
-  ComboBoxMonthStarts.Create(P, 120, 284, 120, 300);
+  lblMonthStart.Create(P, Translate("Month starts on"), 18, 306, 100, 17);
+  ComboBoxMonthStarts.Create(P, 120, 302, 114, 300);
   FillMonthDays();
   ComboBoxWeekStarts.OnChange = ComboBoxMonthStarts.OnChange = [this] { OptionChanged(); };
   GroupBoxSync.Create(P, Translate("Synchronisation"), 252, 250, 216, 90);
@@ -310,7 +325,8 @@ void TSettingsPages::CreateAdvancedPage() {
   SetWindowLongPtrW(cbSyncInstances.Handle(), GWL_STYLE,
                     GetWindowLongPtrW(cbSyncInstances.Handle(), GWL_STYLE) | BS_MULTILINE | BS_TOP);
   cbSyncInstances.OnClick = [this] { cbSyncInstancesClick(); };
-  Name("GroupBoxHours", GroupBoxHours), Name("lblWeekStarts", lblWeekStarts), Name("lblMonthStarts", lblMonthStarts);
+  Name("GroupBoxHours", GroupBoxHours), Name("GroupBoxWeekMonth", GroupBoxWeekMonth);
+  Name("lblWeekStart", lblWeekStart), Name("lblMonthStart", lblMonthStart);
   Name("ComboBoxWeekStarts", ComboBoxWeekStarts), Name("ComboBoxMonthStarts", ComboBoxMonthStarts);
   Name("GroupBoxSync", GroupBoxSync), Name("cbSyncInstances", cbSyncInstances);
 }
@@ -614,6 +630,13 @@ void TSettingsPages::cbSyncInstancesClick() {
     case scStartFailed: SyncFailed(SyncErrorText); break;
     case scOnlyBox: break;
   }
+}
+
+void TSettingsPages::ShowFeatures(bool DialUp, bool PeakHours) {
+  for (int I = 0; I < pcPages.PageCount(); ++I)
+    if (&pcPages.Page(I) == tsDialUp) pcPages.SetPageVisible(I, DialUp);
+  GroupBoxHours.SetVisible(PeakHours);
+  ShowWindow(HourDisplay.Handle(), PeakHours ? SW_SHOWNA : SW_HIDE);
 }
 
 void TSettingsPages::SyncFailed(const std::string& Reason) {

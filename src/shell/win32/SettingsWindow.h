@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/SettingsMapping.h"
+#include "shell/win32/GraphIconStyle.h"
 #include "shell/win32/HourDisplayControl.h"
 #include "ui/win32/ColorBox.h"
 #include "ui/win32/Control.h"
@@ -51,6 +52,9 @@ public:
   T Page;
 };
 
+// The multiplier box's items: the translated prefix and the factor.
+std::vector<std::string> VolumeMultTexts();
+
 enum THostedPage : uint8_t { hpNotifications, hpDialUp, hpReports, hpCount };
 
 // Two or more radio buttons in a group box, as one choice.
@@ -61,6 +65,8 @@ public:
   int ItemIndex() const;
   // -1 clears the choice.
   void SetItemIndex(int Index);
+  // New texts for the buttons, position by position.
+  void SetItems(const std::vector<std::string>& Items);
   std::function<void()> OnClick;
   TGroupBox Box;
   std::vector<std::unique_ptr<TRadioButton>> Buttons;
@@ -126,6 +132,8 @@ public:
   void ApplySampleGraphSettings();
   // The LAN exchange did not start: the box is disabled and says why.
   void SyncFailed(const std::string& Reason);
+  // The hidden options that leave out the dial-up page and the peak-hour group.
+  void ShowFeatures(bool DialUp, bool PeakHours);
 
   // Hooks the main window connects; an unset hook does nothing (or answers false).
   std::function<bool()> IsAutorunEnabled;
@@ -168,11 +176,12 @@ public:
 
   // Main page.
   TCheckBox cbEnableAutorun, cbAutoCheck;
-  TLabel lblGraphHotKey, lblUsageHotkey;
+  TLabel lblGraphHotkey, lblUsageHotkey;
   THotKeyEdit GraphHotKey, UsageHotkey;
-  TLabel lblVolumeUnit, lblVolumeMult;
+  TLabel lblVolUnit, lblVolMult;
   TComboBox cmbVolumeUnit, cmbVolumeMult;
-  TLabel lblTrayClick, lblTrayHover, lblTrayDoubleClick;
+  TGroupBox GroupTrayIconAction;
+  TLabel LabelTrayIconActionClick, LabelTrayIconActionHover, LabelTrayIconActionDoubleClick;
   TComboBox TrayIconClickActionComboBox, TrayIconHoverActionComboBox, TrayIconDoubleClickActionComboBox;
   TGroupBox gbInterfaces;
   TComboBox cmbInterfaces;
@@ -186,7 +195,7 @@ public:
   TEdit edTransparent;
   TUpDown udTransparent;
   TCheckBox cbGraphInTrayIcon;
-  TComboBox cmbGraphIconType;
+  TGraphIconTypeBox cmbGraphIconType;
   TCheckBox cbFixedScale;
   TLabel lblMaxRate;
   TEdit leMaxRate;
@@ -202,9 +211,12 @@ public:
   TCheckBox cbDisplayAnimatedBars;
 
   // Graph Colours page.
+  TGroupBox gbColors;
+  // lblBgGraphColor, lblDataGraphColorIn, lblDataGraphColorOut, lblDataGraphColorBoth, lblDataGraphText,
+  // lblDataGraphFrame: the labels of the colour boxes below, in their order.
   std::array<TLabel, 6> ColorLabels;
   TColorBox GraphBackColor, GraphDataInColor, GraphDataOutColor, GraphDataBothColor, GraphTextColor, GraphFrameColor;
-  TGroupBox gbExtra;
+  TGroupBox ExtraStuffGroupBox;
   TCheckBox cbEnableGradient;
   TColorPanel PanelGradColour;
   TCheckBox cbBackgroundImage;
@@ -215,7 +227,8 @@ public:
   // Advanced page.
   TGroupBox GroupBoxHours;
   THourDisplay HourDisplay;
-  TLabel lblWeekStarts, lblMonthStarts;
+  TGroupBox GroupBoxWeekMonth;
+  TLabel lblWeekStart, lblMonthStart;
   TComboBox ComboBoxWeekStarts, ComboBoxMonthStarts;
   TGroupBox GroupBoxSync;
   TCheckBox cbSyncInstances;

@@ -31,6 +31,8 @@ void TApplication::Initialize() {
   INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES};
   InitCommonControlsEx(&Controls);
   UtilWindow();
+  // A start after an earlier run ended (the tests start one per case): modal loops run again.
+  FTerminated = false;
   SetExceptionHandler([this](std::exception_ptr E) { HandleException(E); });
 }
 

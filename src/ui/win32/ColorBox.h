@@ -34,6 +34,7 @@ public:
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
   void SetCaption(const std::string& Value);
+  const std::string& Caption() const { return FCaption; }
   std::function<void()> OnDblClick;
   void PaintTo(TCanvas& Target) override;
 

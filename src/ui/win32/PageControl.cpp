@@ -21,12 +21,32 @@ void TPageControl::Create(HWND Parent, int X, int Y, int Width, int Height) {
   FPageHeight = MulDivRound(R.bottom - R.top, 96, ScreenPixelsPerInch());
 }
 
-TPanel& TPageControl::AddPage(const std::string& Caption) {
-  const std::wstring W = ToWide(Caption);
+int TPageControl::TabOf(int Page) const {
+  if (Page < 0 || Page >= static_cast<int>(FVisible.size()) || !FVisible[Page]) return -1;
+  int Tab = 0;
+  for (int I = 0; I < Page; ++I) Tab += FVisible[I];
+  return Tab;
+}
+
+int TPageControl::PageOfTab(int Tab) const {
+  if (Tab < 0) return -1;
+  for (int I = 0; I < static_cast<int>(FVisible.size()); ++I)
+    if (FVisible[I] && Tab-- == 0) return I;
+  return -1;
+}
+
+void TPageControl::InsertTab(int Page) {
+  const std::wstring W = ToWide(FCaptions[Page]);
   TCITEMW Item{};
   Item.mask = TCIF_TEXT;
   Item.pszText = const_cast<wchar_t*>(W.c_str());
-  SendMessageW(Handle(), TCM_INSERTITEMW, FPages.size(), reinterpret_cast<LPARAM>(&Item));
+  SendMessageW(Handle(), TCM_INSERTITEMW, TabOf(Page), reinterpret_cast<LPARAM>(&Item));
+}
+
+TPanel& TPageControl::AddPage(const std::string& Caption) {
+  FCaptions.push_back(Caption);
+  FVisible.push_back(true);
+  InsertTab(static_cast<int>(FCaptions.size()) - 1);
   auto Page = std::make_unique<TPanel>();
   Page->Create(FParent, 0, 0, 0, 0);
   MoveWindow(Page->Handle(), FPageRect.left, FPageRect.top, FPageRect.right - FPageRect.left,
@@ -38,23 +58,43 @@ TPanel& TPageControl::AddPage(const std::string& Caption) {
 }
 
 void TPageControl::SetPageCaption(int Index, const std::string& Caption) {
+  FCaptions.at(Index) = Caption;
+  const int Tab = TabOf(Index);
+  if (Tab < 0) return;
   const std::wstring W = ToWide(Caption);
   TCITEMW Item{};
   Item.mask = TCIF_TEXT;
   Item.pszText = const_cast<wchar_t*>(W.c_str());
-  SendMessageW(Handle(), TCM_SETITEMW, Index, reinterpret_cast<LPARAM>(&Item));
+  SendMessageW(Handle(), TCM_SETITEMW, Tab, reinterpret_cast<LPARAM>(&Item));
 }
 
-int TPageControl::ActivePageIndex() const { return static_cast<int>(SendMessageW(Handle(), TCM_GETCURSEL, 0, 0)); }
+void TPageControl::SetPageVisible(int Index, bool Visible) {
+  if (FVisible.at(Index) == Visible) return;
+  const int Active = ActivePageIndex();
+  if (Visible) {
+    FVisible[Index] = true;
+    InsertTab(Index);
+  } else {
+    SendMessageW(Handle(), TCM_DELETEITEM, TabOf(Index), 0);
+    FVisible[Index] = false;
+  }
+  SendMessageW(Handle(), TCM_SETCURSEL, Active == Index ? -1 : TabOf(Active), 0);
+  ShowActivePage();
+}
+
+int TPageControl::ActivePageIndex() const {
+  return PageOfTab(static_cast<int>(SendMessageW(Handle(), TCM_GETCURSEL, 0, 0)));
+}
 
 void TPageControl::SetActivePageIndex(int Index) {
-  SendMessageW(Handle(), TCM_SETCURSEL, Index, 0);
+  if (TabOf(Index) < 0) return;
+  SendMessageW(Handle(), TCM_SETCURSEL, TabOf(Index), 0);
   ShowActivePage();
 }
 
 void TPageControl::ShowActivePage() {
   int Active = ActivePageIndex();
-  if (Active < 0 && !FPages.empty()) SendMessageW(Handle(), TCM_SETCURSEL, Active = 0, 0);
+  if (Active < 0 && PageOfTab(0) >= 0) SendMessageW(Handle(), TCM_SETCURSEL, 0, 0), Active = PageOfTab(0);
   for (int I = 0; I < PageCount(); ++I) ShowWindow(FPages[I]->Handle(), I == Active ? SW_SHOW : SW_HIDE);
 }
 

@@ -16,8 +16,13 @@ public:
   int PageCount() const { return static_cast<int>(FPages.size()); }
   TPanel& Page(int Index) { return *FPages.at(Index); }
   void SetPageCaption(int Index, const std::string& Caption);
+  const std::string& PageCaption(int Index) const { return FCaptions.at(Index); }
+  // A hidden page has no tab; its panel and its index stay. Hiding the active page shows the first.
+  void SetPageVisible(int Index, bool Visible);
+  bool PageVisible(int Index) const { return FVisible.at(Index); }
+  // A page index (never a tab position).
   int ActivePageIndex() const;
-  // Changes the page without OnChange, as a program's own choice of page does.
+  // Changes the page without OnChange, as a program's own choice of page does; a hidden one is not chosen.
   void SetActivePageIndex(int Index);
   // The page's client size in 96-dpi units.
   int PageWidth() const { return FPageWidth; }
@@ -28,8 +33,14 @@ public:
 
 private:
   void ShowActivePage();
+  // The tab of a visible page, and the page of a tab.
+  int TabOf(int Page) const;
+  int PageOfTab(int Tab) const;
+  void InsertTab(int Page);
   HWND FParent = nullptr;
   RECT FPageRect{};
   int FPageWidth = 0, FPageHeight = 0;
   std::vector<std::unique_ptr<TPanel>> FPages;
+  std::vector<std::string> FCaptions;
+  std::vector<bool> FVisible;
 };

@@ -27,6 +27,10 @@ template <size_t N> void CopyBounded(wchar_t (&Field)[N], const std::string& Tex
 
 }  // namespace
 
+TTrayIcon::TShellNotify TTrayIcon::ShellNotify = [](DWORD Message, NOTIFYICONDATAW* Data) {
+  return Shell_NotifyIconW(Message, Data);
+};
+
 TTrayIcon::TTrayIcon() {
   static const ATOM Class = [] {
     WNDCLASSW C{};
@@ -76,7 +80,21 @@ NOTIFYICONDATAW TTrayIcon::Record(UINT Flags) const {
 
 bool TTrayIcon::Notify(DWORD Action, UINT Flags) {
   NOTIFYICONDATAW D = Record(Flags);
-  return Shell_NotifyIconW(Action, &D) != FALSE;
+  return ShellNotify(Action, &D) != FALSE;
+}
+
+bool TTrayIcon::Add() {
+  if (Notify(NIM_ADD, NIF_ICON | NIF_TIP | NIF_MESSAGE)) return true;
+  if (!FHasGuid) return false;
+  // A second program file of the same folder has the folder's GUID, which the shell keeps for the
+  // first file: this copy's icon goes by its window instead.
+  const DWORD Error = GetLastError();
+  FHasGuid = false;
+  if (Notify(NIM_ADD, NIF_ICON | NIF_TIP | NIF_MESSAGE)) return true;
+  // Refused either way (no shell yet): the next try starts with the GUID again.
+  FHasGuid = true;
+  SetLastError(Error);
+  return false;
 }
 
 HICON TTrayIcon::CurrentIcon() const {
@@ -92,7 +110,7 @@ void TTrayIcon::Refresh() {
 void TTrayIcon::SetVisible(bool Value) {
   if (Value == FVisible) return;
   if (Value) {
-    if (!Notify(NIM_ADD, NIF_ICON | NIF_TIP | NIF_MESSAGE)) {
+    if (!Add()) {
       const DWORD Error = GetLastError();
       throw EOSError(Error, "Cannot add the notification area icon" +
                                 (Error ? ": " + SysErrorMessage(Error) : std::string()));
@@ -142,7 +160,7 @@ void TTrayIcon::ShowBalloonHint() {
   CopyBounded(D.szInfoTitle, BalloonTitle);
   CopyBounded(D.szInfo, BalloonHint);
   D.dwInfoFlags = BalloonFlags;
-  Shell_NotifyIconW(NIM_MODIFY, &D);
+  ShellNotify(NIM_MODIFY, &D);
 }
 
 void TTrayIcon::HandleCallback(LPARAM Event) {
@@ -175,8 +193,7 @@ LRESULT CALLBACK TTrayIcon::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LP
     // The shell forgot the icon (or, when it still knows it, takes a change); a refusal leaves it
     // hidden for the caller's retry.
     if (Self->FVisible)
-      Self->FVisible = Self->Notify(NIM_ADD, NIF_ICON | NIF_TIP | NIF_MESSAGE) ||
-                       Self->Notify(NIM_MODIFY, NIF_ICON | NIF_TIP | NIF_MESSAGE);
+      Self->FVisible = Self->Add() || Self->Notify(NIM_MODIFY, NIF_ICON | NIF_TIP | NIF_MESSAGE);
     return 0;
   }
   return DefWindowProcW(Wnd, Msg, WParam, LParam);

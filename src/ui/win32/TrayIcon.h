@@ -37,8 +37,14 @@ public:
   // The picture shown now (still owned here).
   HICON CurrentIcon() const;
 
-  // The icon's identity from Windows 7 on; nothing below it.
+  // The icon's identity from Windows 7 on; nothing below it. The shell ties a GUID to one program
+  // file, so an add it refuses with the GUID is tried again without it, by the window alone.
   void SetGuid(const std::array<uint8_t, 16>& Guid);
+  bool HasGuid() const { return FHasGuid; }
+
+  // The shell's call; tests put a stand-in here.
+  using TShellNotify = BOOL (*)(DWORD Message, NOTIFYICONDATAW* Data);
+  static TShellNotify ShellNotify;
 
   std::string BalloonTitle, BalloonHint;
   DWORD BalloonFlags = NIIF_INFO;  // the balloon's icon
@@ -57,6 +63,7 @@ private:
   void HandleCallback(LPARAM Event);
   NOTIFYICONDATAW Record(UINT Flags) const;
   bool Notify(DWORD Action, UINT Flags);
+  bool Add();
   void Refresh();
 
   HWND FWnd = nullptr;

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/FakeIPHelper.h"
 #include "common/win32/Wide.h"
 #include "engine/ConfigStore.h"
 #include "engine/DiskDB.h"
+#include "engine/MonitoredConnections.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
+#include "shell/win32/GraphIconStyle.h"
 #include "shell/win32/MainForm.h"
+#include "ui/HighDPI.h"
 #include "ui/win32/Application.h"
 #include "MainFormFixture.h"
 #include "TickFakes.h"
@@ -62,6 +66,39 @@ std::vector<uint32_t> IconPixels(HICON Icon, int& Width, int& Height) {
 
 uint32_t Rgb(int32_t Color) {
   return 0xFF000000u | ((Color & 0xFF) << 16) | (Color & 0xFF00) | ((Color >> 16) & 0xFF);
+}
+
+// The system's address-change notice, which never comes under Wine: the list is rebuilt by hand.
+class TIdleWatch : public IAddressChangeWatch {
+public:
+  void Arm() override {}
+  bool IsArmed() const override { return false; }
+  bool Completed() override { return false; }
+  void Rearm() override {}
+};
+
+TEST_F(MainFormGraphWin32, TheGraphCaptionFollowsEveryRebuildOfTheList) {
+  const char* const Guid = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
+  InterfaceGuid = Guid;
+  TFakeIPHelper Helper;
+  Helper.IfTable2 = {FakeEthernetRow(4, Guid, 0, 0, "Office LAN")};
+  auto Adapters = std::make_unique<TMonitoredConnections>(Helper, TOSVersion{6, 1}, std::make_unique<TIdleWatch>());
+  TMonitoredConnections& List = *Adapters;
+  auto* Main = Application().CreateForm<TMainTrafnixForm>(std::move(Adapters));
+  Main->CreateGraphForm();
+  List.Open();
+  Main->ApplySettings();
+  Main->UpdateGraphCaption();
+  EXPECT_EQ(WindowText(Main->GraphForm()->Handle()), "Trafnix (Office LAN)");
+  // The adapter goes away; the settings window was never opened.
+  Helper.IfTable2.clear();
+  List.RefreshList();
+  EXPECT_EQ(WindowText(Main->GraphForm()->Handle()), "Trafnix (Not Available)");
+  Helper.IfTable2 = {FakeEthernetRow(7, Guid, 0, 0, "Docking station")};
+  List.RefreshList();
+  EXPECT_EQ(WindowText(Main->GraphForm()->Handle()), "Trafnix (Docking station)");
+  Main->ShutdownAndExit();
+  Application().ProcessMessages();
 }
 
 TEST_F(MainFormGraphWin32, GraphWindowFollowsSettingsToggleAndExit) {
@@ -143,6 +180,34 @@ TEST_F(MainFormGraphWin32, TrayIconShowsThickBarsOfTheLastSample) {
   EXPECT_EQ(At(Right - 1, Bottom - 3 * (Segments / 2) - 1), Rgb(ColorBack));
   EXPECT_EQ(At(W / 2, 0), Rgb(ColorDataFrame));
   EXPECT_EQ(At(0, 0) >> 24, 0u);  // a transparent corner
+}
+
+// The pictures of the tray-icon style box, in the graph colours: a histogram over the back colour,
+// bars inside the frame; thick and thin bars differ.
+TEST(GraphIconStyle, EachStyleHasAPictureInTheGraphColours) {
+  ResetSettingsToDefaults();
+  ColorBack = 0xFFFFFF, ColorDataIn = 0x0000FF, ColorDataOut = 0x00A000, ColorDataBoth = 0xFF0000;
+  ColorDataFrame = 0x808080;
+  TDIBBitmap Pictures[3];
+  for (uint8_t Style : {giHistogram, giThickBars, giThinBars}) PaintGraphIconStyle(Pictures[Style], Style);
+  const TDIBBitmap& H = Pictures[giHistogram];
+  ASSERT_EQ(H.Width(), ScaleByDPI(16));
+  EXPECT_EQ(H.PixelColor(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(H.PixelColor(0, H.Height() - 1), 0xFF0000u);
+  auto Count = [](const TDIBBitmap& B, TColor C) {
+    int N = 0;
+    for (int Y = 0; Y < B.Height(); ++Y)
+      for (int X = 0; X < B.Width(); ++X) N += B.PixelColor(X, Y) == C;
+    return N;
+  };
+  EXPECT_GT(Count(H, 0x0000FF), 0);
+  for (uint8_t Style : {giThickBars, giThinBars}) {
+    SCOPED_TRACE(Style);
+    EXPECT_EQ(Pictures[Style].PixelColor(0, 0), 0x808080u);
+    EXPECT_GT(Count(Pictures[Style], 0x0000FF), Count(Pictures[Style], 0x00A000));  // received 3/4, sent 1/2
+  }
+  EXPECT_NE(Count(Pictures[giThickBars], 0x0000FF), Count(Pictures[giThinBars], 0x0000FF));
+  ResetSettingsToDefaults();
 }
 
 TEST_F(MainFormGraphWin32, TrayIconAsMiniGraphAndABackgroundPicture) {

@@ -1,12 +1,19 @@
 // The main window shown as the settings window: made on first show, OK and Apply save through the
 // settings store, Cancel discards.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "../../common/TempFolder.h"
+
+#include "common/Language.h"
 #include "common/win32/Wide.h"
 #include "engine/ConfigStore.h"
 #include "engine/AdapterList.h"
@@ -17,6 +24,8 @@
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
 #include "shell/HourMap.h"
+#include "shell/TranslateUI.h"
+#include "shell/win32/DialupPage.h"
 #include "shell/TrayMenu.h"
 #include "ui/ShortCut.h"
 #include "shell/win32/MainForm.h"
@@ -125,6 +134,197 @@ TEST_F(MainFormSettingsWin32, OkSavesTheChangesAndTheGridCancelDiscards) {
   EXPECT_TRUE(IsWindowVisible(Main->Handle()));
   EXPECT_EQ(Stored("Main", "VolumeUnit"), "4");
   EXPECT_FALSE(P.ButtonApply.Enabled());
+}
+
+TEST_F(MainFormSettingsWin32, ApplyAndOkStoreWhereTheOpenGraphWindowIs) {
+  Main->CreateGraphForm();
+  Main->ActionToggleGraphExecute();
+  ASSERT_TRUE(Main->GraphForm()->Shown());
+  Open();
+  TSettingsPages& P = *Main->SettingsPages();
+  for (const int Left : {123, 140}) {
+    SCOPED_TRACE(Left);
+    SetWindowPos(Main->GraphForm()->Handle(), nullptr, Left, 77, 301, 121, SWP_NOZORDER | SWP_NOACTIVATE);
+    Pick(P.cmbVolumeUnit, Left == 123 ? 1 : 2);
+    Click(Left == 123 ? P.ButtonApply : P.bbOk);
+    EXPECT_EQ(Stored("Graph", "Left"), std::to_string(Left));
+    EXPECT_EQ(Stored("Graph", "Top"), "77");
+    EXPECT_EQ(Stored("Graph", "Width"), "301");
+    EXPECT_EQ(Stored("Graph", "Height"), "121");
+  }
+}
+
+// A language in which every text of the settings window's table is "~" and the English.
+class TTestLanguage {
+public:
+  TTestLanguage() {
+    std::string File = "[Test]\n";
+    for (const TControlTexts& C : SettingsWindowTexts())
+      for (const std::string_view T : C.Texts) File += std::string(T) + " = ~" + std::string(T) + "\n";
+    std::ofstream(FDir.File("test.ini")) << File;
+    Language().LoadFromFile(FDir.File("test.ini"));
+  }
+  ~TTestLanguage() { Language().Restore(FSaved); }
+
+private:
+  TTempFolder FDir;
+  std::shared_ptr<const TLanguage::TState> FSaved = Language().Saved();
+};
+
+std::vector<std::string> Marked(const std::vector<std::string>& English) {
+  std::vector<std::string> R;
+  for (const std::string& E : English) R.push_back("~" + E);
+  return R;
+}
+
+std::vector<std::string> Items(const TComboBox& Box) {
+  std::vector<std::string> R;
+  for (int I = 0; I < Box.Count(); ++I) R.push_back(Box.Item(I));
+  return R;
+}
+
+// Both ways: every text of the table shows in its control, and every caption the window shows is one
+// of the table's; the values in edits and lists stay what they were, and so do the lists' choices.
+TEST_F(MainFormSettingsWin32, ALanguageChangeSetsEveryTextOfTheTableAndNoValue) {
+  FixedScale = true;
+  FixedScaleValue = 5000;
+  Main->CreateGraphForm();
+  Open();
+  TSettingsPages& P = *Main->SettingsPages();
+  TDialupPage& Dialup = dynamic_cast<TSettingsPageOf<TDialupPage>&>(*P.HostedPage(hpDialUp)).Page;
+  Pick(P.cmbVolumeUnit, 2);
+  P.rgUnit.SetItemIndex(1);
+  P.GraphTypeRadioGroup.SetItemIndex(2);
+  P.ComboBoxMonthStarts.SetItemIndex(4);
+  {
+    TTestLanguage Test;
+    Main->TranslateUI();
+    std::set<std::string> Checked;
+    auto Expect = [&](const std::string& Name, const std::vector<std::string>& Shown) {
+      EXPECT_EQ(Shown, Marked(SettingsWindowTextsOf(Name))) << Name;
+      Checked.insert(Name);
+    };
+    for (const auto& [Name, Control] : P.NamedControls()) {
+      if (SettingsWindowTextsOf(Name).empty()) continue;
+      if (auto* Box = dynamic_cast<TComboBox*>(Control)) {
+        if (Name == "cmbVolumeMult") {
+          EXPECT_EQ(Items(*Box), (std::vector<std::string>{"~Kibi (1024)", "~Kilo (1000)"}));
+          Checked.insert(Name);
+        } else {
+          Expect(Name, Items(*Box));
+        }
+      } else if (Name == "ButtonNetworks") {
+        EXPECT_EQ(Control->Text(), "~Networks...");
+        Checked.insert(Name);
+      } else if (Name != "BackImageChooser") {
+        Expect(Name, {Control->Text()});
+      }
+    }
+    for (TControl* C : {static_cast<TControl*>(&Dialup.DialUpGroupBox), static_cast<TControl*>(&Dialup.lblDialConnection),
+                        static_cast<TControl*>(&Dialup.DialPropButton), static_cast<TControl*>(&Dialup.DialNowButton),
+                        static_cast<TControl*>(&Dialup.cbRedialIfFrozen), static_cast<TControl*>(&Dialup.DialupRunGroupBox),
+                        static_cast<TControl*>(&Dialup.ActionDialupLaunchAdd),
+                        static_cast<TControl*>(&Dialup.ActionDialupLaunchDel)})
+      EXPECT_EQ(C->Text().substr(0, 1), "~") << C->Text();
+    EXPECT_EQ(Dialup.DialUpComboBox.Item(0), "~None");
+    std::vector<std::string> Pages;
+    for (int I = 0; I < P.pcPages.PageCount(); ++I) Pages.push_back(P.pcPages.PageCaption(I));
+    Expect("Pages", Pages);
+    std::vector<std::string> Radio;
+    for (const auto& B : P.rgUnit.Buttons) Radio.push_back(B->Text());
+    Expect("rgUnit.Items", Radio);
+    Radio.clear();
+    for (const auto& B : P.GraphTypeRadioGroup.Buttons) Radio.push_back(B->Text());
+    Expect("GraphTypeRadioGroup.Items", Radio);
+    Expect("PanelGradColour", {P.PanelGradColour.Caption()});
+    Expect("SampleGraphLabels", {Main->SampleHistogram().LabelIn(), Main->SampleHistogram().LabelOut()});
+    Expect("SettingsWindow", {WindowText(Main->Handle())});
+    EXPECT_EQ(Main->GraphForm()->Histogram().LabelIn(), "~D");
+    // The month list has no suffixes outside English; every choice stayed.
+    EXPECT_EQ(P.ComboBoxMonthStarts.Item(0), "1");
+    EXPECT_EQ(P.ComboBoxMonthStarts.ItemIndex(), 4);
+    EXPECT_EQ(P.cmbVolumeUnit.ItemIndex(), 2);
+    EXPECT_EQ(P.rgUnit.ItemIndex(), 1);
+    EXPECT_EQ(P.GraphTypeRadioGroup.ItemIndex(), 2);
+    // Only the values: no edit or hot-key edit took a caption.
+    EXPECT_EQ(P.leMaxRate.Text(), "5000");
+    for (const auto& [Name, Control] : P.NamedControls()) {
+      const bool Caption = dynamic_cast<TLabel*>(Control) || dynamic_cast<TButton*>(Control) ||
+                           dynamic_cast<TCheckable*>(Control) || dynamic_cast<TGroupBox*>(Control);
+      if (!Caption || Name == "lblIfInfo" || Name == "ButtonNetworks") continue;  // the entry's address
+      EXPECT_EQ(Control->Text().substr(0, 1), "~") << Name << " shows " << Control->Text();
+    }
+
+    // The table's names that live elsewhere: the tray menu's, the hosted pages' own, the dial-up page's
+    // (above) and the file choosers' filters.
+    const std::set<std::string> Elsewhere = {
+        "ActionToggleGraph", "ActionToggleClickThrough", "ActionTraceRoute", "ActionPing", "ActionSpeedMeter",
+        "ActionExit", "ActionSettings", "ActionAbout", "ActionHelp", "ActionUsageStats", "ActionNetStat",
+        "ActionQuota", "ActionResetGraph", "ActionConnectionMonitor", "pmiTools", "pmiDialup",
+        "cbEnableNotifications", "gbNotifyConditions", "lblSmallTxt", "lblBytesTransf", "gbNotifyActions",
+        "NotifyVolumeComboBox", "NotifyTimeUnitComboBox", "cbMsgAndSound", "cbExecProg", "cbDropDialup",
+        "cbShutdown", "cbShowGraphNotify", "btnTestSoundNotify", "btnTestExec", "cmbNotifyCondition",
+        "LabelTraffic", "ComboBoxTraffic", "cbSendEmail", "llConfigEmail", "ShutdownComboBox", "DialUpGroupBox",
+        "lblDialConnection", "DialPropButton", "DialNowButton", "DialUpComboBox", "cbRedialIfFrozen",
+        "DialupRunGroupBox", "DialupLaunchListView", "ActionDialupLaunchAdd", "ActionDialupLaunchDel",
+        "lbReportType", "cmbReportOutput", "acAddReport", "acEditReport", "acDeleteReport", "acTestReport",
+        "lbReportEmailSettings", "cmbReportFreq", "lvReports", "lbReportFormat", "lbReportFreq", "lbReportsTitle",
+        "AlertChooser", "ExecChooser", "BackImageChooser"};
+    for (const TControlTexts& C : SettingsWindowTexts())
+      EXPECT_TRUE(Checked.count(C.Name) || Elsewhere.count(C.Name)) << C.Name << " is shown by no control";
+  }
+  Main->TranslateUI();
+  EXPECT_EQ(P.lblMaxRate.Text(), "Max rate");
+  Click(P.bbOk);
+  EXPECT_EQ(FixedScaleValue, 5000);
+  EXPECT_EQ(Stored("Graph", "FixedScaleValue"), "5000");
+}
+
+// The tabs' texts in their order.
+std::vector<std::string> TabTexts(const TPageControl& Pages) {
+  std::vector<std::string> R;
+  const int Count = static_cast<int>(SendMessageW(Pages.Handle(), TCM_GETITEMCOUNT, 0, 0));
+  for (int I = 0; I < Count; ++I) {
+    wchar_t Text[64] = {};
+    TCITEMW Item{};
+    Item.mask = TCIF_TEXT;
+    Item.pszText = Text;
+    Item.cchTextMax = 64;
+    SendMessageW(Pages.Handle(), TCM_GETITEMW, I, reinterpret_cast<LPARAM>(&Item));
+    R.push_back(FromWide(Text));
+  }
+  return R;
+}
+
+TEST_F(MainFormSettingsWin32, TheDialupAndPeakHourOptionsHideTheirPageAndGroup) {
+  Open();
+  TSettingsPages& P = *Main->SettingsPages();
+  const int DialUp = 5;
+  ASSERT_EQ(&P.pcPages.Page(DialUp), P.tsDialUp);
+  P.pcPages.SetActivePageIndex(DialUp);
+  ShowDialupFeatures = false;
+  ShowPeakHrFeatures = false;
+  Main->ApplyDisplayOptions();
+  EXPECT_EQ(TabTexts(P.pcPages),
+            (std::vector<std::string>{"Main", "Graph", "Graph Colours", "Notifications", "Advanced", "Reports"}));
+  // The page that went away was the one shown: the first one shows now.
+  EXPECT_EQ(P.pcPages.ActivePageIndex(), 0);
+  EXPECT_FALSE(IsWindowVisible(P.tsDialUp->Handle()));
+  P.pcPages.SetActivePageIndex(6);
+  EXPECT_EQ(P.pcPages.ActivePageIndex(), 6);  // page indexes stay those of the pages
+  P.pcPages.SetActivePageIndex(4);
+  EXPECT_FALSE(IsWindowVisible(P.GroupBoxHours.Handle()));
+  EXPECT_FALSE(IsWindowVisible(P.HourDisplay.Handle()));
+  EXPECT_TRUE(IsWindowVisible(P.GroupBoxWeekMonth.Handle()));
+
+  ShowDialupFeatures = true;
+  ShowPeakHrFeatures = true;
+  Main->ApplyDisplayOptions();
+  EXPECT_EQ(TabTexts(P.pcPages), (std::vector<std::string>{"Main", "Graph", "Graph Colours", "Notifications",
+                                                           "Advanced", "Dial-up", "Reports"}));
+  EXPECT_EQ(P.pcPages.ActivePageIndex(), 4);
+  EXPECT_TRUE(IsWindowVisible(P.GroupBoxHours.Handle()));
+  EXPECT_TRUE(IsWindowVisible(P.HourDisplay.Handle()));
 }
 
 TEST_F(MainFormSettingsWin32, CtrlOOpensTheHiddenOptionsFromAnyControl) {

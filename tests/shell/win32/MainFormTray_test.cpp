@@ -270,6 +270,63 @@ TEST_F(MainFormTrayWin32, HotKeysFollowTheSettingsAndRunTheirCommands) {
   EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
+// The quota windows of this process that are shown.
+BOOL CALLBACK CountQuotaWindows(HWND W, LPARAM P) {
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(W, &Pid);
+  wchar_t Caption[32] = {};
+  GetWindowTextW(W, Caption, 32);
+  if (Pid == GetCurrentProcessId() && IsWindowVisible(W) && std::wstring(Caption) == L"My Quota")
+    reinterpret_cast<std::vector<HWND>*>(P)->push_back(W);
+  return TRUE;
+}
+
+TEST_F(MainFormTrayWin32, AHeldUsageHotKeyOpensOneQuotaWindow) {
+  TTempFolder Dir;
+  DiskDB = TDiskDB::OpenDatabase(Dir.File("usage.db"));  // the report the quota window shows
+  UsageShortCut = 0x2000 | 0x4000 | 0x8000 | 0x7B;
+  UsageHotkeyOpensQuota = true;
+  StartMain();
+  ASSERT_EQ(Main->RegisteredHotKeys(), (std::vector<int>{2}));
+  // Presses that arrive while the quota window's own loop runs.
+  for (int I = 0; I < 3; ++I) PostMessageW(Main->Handle(), WM_HOTKEY, 2, 0);
+  size_t MostShown = 0;
+  int Ticks = 0;
+  TTimer Closer;
+  Closer.SetInterval(100);
+  Closer.OnTimer = [&] {
+    std::vector<HWND> Shown;
+    EnumWindows(CountQuotaWindows, reinterpret_cast<LPARAM>(&Shown));
+    MostShown = std::max(MostShown, Shown.size());
+    // A few looks first, so the presses behind the first one have all been delivered.
+    if (++Ticks >= 5)
+      for (HWND W : Shown) PostMessageW(W, WM_CLOSE, 0, 0);
+  };
+  Closer.SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return Ticks >= 8; }));
+  Closer.SetEnabled(false);
+  EXPECT_EQ(MostShown, 1u);
+  UsageHotkeyOpensQuota = false;
+  DiskDB.reset();
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(MainFormTrayWin32, TheClickBalloonNamesTheDialupConnectionsWithTheirSpeed) {
+  TrayIconMode = 0;             // the current rate
+  TrayIconDoubleClickMode = 2;  // nothing on a double click: the click acts at once
+  StartMain();
+  Ras.Connect("Home").Stats.Bps = 56000;
+  auto Click = [&] {
+    for (UINT M : {WM_LBUTTONDOWN, WM_LBUTTONUP})
+      SendMessageW(Main->TrayIcon.Handle(), TTrayIcon::CallbackMessage, 0, M);
+    return Main->TrayIcon.BalloonHint;
+  };
+  EXPECT_EQ(Click().substr(0, 18), "Home 56.0 kbit\r\n\r\n");
+  ShowDialupSpeedInTooltip = false;  // the hidden option
+  EXPECT_EQ(Click().find("Home"), std::string::npos);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
 TEST_F(MainFormTrayWin32, TheLanguageMenuTranslatesAndABadFileKeepsTheLanguage) {
   Language().SetLanguage("English");  // as the program's entry does before the window exists
   StartMain();

@@ -46,7 +46,7 @@ TEST_F(RouterSelectWin32, OpensOnTheDefaultGatewayAndListsAgainForANewAddress) {
   TRouterSelectForm* F = nullptr;
   TFormDriver Driver({[&] { return (F = Screen().FindForm<TRouterSelectForm>()) && F->Visible(); },
                       [&] {
-                        EXPECT_EQ(F->RouterIP.Text(), "192.168.1.1");
+                        EXPECT_EQ(F->RouterIP.EditAddr().ToString(), "192.168.1.1");
                         EXPECT_EQ(F->cmbRouterIf.Count(), 2);
                         EXPECT_EQ(F->cmbRouterIf.Text(), "wan0");
                         // The SNMP side is on, the UPnP side off.
@@ -58,7 +58,12 @@ TEST_F(RouterSelectWin32, OpensOnTheDefaultGatewayAndListsAgainForANewAddress) {
                         // Opening the list again without a change asks nobody.
                         F->cmbRouterIfDropDown();
                         EXPECT_EQ(Asked[Home], 1);
-                        F->RouterIP.SetText("10.0.0.138");
+                        // The system's address control: four number fields, so no text reads as another
+                        // address or as 0.0.0.0.
+                        wchar_t Class[32] = {};
+                        GetClassNameW(F->RouterIP.Handle(), Class, 32);
+                        EXPECT_STREQ(Class, L"SysIPAddress32");
+                        F->RouterIP.SetEditAddr(TIPAddr(StrToIPv4("10.0.0.138")));
                         F->cmbRouterIfDropDown();
                         F->cmbRouterIfDropDown();
                         EXPECT_EQ(Asked[Other], 1);
@@ -87,7 +92,7 @@ TEST_F(RouterSelectWin32, OKRefusesAnIncompleteChoiceAndStoresAComplete) {
                         // SNMP towards an address with no answer: the two-sentence refusal.
                         F->rbSNMP.SetChecked(true), F->rbUPnP.SetChecked(false);
                         F->MonitoringMethodClick();
-                        F->RouterIP.SetText("10.0.0.138");
+                        F->RouterIP.SetEditAddr(TIPAddr(StrToIPv4("10.0.0.138")));
                         F->cmbRouterIfDropDown();
                         ClickOK();
                         return true;

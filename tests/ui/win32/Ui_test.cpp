@@ -5,6 +5,8 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "common/CallQueue.h"
 #include "common/Exceptions.h"
@@ -198,6 +200,46 @@ TEST_F(UiTest, TrayIconTellsClicksFromDoubleClicks) {
   Tray.BalloonHint = std::string(400, 'y');
   Tray.ShowBalloonHint();
   Tray.SetVisible(false);
+}
+
+// A shell that keeps each icon GUID for the program file that first used it, as Windows does.
+struct TGuidKeepingShell {
+  static inline std::vector<std::pair<DWORD, bool>> Calls;  // message, with a GUID
+  static inline bool RefuseAll = false;
+  static BOOL Notify(DWORD Message, NOTIFYICONDATAW* Data) {
+    const bool WithGuid = Data->uFlags & NIF_GUID;
+    Calls.emplace_back(Message, WithGuid);
+    if (RefuseAll || (Message == NIM_ADD && WithGuid)) return FALSE;
+    return TRUE;
+  }
+};
+
+TEST_F(UiTest, AnIconWhoseGuidTheShellRefusesIsAddedByItsWindow) {
+  struct TRestore {
+    TTrayIcon::TShellNotify Real = TTrayIcon::ShellNotify;
+    ~TRestore() { TTrayIcon::ShellNotify = Real; }
+  } Restore;
+  TTrayIcon::ShellNotify = TGuidKeepingShell::Notify;
+  TGuidKeepingShell::Calls.clear();
+  {
+    TTrayIcon Tray;
+    Tray.SetGuid({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    if (!Tray.HasGuid()) GTEST_SKIP() << "no icon GUIDs on this Windows version";
+    // No shell at all: refused, and the next try starts with the GUID again.
+    TGuidKeepingShell::RefuseAll = true;
+    EXPECT_THROW(Tray.SetVisible(true), EOSError);
+    EXPECT_TRUE(Tray.HasGuid());
+    TGuidKeepingShell::RefuseAll = false;
+    TGuidKeepingShell::Calls.clear();
+    Tray.SetVisible(true);
+    EXPECT_TRUE(Tray.Visible());
+    EXPECT_FALSE(Tray.HasGuid());
+    Tray.SetHint("changed");
+    // Every later call names the icon the way it was added.
+    EXPECT_EQ(TGuidKeepingShell::Calls,
+              (std::vector<std::pair<DWORD, bool>>{{NIM_ADD, true}, {NIM_ADD, false}, {NIM_MODIFY, false}}));
+  }
+  EXPECT_EQ(TGuidKeepingShell::Calls.back(), std::make_pair(DWORD(NIM_DELETE), false));
 }
 
 }  // namespace
