@@ -58,6 +58,10 @@ struct TUsageChartLayout {
   int AxisX = 0;      // the vertical axis; the baseline runs from it to the right edge
   std::vector<TUsageChartGridLine> GridLines;
   std::vector<TUsageChartColumn> Columns;
+  // The y of a display value (UsageDisplayValue of bytes, or a grid value): grid lines and bar tops
+  // both come from here, so a bar that reaches a grid value ends on its line; the baseline when
+  // every value is 0.
+  int YOf(uint64_t DisplayValue) const;
 };
 
 class TCustomUsageChart {
