@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -65,8 +66,8 @@ TEST_F(UsageChartControlTest, StackedBarsStandOnTheBaselineUnderTheGridTheyReach
   Control.Chart().AddPoint(3 * MiB, 1 * MiB, "Mon");
   Control.Chart().AddPoint(1 * MiB, 0, "Tue");
   Paint();
-  // Room for ten grid gaps of one and a half text heights.
-  const int Gap = (3 * Control.Chart().Image().Canvas().TextExtent("W").cy + 1) / 2;
+  // Room for ten grid gaps of one and a half text heights, rounded as the chart rounds them.
+  const int Gap = static_cast<int>(std::nearbyint(1.5 * Control.Chart().Image().Canvas().TextExtent("W").cy));
   Control.SetBounds({0, 0, 640, 2 + 10 + 10 * Gap + 30});
   Paint();
   Host.Keep(Shot, "usage-chart-stacked");

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 
 #include "platform/FakeClock.h"
 #include "platform/Locale.h"
+#include "ui/HighDPI.h"
 #include "ui/win32/Canvas.h"
 #include "ui/win32/Histogram.h"
 
@@ -190,9 +192,16 @@ TEST_F(HistogramPaint, OverlaidAveragesSitInABoxOnThePlot) {
   EXPECT_EQ(At(198, 98), Blue);  // the plot reaches the bottom: no strip
   int Box = 0;
   while (Box < 200 && At(Box + 1, 1) != Frame) ++Box;  // right edge of the box's frame
-  EXPECT_GT(Box, 20);
-  EXPECT_LT(Box, 150);
-  EXPECT_TRUE(HasOtherThan({2, 2, Box, 12}, Back));
+  // As wide as the wider text in the box's font, one point smaller than the control's, and a margin.
+  TDIBBitmap Measure;
+  Measure.SetSize(1, 1);
+  TFontSpec Small = G.Font();
+  Small.Size -= 1;
+  Measure.Canvas().SetFont(Small);
+  const auto [ReceivedText, SentText] = G.AveragesTexts();
+  const SIZE A = Measure.Canvas().TextExtent(ReceivedText), B = Measure.Canvas().TextExtent(SentText);
+  EXPECT_EQ(Box + 2, std::max(A.cx, B.cx) + ScaleByDPI(6));
+  EXPECT_TRUE(HasOtherThan({2, 2, Box, 1 + A.cy}, Back));
 }
 
 TEST_F(HistogramPaint, BackgroundIsAPictureAGradientOrAFill) {
