@@ -43,11 +43,33 @@ uint64_t Rescale(uint64_t Value, double Numerator, double Denominator) {
   return Value;
 }
 
+// Value × Num / Den rounded half to even (Den > 0), saturated. Exact integer arithmetic, so one value
+// gives one pixel at every call: with the x87 unit's extra precision a double quotient near a tie
+// can round either way depending on where the compiler keeps it.
+uint64_t MulDivRoundHalfEven(uint64_t Value, uint32_t Num, uint64_t Den) {
+  const uint64_t Whole = Value / Den, Rest = Value % Den;
+  // Rest × Num / Den one bit of Num at a time, the remainder R always below Den.
+  uint64_t Q = 0, R = 0;
+  for (int Bit = 31; Bit >= 0; --Bit) {
+    Q <<= 1;
+    if (R >= Den - R) R -= Den - R, ++Q;
+    else R += R;
+    if (Num >> Bit & 1) {
+      if (R >= Den - Rest) R -= Den - Rest, ++Q;
+      else R += Rest;
+    }
+  }
+  if (Num > 0 && Whole > (std::numeric_limits<uint64_t>::max() - Q - 1) / Num) return std::numeric_limits<uint64_t>::max();
+  const uint64_t Floor = Whole * Num + Q;
+  return R > Den - R || (R == Den - R && (Floor & 1)) ? Floor + 1 : Floor;
+}
+
 }  // namespace
 
 int TUsageChartLayout::YOf(uint64_t DisplayValue) const {
-  if (!(Scale > 0)) return PlotBottom;
-  return PlotBottom - RoundToInt(static_cast<double>(DisplayValue) / Scale);
+  if (Max == 0) return PlotBottom;
+  const uint64_t Pixels = MulDivRoundHalfEven(DisplayValue, static_cast<uint32_t>(PlotBottom - PlotTop), Max);
+  return PlotBottom - static_cast<int>(std::min<uint64_t>(Pixels, std::numeric_limits<int>::max()));
 }
 
 uint64_t TUsageChartSeries::PointValue(int Index) const {
@@ -173,7 +195,6 @@ TUsageChartLayout TCustomUsageChart::Layout(int TextHeight, int CaptionSpace) {
   L.Ticks = static_cast<int>(Ticks);
   FLabelWidth = TextWidth(LabelText(M));
   L.AxisX = FLabelWidth + 25;
-  L.Scale = static_cast<double>(M) / H;
   for (int64_t I = 1; I <= Ticks; ++I) {
     const uint64_t Value = Step * static_cast<uint64_t>(I);
     const int Y = L.YOf(Value);
