@@ -7,6 +7,9 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   googletest libbenchmark-dev libgcrypt20-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
   wine64 wine32:i386 xvfb xauth x11-apps imagemagick sqlite3 util-linux python3 nftables iproute2
+  # Wine's own Tahoma (the program's dialog and panel font, as on Windows) and Marlett (the glyphs Wine
+  # draws its caption buttons with); the tests pass without them, the windows just look less like Windows.
+  fonts-wine
   libpcap0.8 libpcap0.8:i386
   openssl libssl3 python3-aiosmtpd
   snmpd

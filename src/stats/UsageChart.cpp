@@ -20,6 +20,10 @@ uint64_t RoundToU64(double V) {
   return static_cast<uint64_t>(V);
 }
 
+uint64_t SaturatedSum(uint64_t A, uint64_t B) {
+  return A > std::numeric_limits<uint64_t>::max() - B ? std::numeric_limits<uint64_t>::max() : A + B;
+}
+
 int RoundToInt(double V) {
   V = std::nearbyint(V);
   if (V >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -39,14 +43,40 @@ uint64_t Rescale(uint64_t Value, double Numerator, double Denominator) {
   return Value;
 }
 
+// Value × Num / Den rounded half to even (Den > 0), saturated. Exact integer arithmetic, so one value
+// gives one pixel at every call: with the x87 unit's extra precision a double quotient near a tie
+// can round either way depending on where the compiler keeps it.
+uint64_t MulDivRoundHalfEven(uint64_t Value, uint32_t Num, uint64_t Den) {
+  const uint64_t Whole = Value / Den, Rest = Value % Den;
+  // Rest × Num / Den one bit of Num at a time, the remainder R always below Den.
+  uint64_t Q = 0, R = 0;
+  for (int Bit = 31; Bit >= 0; --Bit) {
+    Q <<= 1;
+    if (R >= Den - R) R -= Den - R, ++Q;
+    else R += R;
+    if (Num >> Bit & 1) {
+      if (R >= Den - Rest) R -= Den - Rest, ++Q;
+      else R += Rest;
+    }
+  }
+  if (Num > 0 && Whole > (std::numeric_limits<uint64_t>::max() - Q - 1) / Num) return std::numeric_limits<uint64_t>::max();
+  const uint64_t Floor = Whole * Num + Q;
+  return R > Den - R || (R == Den - R && (Floor & 1)) ? Floor + 1 : Floor;
+}
+
 }  // namespace
+
+int TUsageChartLayout::YOf(uint64_t DisplayValue) const {
+  if (Max == 0) return PlotBottom;
+  const uint64_t Pixels = MulDivRoundHalfEven(DisplayValue, static_cast<uint32_t>(PlotBottom - PlotTop), Max);
+  return PlotBottom - static_cast<int>(std::min<uint64_t>(Pixels, std::numeric_limits<int>::max()));
+}
 
 uint64_t TUsageChartSeries::PointValue(int Index) const {
   Assert(Mode <= cmRegular, "UsageChart", 603);
   const TUsageChartPoint& P = Points.at(Index);
   if (Mode == cmRegular) return std::max(P.Received, P.Sent);
-  return P.Received > std::numeric_limits<uint64_t>::max() - P.Sent ? std::numeric_limits<uint64_t>::max()
-                                                                    : P.Received + P.Sent;
+  return SaturatedSum(P.Received, P.Sent);
 }
 
 uint64_t TUsageChartSeries::MaxValue(int From, int To) const {
@@ -165,13 +195,12 @@ TUsageChartLayout TCustomUsageChart::Layout(int TextHeight, int CaptionSpace) {
   L.Ticks = static_cast<int>(Ticks);
   FLabelWidth = TextWidth(LabelText(M));
   L.AxisX = FLabelWidth + 25;
-  L.Scale = static_cast<double>(M) / H;
   for (int64_t I = 1; I <= Ticks; ++I) {
-    const int Y = RoundToInt(static_cast<double>(Ticks - I) * (static_cast<double>(H) / Ticks)) + L.PlotTop;
-    L.GridLines.push_back({Y, LabelText(UsageValueOfDisplay(Step * static_cast<uint64_t>(I))), 10, Y - TextHeight / 2});
+    const uint64_t Value = Step * static_cast<uint64_t>(I);
+    const int Y = L.YOf(Value);
+    L.GridLines.push_back({Y, LabelText(UsageValueOfDisplay(Value)), 10, Y - TextHeight / 2});
   }
 
-  auto BarHeight = [&](uint64_t V) { return L.Scale > 0 ? RoundToInt(UsageDisplayValue(V) / L.Scale) : 0; };
   const int X0 = FLabelWidth + 30;
   const int Bottom = L.PlotBottom;
   for (int I = FirstVisible(), K = 0; I <= LastVisible(); ++I, ++K) {
@@ -179,14 +208,16 @@ TUsageChartLayout TCustomUsageChart::Layout(int TextHeight, int CaptionSpace) {
     TUsageChartColumn C;
     C.Index = I;
     C.X = X0 + ColumnWidth * K;
-    const int HR = BarHeight(P.Received), HS = BarHeight(P.Sent);
+    const uint64_t DR = UsageDisplayValue(P.Received), DS = UsageDisplayValue(P.Sent);
     if (FMode == cmStacked) {
-      C.Received = {C.X, Bottom - HR, C.X + 25, Bottom};
-      C.Sent = {C.X, Bottom - HR - HS, C.X + 25, Bottom - HR};
+      // The sent bar's top is the y of the stack's sum, not of two rounded heights added up.
+      const int ReceivedTop = L.YOf(DR);
+      C.Received = {C.X, ReceivedTop, C.X + 25, Bottom};
+      C.Sent = {C.X, L.YOf(SaturatedSum(DR, DS)), C.X + 25, ReceivedTop};
       C.CentreLineX = C.X + 12;
     } else {
-      C.Received = {C.X, Bottom - HR, C.X + 12, Bottom};
-      C.Sent = {C.X + 12, Bottom - HS, C.X + 24, Bottom};
+      C.Received = {C.X, L.YOf(DR), C.X + 12, Bottom};
+      C.Sent = {C.X + 12, L.YOf(DS), C.X + 24, Bottom};
       C.CentreLineX = -1;
     }
     C.CaptionRect = {C.X - 12, Bottom + 5, C.X + 37, FClientHeight};

@@ -54,10 +54,13 @@ struct TUsageChartLayout {
   int PlotTop = 10, PlotBottom = 0;
   uint64_t Max = 0, Step = 0;
   int Ticks = 0;
-  double Scale = 0;   // value per pixel
   int AxisX = 0;      // the vertical axis; the baseline runs from it to the right edge
   std::vector<TUsageChartGridLine> GridLines;
   std::vector<TUsageChartColumn> Columns;
+  // The y of a display value (UsageDisplayValue of bytes, or a grid value), Max over the plot's
+  // height: grid lines and bar tops both come from here, so a bar that reaches a grid value ends on
+  // its line; the baseline when every value is 0.
+  int YOf(uint64_t DisplayValue) const;
 };
 
 class TCustomUsageChart {

@@ -86,6 +86,45 @@ TEST_F(UsageChartTest, StackedBarOfFourMiBReachesTheEighthTick) {
   EXPECT_EQ(Col.CaptionRect, (TRect{60, 165, 109, 190}));
 }
 
+// Whatever the font, and so the tick gap and the plot height: a bar that reaches a grid value ends on
+// that grid line, a stack of two volumes as well as a bar of one.
+TEST_F(UsageChartTest, BarsThatReachAGridValueEndOnItsLineForEveryTextAndPlotHeight) {
+  for (int TextHeight = 10; TextHeight <= 24; ++TextHeight) {
+    for (int PlotHeight = 16; PlotHeight <= 400; ++PlotHeight) {
+      for (const uint8_t Mode : {cmStacked, cmRegular}) {
+        SCOPED_TRACE(testing::Message() << "text " << TextHeight << ", plot " << PlotHeight << ", mode " << int(Mode));
+        C.Clear();
+        C.SetMode(Mode);
+        C.SetClientSize(25 + 50 * 60, 10 + PlotHeight + CaptionSpace);
+        C.AddPoint(4 * MiB, 0, "max");  // the largest value in both modes
+        const TUsageChartLayout First = C.Layout(TextHeight, CaptionSpace);
+        if (First.Ticks == 0) continue;
+        // One column for each grid value below the maximum: a stack of two parts, or two bars of it.
+        std::vector<int> Lines;
+        for (int I = 1; I <= First.Ticks && First.Step * I <= UsageDisplayValue(4 * MiB); ++I) {
+          const uint64_t Value = First.Step * I, Half = First.Step / 2;
+          const uint64_t Received = UsageValueOfDisplay(Mode == cmStacked ? Value - Half : Value);
+          const uint64_t Sent = UsageValueOfDisplay(Mode == cmStacked ? Half : Value);
+          ASSERT_EQ(Mode == cmStacked ? UsageDisplayValue(Received) + UsageDisplayValue(Sent) : UsageDisplayValue(Sent),
+                    Value);
+          C.AddPoint(Received, Sent, "");
+          Lines.push_back(I - 1);
+        }
+        const TUsageChartLayout L = C.Layout(TextHeight, CaptionSpace);
+        ASSERT_EQ(L.Step, First.Step);
+        ASSERT_EQ(L.GridLines.size(), First.GridLines.size());
+        for (size_t K = 0; K < Lines.size(); ++K) {
+          const TUsageChartColumn& Col = L.Columns[K + 1];
+          const int LineY = L.GridLines[Lines[K]].Y;
+          EXPECT_EQ(Col.Sent.Top, LineY) << "grid line " << Lines[K] + 1;
+          EXPECT_EQ(Col.Received.Top, Mode == cmStacked ? Col.Sent.Bottom : LineY);
+          EXPECT_EQ(Col.Received.Bottom, L.PlotBottom);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(UsageChartTest, SideBySideTakesTheLargerVolumeSoTheMaximumCanHalve) {
   SizeForTicks(10);
   C.AddPoint(2 * MiB, 2 * MiB, "a");

@@ -14,6 +14,8 @@
 #include "shell/win32/GraphForm.h"
 #include "ui/win32/Application.h"
 
+#include "../../ui/win32/TextInk.h"
+
 namespace {
 
 class GraphFormWin32 : public ::testing::Test {
@@ -244,7 +246,8 @@ TEST_F(GraphFormWin32, SamplesReachTheGraphAndTheBarsBesideTheSummary) {
   EXPECT_EQ(Image.PixelColor(0, H / 2), static_cast<TColor>(ColorDataFrame));
   bool Text = false;
   for (int Y = 3; Y < 14 && !Text; ++Y)
-    for (int X = 3; X < 40 && !Text; ++X) Text = Image.PixelColor(X, Y) == static_cast<TColor>(ColorDataText);
+    for (int X = 3; X < 40 && !Text; ++X)
+      Text = IsTextInk(Image.PixelColor(X, Y), static_cast<TColor>(ColorDataText), static_cast<TColor>(ColorBack));
   EXPECT_TRUE(Text);
   Image.SaveToFile("graph-window.bmp");
   // TRAFNIX_GRAPH_LOOK_MS keeps the window up for a screenshot.

@@ -80,12 +80,19 @@ TEST_F(GaugeTest, BarBandAndFrame) {
   EXPECT_EQ(Count(1, 99, 16, 19, Orange), 0);
 }
 
-// The text is an exclusive or over both: dark on the background, light on the bar.
+// The text is an exclusive or over both: dark on the background, light on the bar. A smoothed font
+// inverts its edges only partly, so the test looks for pixels darker or lighter than what is under them.
 TEST_F(GaugeTest, TextInvertsWhatIsUnderIt) {
   Gauge.SetProgress(50);
   Paint();
-  EXPECT_GT(Count(49, 99, 1, 19, Black), 0);            // "50%" reaches into the background
-  EXPECT_GT(Count(1, 49, 1, 19, Navy ^ 0xFFFFFF), 0);   // and into the bar
+  const auto Brightness = [](TColor C) { return RedOf(C) + GreenOf(C) + BlueOf(C); };
+  int Darker = 0, Lighter = 0;
+  for (int Y = 1; Y < 19; ++Y) {
+    for (int X = 49; X < 99; ++X) Darker += Brightness(Shot.PixelColor(X, Y)) < Brightness(White);
+    for (int X = 1; X < 49; ++X) Lighter += Brightness(Shot.PixelColor(X, Y)) > Brightness(Navy);
+  }
+  EXPECT_GT(Darker, 0);   // "50%" reaches into the background
+  EXPECT_GT(Lighter, 0);  // and into the bar
   EXPECT_THROW(Gauge.SetMinValue(101), EInvalidOperation);
 }
 

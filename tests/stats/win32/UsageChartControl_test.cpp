@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "../../ui/win32/ControlTestHost.h"
+#include "../../ui/win32/TextInk.h"
 #include "common/Exceptions.h"
 #include "stats/win32/UsageChartControl.h"
 
@@ -34,8 +36,10 @@ protected:
     const TRect R = Control.ClientRect();
     Shot.SetSize(R.Width(), R.Height());
     Control.PaintTo(Shot.Canvas());
-    Layout = Control.Chart().Layout(Control.Chart().Image().Canvas().TextExtent("W").cy, 30);
+    Layout = Control.Chart().Layout(TextHeight(), 30);
   }
+  // The height of "W" in the chart's font, as the chart measures it.
+  int TextHeight() { return Control.Chart().Image().Canvas().TextExtent("W").cy; }
   TColor At(int X, int Y) const { return Shot.PixelColor(X + 1, Y + 1); }
   int CountInRow(int Y, int X0, int X1, TColor Color) const {
     int N = 0;
@@ -65,8 +69,8 @@ TEST_F(UsageChartControlTest, StackedBarsStandOnTheBaselineUnderTheGridTheyReach
   Control.Chart().AddPoint(3 * MiB, 1 * MiB, "Mon");
   Control.Chart().AddPoint(1 * MiB, 0, "Tue");
   Paint();
-  // Room for ten grid gaps of one and a half text heights.
-  const int Gap = (3 * Control.Chart().Image().Canvas().TextExtent("W").cy + 1) / 2;
+  // Room for ten grid gaps of one and a half text heights, rounded as the chart rounds them.
+  const int Gap = static_cast<int>(std::nearbyint(1.5 * TextHeight()));
   Control.SetBounds({0, 0, 640, 2 + 10 + 10 * Gap + 30});
   Paint();
   Host.Keep(Shot, "usage-chart-stacked");
@@ -96,7 +100,8 @@ TEST_F(UsageChartControlTest, StackedBarsStandOnTheBaselineUnderTheGridTheyReach
   EXPECT_EQ(At(Layout.AxisX, (Layout.PlotTop + Layout.PlotBottom) / 2), Text);
   EXPECT_EQ(At(Shot.Width() - 10, Layout.PlotBottom), Text);
   int CaptionInk = 0;
-  for (int Y = Col.CaptionRect.Top; Y < Col.CaptionRect.Top + 14; ++Y) CaptionInk += CountInRow(Y, Col.X, Col.X + 25, Text);
+  for (int Y = Col.CaptionRect.Top; Y < Col.CaptionRect.Top + TextHeight(); ++Y)
+    for (int X = Col.X; X < Col.X + 25; ++X) CaptionInk += IsTextInk(At(X, Y), Text, Back);
   EXPECT_GT(CaptionInk, 5);
   // The second column, a quarter of the stack's height, 50 pixels on.
   const TUsageChartColumn& Next = Layout.Columns[1];

@@ -169,10 +169,11 @@ TEST_F(PingFormsTest, TheListFollowsNewRowsOnlyFromItsEnd) {
   TPingForm* F = ShowPingForm();
   const HWND L = F->ListView.Handle();
   auto Add = [&] { F->ListView.AddItemFollowing({"x", {"a", "b", "c"}}, tiReply); };
-  for (int I = 0; I < 30; ++I) Add();
-  const int Last = F->ListView.ItemCount() - 1;
+  // Two pages of rows, however many the font's row height lets a page hold.
   const int PerPage = static_cast<int>(SendMessageW(L, LVM_GETCOUNTPERPAGE, 0, 0));
   ASSERT_GT(PerPage, 0);
+  for (int I = 0; I < 2 * PerPage; ++I) Add();
+  const int Last = F->ListView.ItemCount() - 1;
   EXPECT_GE(SendMessageW(L, LVM_GETTOPINDEX, 0, 0) + PerPage, Last);
   SendMessageW(L, LVM_ENSUREVISIBLE, 0, FALSE);
   Add();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ui/win32/ALProgressBar.h"
 #include "ui/win32/Canvas.h"
 #include "ui/win32/InfoPanel.h"
@@ -53,8 +55,14 @@ TEST(ALProgressBarPaint, ATransparentBarLeavesItsEmptyPartToWhatIsBehind) {
 TEST(InfoPanelPaint, GradientFrameAndTextCutToTheWidth) {
   TInfoPanel P;
   P.SetColors(0xFFFFFF, 0x000000, 0x0000FF, 0x00FF00, true);
-  P.SetText("Today's traffic is rather long for this panel\nIn");
-  EXPECT_GT(P.Width(), 100);
+  const std::string Long = "Today's traffic is rather long for this panel";
+  P.SetText(Long + "\nIn");
+  // The panel widens from its first 100 pixels to its longest line in its own font.
+  TDIBBitmap Measure;
+  Measure.SetSize(1, 1);
+  Measure.Canvas().SetFont(P.Font);
+  const SIZE Line = Measure.Canvas().TextExtent(Long);
+  EXPECT_EQ(P.Width(), TInfoPanel::AutoWidthFor(Line.cx, 100));
   TDIBBitmap Out;
   Out.SetSize(60, 40);
   P.Paint(Out.Canvas(), {0, 0, 60, 40});
@@ -67,5 +75,5 @@ TEST(InfoPanelPaint, GradientFrameAndTextCutToTheWidth) {
   EXPECT_GT(RedOf(Bottom), 240);
   EXPECT_GT(BlueOf(Bottom), 240);
   // The long line stops short of the frame.
-  for (int Y = 3; Y < 15; ++Y) EXPECT_NE(Out.PixelColor(57, Y), 0x000000u) << Y;
+  for (int Y = 3; Y < 3 + Line.cy; ++Y) EXPECT_NE(Out.PixelColor(57, Y), 0x000000u) << Y;
 }

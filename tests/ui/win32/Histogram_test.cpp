@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 
 #include "platform/FakeClock.h"
 #include "platform/Locale.h"
+#include "ui/HighDPI.h"
 #include "ui/win32/Canvas.h"
 #include "ui/win32/Histogram.h"
+
+#include "TextInk.h"
 
 namespace {
 
@@ -40,6 +44,12 @@ protected:
   int CountInRow(int Y, int X0, int X1, TColor Color) const {
     int N = 0;
     for (int X = X0; X < X1; ++X) N += At(X, Y) == Color;
+    return N;
+  }
+  // How many pixels of text in Color on the background the row Y holds from X0 up to X1.
+  int InkInRow(int Y, int X0, int X1, TColor Color) const {
+    int N = 0;
+    for (int X = X0; X < X1; ++X) N += IsTextInk(At(X, Y), Color, Back);
     return N;
   }
   // Whether the rectangle holds any pixel other than Color.
@@ -158,9 +168,9 @@ TEST_F(HistogramPaint, AveragesStripUnderThePlotAndAsTheWholeNumericDisplay) {
   EXPECT_EQ(CountInRow(Top, 0, 200, Frame), 200);
   EXPECT_EQ(CountInRow(99, 0, 200, Frame), 200);
   // Received text in the colour of received data at the left, sent at the right.
-  EXPECT_GT(CountInRow(Top + StripH / 2, 0, 100, Red) + CountInRow(Top + StripH / 2 + 1, 0, 100, Red), 0);
-  EXPECT_EQ(CountInRow(Top + StripH / 2, 0, 100, Green), 0);
-  EXPECT_GT(CountInRow(Top + StripH / 2, 100, 200, Green) + CountInRow(Top + StripH / 2 + 1, 100, 200, Green), 0);
+  EXPECT_GT(InkInRow(Top + StripH / 2, 0, 100, Red) + InkInRow(Top + StripH / 2 + 1, 0, 100, Red), 0);
+  EXPECT_EQ(InkInRow(Top + StripH / 2, 0, 100, Green), 0);
+  EXPECT_GT(InkInRow(Top + StripH / 2, 100, 200, Green) + InkInRow(Top + StripH / 2 + 1, 100, 200, Green), 0);
   EXPECT_EQ(At(198, Top - 1), Blue);  // the bar above it
 
   // Numeric: only the strip, over the whole control, on two rows when tall enough.
@@ -169,8 +179,8 @@ TEST_F(HistogramPaint, AveragesStripUnderThePlotAndAsTheWholeNumericDisplay) {
   EXPECT_EQ(CountInRow(0, 0, 200, Frame), 200);
   EXPECT_FALSE(HasOtherThan({0, 0, 1, 3 * StripH}, Frame));
   int RedTop = 0, GreenBottom = 0;
-  for (int Y = 0; Y < 3 * StripH / 2; ++Y) RedTop += CountInRow(Y, 0, 200, Red);
-  for (int Y = 3 * StripH / 2; Y < 3 * StripH; ++Y) GreenBottom += CountInRow(Y, 0, 200, Green);
+  for (int Y = 0; Y < 3 * StripH / 2; ++Y) RedTop += InkInRow(Y, 0, 200, Red);
+  for (int Y = 3 * StripH / 2; Y < 3 * StripH; ++Y) GreenBottom += InkInRow(Y, 0, 200, Green);
   EXPECT_GT(RedTop, 0);
   EXPECT_GT(GreenBottom, 0);
 
@@ -190,9 +200,16 @@ TEST_F(HistogramPaint, OverlaidAveragesSitInABoxOnThePlot) {
   EXPECT_EQ(At(198, 98), Blue);  // the plot reaches the bottom: no strip
   int Box = 0;
   while (Box < 200 && At(Box + 1, 1) != Frame) ++Box;  // right edge of the box's frame
-  EXPECT_GT(Box, 20);
-  EXPECT_LT(Box, 150);
-  EXPECT_TRUE(HasOtherThan({2, 2, Box, 12}, Back));
+  // As wide as the wider text in the box's font, one point smaller than the control's, and a margin.
+  TDIBBitmap Measure;
+  Measure.SetSize(1, 1);
+  TFontSpec Small = G.Font();
+  Small.Size -= 1;
+  Measure.Canvas().SetFont(Small);
+  const auto [ReceivedText, SentText] = G.AveragesTexts();
+  const SIZE A = Measure.Canvas().TextExtent(ReceivedText), B = Measure.Canvas().TextExtent(SentText);
+  EXPECT_EQ(Box + 2, std::max(A.cx, B.cx) + ScaleByDPI(6));
+  EXPECT_TRUE(HasOtherThan({2, 2, Box, 1 + A.cy}, Back));
 }
 
 TEST_F(HistogramPaint, BackgroundIsAPictureAGradientOrAFill) {

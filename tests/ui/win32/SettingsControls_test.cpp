@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/ColorBoxColors.h"
+#include "ui/HighDPI.h"
 #include "ui/ShortCut.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/ColorBox.h"
@@ -52,13 +53,17 @@ TEST_F(SettingsControlsWin32, OnlyTheActivePageShowsAndAUserChoiceIsReported) {
   EXPECT_EQ(Pages.ActivePageIndex(), 0);
   EXPECT_TRUE(A.Visible());
   EXPECT_FALSE(B.Visible());
-  // The page lies inside the tab control, below its tabs.
-  RECT Tab, Page;
-  GetWindowRect(Pages.Handle(), &Tab);
+  // The page fills the tab control's display area, below the tabs however tall their font makes them.
+  RECT Display, Page;
+  GetClientRect(Pages.Handle(), &Display);
+  SendMessageW(Pages.Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&Display));
+  MapWindowPoints(Pages.Handle(), nullptr, reinterpret_cast<POINT*>(&Display), 2);
   GetWindowRect(B.Handle(), &Page);
-  EXPECT_GT(Page.top, Tab.top);
-  EXPECT_LE(Page.bottom, Tab.bottom);
-  EXPECT_GT(Pages.PageHeight(), 200);
+  EXPECT_EQ(Page.left, Display.left);
+  EXPECT_EQ(Page.top, Display.top);
+  EXPECT_EQ(Page.right, Display.right);
+  EXPECT_EQ(Page.bottom, Display.bottom);
+  EXPECT_NEAR(ScaleByDPI(Pages.PageHeight()), Page.bottom - Page.top, 1);
 
   Pages.SetActivePageIndex(1);
   EXPECT_EQ(Changes, 0);
