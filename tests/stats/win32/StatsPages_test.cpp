@@ -97,6 +97,21 @@ protected:
   }
 };
 
+TEST_F(StatsPagesTest, TheListsFollowTheGridLinesSetting) {
+  TPageHost Host(L"Grid");
+  for (const bool On : {true, false}) {
+    EnableGridLines = On;
+    TAtGlancePage Glance(Host.Handle());
+    TDialupSessionsPage Dialup(Host.Handle());
+    THourlyRatesPage Hourly(Host.Handle());
+    for (const HWND List : {Glance.ListView().Handle(), Dialup.ListView().Handle(), Hourly.ListView().Handle()}) {
+      const auto Style = SendMessageW(List, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+      EXPECT_EQ((Style & LVS_EX_GRIDLINES) != 0, On);
+    }
+  }
+  EnableGridLines = true;
+}
+
 TEST_F(StatsPagesTest, AtAGlanceShowsGroupsSortsOnColumnClicksAndDrawsTotalsBold) {
   ShowPeakHrFeatures = true;
   ShowDialupFeatures = false;
