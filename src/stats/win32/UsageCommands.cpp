@@ -79,7 +79,7 @@ TUsageCommandUI WindowCommandUI(HWND Owner) {
       ShowMessageBox(Owner, Text, mtError);
   };
   UI.AskReplace = [Owner](const std::string& FileName) {
-    return ShowMessageBox(Owner, TranslateFormat("%s already exists.\nDo you want to replace it?", FileName),
+    return ShowMessageBox(Owner, TranslateFormat("%s already exists. Do you want to replace it?", FileName),
                           mtConfirmation, MB_YESNO) == IDYES;
   };
   return UI;
