@@ -114,9 +114,10 @@ private:
   bool FHintShown = false;
 };
 
-// Ends the process PID (exit code 0); raises the system's error when it cannot be opened for
-// terminating or does not end.
-void TerminateApplication(uint32_t PID);
+// Ends the process PID (exit code 0) when it still runs the program ImagePath; raises the system's
+// error when it cannot be opened for terminating or does not end, and refuses this program's own
+// process and one whose program is not (or no longer) ImagePath.
+void TerminateApplication(uint32_t PID, const std::string& ImagePath);
 
 // The tray menu's Netstat: the open window to the front, or a new one.
 TNetStatForm* ShowNetStatForm();

@@ -73,16 +73,6 @@ private:
   SOCKET FSocket = INVALID_SOCKET, FClient = INVALID_SOCKET, FAccepted = INVALID_SOCKET;
 };
 
-// The system's tables, offered as complete also where the system lacks the owner lookups (Wine).
-class TSystemRows : public INetStatTables {
-public:
-  bool Available() const override { return true; }
-  bool HasTable(TNetStatTable) const override { return true; }
-  bool Read(TNetStatTable T, bool OnlyEstablished, std::vector<TNetStatRow>& Rows) const override {
-    return SystemNetStatTables().Read(T, OnlyEstablished, Rows);
-  }
-};
-const TSystemRows SystemRows;
 
 std::string PortText(uint16_t NetPort) { return std::to_string(ByteSwap16(NetPort)); }
 
@@ -118,8 +108,11 @@ protected:
 TEST(NetStatTables, TheSystemTableListsAListenerAndAConnectionOfThisProcess) {
   TListener Listener;
   Listener.Connect();
-  // Wine lists the tables but lacks the owner lookups, so the rows come without module names.
+  // Wine lists the tables but lacks the owner lookups, so the rows come without module names; the
+  // tables are read all the same.
   const INetStatTables& Tables = SystemNetStatTables();
+  EXPECT_TRUE(Tables.Available());
+  for (TNetStatTable T : {ntTcp4, ntUdp4, ntTcp6, ntUdp6}) EXPECT_TRUE(Tables.HasTable(T)) << T;
   std::vector<TNetStatRow> Rows;
   ASSERT_TRUE(Tables.Read(ntTcp4, false, Rows));
   int Listening = 0, Established = 0;
@@ -149,7 +142,7 @@ TEST_F(NetStatFormTest, TheWindowShowsThisProcessWithItsListenerAndFollowsTheOpt
   TListener Listener;
   Listener.Connect();
   NetStatOnlyEstablished = false;
-  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemRows);
+  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemNetStatTables());
   EXPECT_EQ(ShowNetStatForm(), F);  // one window
   F->RefreshIfVisible();
   const std::string Local = "127.0.0.1: " + PortText(Listener.Port);
@@ -198,7 +191,7 @@ TEST_F(NetStatFormTest, TheWindowShowsThisProcessWithItsListenerAndFollowsTheOpt
 
 TEST_F(NetStatFormTest, SavingWritesEveryRowInTheChosenFormat) {
   TListener Listener;
-  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemRows);
+  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemNetStatTables());
   F->RefreshIfVisible();
   const std::string Local = "127.0.0.1: " + PortText(Listener.Port);
   TTempFolder Folder;
@@ -229,8 +222,13 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
 
   // Wine does not name the owners of sockets: the child's endpoint is scripted.
   TScriptedNetStatTables& Tables = Scripted;
-  Tables.Rows[ntTcp4] = {TcpRow(Child.Pid(), "127.0.0.1", 5000, "0.0.0.0", 0, 2, "child.exe"),
-                         TcpRow(Child.Pid(), "127.0.0.1", 5000, "127.0.0.1", 50123, 5, "child.exe"),
+  TNetStatRow Listening = TcpRow(Child.Pid(), "127.0.0.1", 5000, "0.0.0.0", 0, 2, "child.exe");
+  Listening.ModulePath = ProgramPath();  // the child runs this test program
+  TNetStatRow Connected = Listening;
+  Connected.RemoteAddr = StrToIPAddr("127.0.0.1");
+  Connected.RemotePort = NetPort(50123);
+  Connected.State = 5;
+  Tables.Rows[ntTcp4] = {Listening, Connected,
                          TcpRow(4, "0.0.0.0", 445, "0.0.0.0", 0, 2, ""),
                          TcpRow(1200, "10.0.0.5", 50200, "192.0.2.10", 443, 5, "browser.exe"),
                          TcpRow(1200, "10.0.0.5", 50201, "192.0.2.11", 80, 11, "browser.exe")};
@@ -273,7 +271,26 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
   PumpUntil([] { return !Screen().FindForm<TNetStatForm>(); });
 }
 
-TEST(NetStatTerminate, AProcessThatCannotBeOpenedRaisesTheSystemError) {
+TEST(NetStatTerminate, OnlyAProcessThatStillRunsTheListedProgramIsEnded) {
   // No process has an identifier that is not a multiple of 4.
-  EXPECT_THROW(TerminateApplication(0xFFFFFFF1u), std::exception);
+  EXPECT_THROW(TerminateApplication(0xFFFFFFF1u, "C:\\Apps\\x.exe"), std::exception);
+  // Never this program itself.
+  EXPECT_THROW(TerminateApplication(GetCurrentProcessId(), ProgramPath()), Exception);
+  // An identifier that now belongs to another program, or whose program is not known.
+  SetEnvironmentVariableW(L"TRAFNIX_NETSTAT_CHILD", L"1");
+  TChildProcess Child(ToWide(ProgramPath()), L"--gtest_list_tests");
+  SetEnvironmentVariableW(L"TRAFNIX_NETSTAT_CHILD", nullptr);
+  ASSERT_TRUE(Child.Started) << "system error " << Child.Error;
+  for (const std::string& Listed : {std::string("C:\\Apps\\browser.exe"), std::string()}) {
+    try {
+      TerminateApplication(Child.Pid(), Listed);
+      ADD_FAILURE() << "terminated as " << Listed;
+    } catch (const Exception& E) {
+      EXPECT_NE(E.Message().find("nothing was terminated"), std::string::npos) << E.Message();
+    }
+  }
+  DWORD Code = 99;
+  EXPECT_FALSE(Child.Ends(200, Code));
+  TerminateApplication(Child.Pid(), ProgramPath());
+  EXPECT_TRUE(Child.Ends(10000, Code));
 }
