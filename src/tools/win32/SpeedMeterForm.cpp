@@ -17,7 +17,7 @@ TSpeedMeterForm* OpenForm = nullptr;
 
 // Layout in 96-dpi units.
 constexpr int Border = 4;
-constexpr int InfoHeight = 46;  // the introduction, and why "Start" is disabled
+constexpr int InfoHeight = 60;  // the introduction, and why "Start" is disabled
 constexpr int ButtonWidth = 80, ButtonHeight = 24;
 constexpr int BarHeight = 14;
 
@@ -56,7 +56,7 @@ void TSpeedMeterForm::FormCreate() {
   ListView.AddGroup(1, "");
   AddRows();
   TranslateUI();
-  SetClientSize(366, 306);
+  SetClientSize(366, 320);
   CenterOn(nullptr);
   LayoutControls();
   FIdleHandler = Application().AddIdleHandler([this] { acStartUpdate(); });
@@ -95,7 +95,7 @@ void TSpeedMeterForm::WndProc(TMessage& M) {
     case WM_SIZE: LayoutControls(); break;
     case WM_GETMINMAXINFO: {
       auto* Info = reinterpret_cast<MINMAXINFO*>(M.LParam);
-      Info->ptMinTrackSize = {ScaleByDPI(381), ScaleByDPI(324)};
+      Info->ptMinTrackSize = {ScaleByDPI(381), ScaleByDPI(354)};
       M.Result = 0;
       break;
     }
