@@ -112,7 +112,9 @@ void TNetStatListView::SetSortGlyph(int Column, bool Ascending) {
 }
 
 TNetStatForm::TNetStatForm(const INetStatTables& Tables, INetStatNames& Names)
-    : Texts(Names, HostNameCache()), FTables(Tables) {
+    : Texts(Names, HostNameCache()),
+      FTables(Tables),
+      FReader(Tables, [this](const TNetStatSnapshot& S, bool OnlyEstablished) { ShowSnapshot(S, OnlyEstablished); }) {
   Timer.SetEnabled(false);
 }
 
@@ -243,13 +245,13 @@ void TNetStatForm::cbResolveAddressesClick() {
 }
 
 void TNetStatForm::RefreshIfVisible() {
-  if (Visible() && FTables.Available()) RefreshTables();
+  if (Visible() && FTables.Available()) FReader.Request(cbOnlyEstablished.Checked());
 }
 
-void TNetStatForm::RefreshTables() {
+void TNetStatForm::ShowSnapshot(const TNetStatSnapshot& Snapshot, bool OnlyEstablished) {
   const TNodeKey Selected = KeyOf(SelectedNode());
   FRows.clear();  // the refresh may free the nodes they point to
-  Tree.Refresh(FTables, cbOnlyEstablished.Checked(), TcpConnections.get(), UdpConnections.get());
+  Tree.Apply(Snapshot, OnlyEstablished, TcpConnections.get(), UdpConnections.get());
   if (FSortColumn >= 0) Tree.Sort(FSortColumn, FSortAscending, &TNetStatTexts::CompareNodes, &Texts);
   Render();
   Reselect(Selected);

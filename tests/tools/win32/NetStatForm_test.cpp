@@ -96,6 +96,12 @@ protected:
         return static_cast<int>(I);
     return -1;
   }
+  // A refresh and the wait for its tables, read on the window's reader thread (seconds under Wine).
+  static void RefreshNow(TNetStatForm& F) {
+    F.RefreshIfVisible();
+    const uint64_t Asked = F.RefreshesAsked();
+    EXPECT_TRUE(PumpUntil([&] { return F.RefreshesShown() >= Asked; }, 60000));
+  }
   static void HoldForALook() {
     if (const char* Hold = std::getenv("TRAFNIX_HOLD_WINDOW_MS")) PumpUntil([] { return false; }, std::atoi(Hold));
   }
@@ -144,7 +150,7 @@ TEST_F(NetStatFormTest, TheWindowShowsThisProcessWithItsListenerAndFollowsTheOpt
   NetStatOnlyEstablished = false;
   TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemNetStatTables());
   EXPECT_EQ(ShowNetStatForm(), F);  // one window
-  F->RefreshIfVisible();
+  RefreshNow(*F);
   const std::string Local = "127.0.0.1: " + PortText(Listener.Port);
   int Row = RowOf(*F, Local);
   ASSERT_GE(Row, 0);
@@ -165,13 +171,15 @@ TEST_F(NetStatFormTest, TheWindowShowsThisProcessWithItsListenerAndFollowsTheOpt
 
   // The selection stays on its node through a refresh and a sort.
   F->SortBy(ncLocalAddress, false);
-  F->RefreshIfVisible();
+  RefreshNow(*F);
   ASSERT_NE(F->SelectedNode(), nullptr);
   EXPECT_EQ(F->Texts.GetCellText(ncLocalAddress, *F->SelectedNode()), Local);
 
   // Only established connections: the listener goes, the two ends of the connection stay.
   F->cbOnlyEstablished.SetChecked(true);
   F->cbOnlyEstablishedClick();
+  const uint64_t Asked = F->RefreshesAsked();
+  ASSERT_TRUE(PumpUntil([&] { return F->RefreshesShown() >= Asked; }, 60000));
   EXPECT_EQ(F->SelectedNode(), nullptr);  // its listener went
   int Established = 0;
   for (const TNetStatNode& N : F->Rows())
@@ -192,7 +200,7 @@ TEST_F(NetStatFormTest, TheWindowShowsThisProcessWithItsListenerAndFollowsTheOpt
 TEST_F(NetStatFormTest, SavingWritesEveryRowInTheChosenFormat) {
   TListener Listener;
   TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemNetStatTables());
-  F->RefreshIfVisible();
+  RefreshNow(*F);
   const std::string Local = "127.0.0.1: " + PortText(Listener.Port);
   TTempFolder Folder;
   const struct {
@@ -239,7 +247,7 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
   TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(Tables);
   IgnoreLAN = false;
   EXPECT_FALSE(F->lblCaptureHint.Visible());
-  F->RefreshIfVisible();
+  RefreshNow(*F);
   HoldForALook();
   auto AppRow = [&](uint32_t PID) -> int {
     for (size_t I = 0; I < F->Rows().size(); ++I)
