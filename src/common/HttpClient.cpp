@@ -110,6 +110,18 @@ THttpResponse ParseHttpResponse(const std::string& Raw, bool PeerClosed, bool& C
   return R;
 }
 
+void THttpCancel::Cancel() {
+  std::lock_guard G(FLock);
+  FCancelled = true;
+  if (FSocket) FSocket->Shutdown();
+}
+
+void THttpCancel::Attach(TSocket* Socket) {
+  std::lock_guard G(FLock);
+  FSocket = Socket;
+  if (Socket && FCancelled) Socket->Shutdown();
+}
+
 THttpResponse THttpClient::Get(const std::string& Url) { return Send("GET", Url, {}, {}); }
 
 THttpResponse THttpClient::Post(const std::string& Url, const std::string& ContentType, const std::string& Body,
@@ -132,10 +144,18 @@ THttpResponse THttpClient::Send(const std::string& Method, const std::string& Ur
   if (Method == "POST" || !Body.empty()) Request += "Content-Length: " + std::to_string(Body.size()) + "\r\n";
   Request += "\r\n" + Body;
   const auto Report = [this](THttpStatusReason Reason, size_t Bytes) {
-    if (OnStatus && !OnStatus(Reason, Bytes)) throw EHttpError("Request stopped");
+    if ((OnStatus && !OnStatus(Reason, Bytes)) || (Cancel && Cancel->Cancelled())) throw EHttpError("Request stopped");
   };
   try {
     TSocket S(TSocket::skTcp);
+    // The socket is known to Cancel for exactly as long as it is open.
+    struct TAttached {
+      THttpCancel* Cancel;
+      ~TAttached() {
+        if (Cancel) Cancel->Attach(nullptr);
+      }
+    } Attached{Cancel};
+    if (Cancel) Cancel->Attach(&S);
     S.Connect({Addresses.front().V4Addr, U.Port}, TimeoutMs);
     Report(hsConnected, 0);
     if (!OnStatus) {

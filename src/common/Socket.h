@@ -38,6 +38,9 @@ public:
 
   bool Valid() const noexcept;
   void Close() noexcept;
+  // Ends the connection both ways; may be called from another thread than the one using the
+  // socket, whose waits, sends and receives then end at once.
+  void Shutdown() noexcept;
 
   void Bind(const TSocketAddress& Local);
   TSocketAddress LocalAddress() const;

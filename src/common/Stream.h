@@ -1,6 +1,7 @@
 #pragma once
 // Byte streams that report files and mail bodies are written to. The caller owns the stream; the
 // writers only append to it. Every failure raises (disk full, closed file).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,4 +47,33 @@ private:
   std::string FFileName;
   intptr_t FHandle;
   uint64_t FPosition = 0;
+};
+
+// Collects small writes and hands them to Target in large pieces, so that a report of many short
+// values makes few system calls. Flush before Target is closed: what is still held when the
+// buffer is destroyed without a Flush is lost (a failure is already on its way then).
+class TBufferedStream : public TStream {
+public:
+  explicit TBufferedStream(TStream& Target, size_t Capacity = 64u << 10) : FTarget(Target), FCapacity(Capacity) {
+    FBuffer.reserve(Capacity);
+  }
+  void Write(std::string_view Bytes) override {
+    if (FBuffer.size() + Bytes.size() > FCapacity) Flush();
+    if (Bytes.size() >= FCapacity)
+      FTarget.Write(Bytes);
+    else
+      FBuffer += Bytes;
+  }
+  void Flush() {
+    if (FBuffer.empty()) return;
+    FTarget.Write(FBuffer);
+    FBuffer.clear();
+  }
+  uint64_t Position() const override { return FTarget.Position() + FBuffer.size(); }
+  uint64_t Size() const override { return FTarget.Size() + FBuffer.size(); }
+
+private:
+  TStream& FTarget;
+  const size_t FCapacity;
+  std::string FBuffer;
 };

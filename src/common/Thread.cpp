@@ -64,3 +64,37 @@ void TThread::Run() noexcept {
   }
   FFinished.store(true);
 }
+
+TJobThreads::~TJobThreads() {
+  std::unique_lock L(FLock);
+  FJobs.clear();
+  FIdle.wait(L, [this] { return FThreads == 0; });
+}
+
+void TJobThreads::Add(std::function<void()> Job) {
+  std::lock_guard G(FLock);
+  FJobs.push_back(std::move(Job));
+  if (FThreads >= FLimit) return;
+  ++FThreads;
+  std::thread([this] { Work(); }).detach();
+}
+
+void TJobThreads::Work() {
+  for (;;) {
+    std::function<void()> Job;
+    {
+      std::lock_guard G(FLock);
+      if (FJobs.empty()) {
+        // Told under the lock, so the destructor cannot end the object before this thread let go.
+        if (--FThreads == 0) FIdle.notify_all();
+        return;
+      }
+      Job = std::move(FJobs.front());
+      FJobs.pop_front();
+    }
+    try {
+      Job();
+    } catch (...) {
+    }
+  }
+}

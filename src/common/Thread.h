@@ -2,7 +2,10 @@
 // The program's thread classes over std::thread.
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -52,4 +55,25 @@ private:
   std::atomic<bool> FFinished{false};
   mutable std::mutex FMessageMutex;
   std::string FFatalMessage;
+};
+
+// Short background jobs on at most Limit threads of their own, started when a job comes and ended
+// once no job waits, so that a burst of jobs never becomes a burst of threads. Jobs run in the
+// order they came; an exception of one is dropped. The destructor drops the jobs still waiting and
+// waits for the running ones.
+class TJobThreads {
+public:
+  explicit TJobThreads(size_t Limit) : FLimit(Limit) {}
+  ~TJobThreads();
+  TJobThreads(const TJobThreads&) = delete;
+  TJobThreads& operator=(const TJobThreads&) = delete;
+  void Add(std::function<void()> Job);
+
+private:
+  void Work();
+  const size_t FLimit;
+  std::mutex FLock;
+  std::condition_variable FIdle;  // the last thread ended
+  std::deque<std::function<void()>> FJobs;
+  size_t FThreads = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "common/CallQueue.h"
 #include "common/DateTime.h"
+#include "common/FileBytes.h"
 #include "common/Exceptions.h"
 #include "common/FormatDateTime.h"
 #include "common/Language.h"
@@ -278,8 +279,7 @@ void Deliver(const TAutoReportItem& Item, const TAutoReportContext& C, const TMe
       const std::string FileName = ExpandMacros(Item.Target);
       if (!IsUsableReportPath(FileName))
         throw Exception(TranslateFormat("The report file name is not a full path: %s", FileName));
-      TFileStream Out(FileName);
-      Out.Write(Report.Data());
+      WriteFileBytesReplacing(FileName, Report.Data());
       return;
     }
     default: Assert(false, "AutoReports", __LINE__);

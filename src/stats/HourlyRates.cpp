@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 
 #include "common/Exceptions.h"
 #include "common/FormatDateTime.h"
@@ -92,6 +93,8 @@ THourlyData LoadHourlyRates(TDiskDB& DB, const THourlyOptions& Options) {
     Total.In += R.In;
     Total.Out += R.Out;
   }
+  // The axis starts at the graph's newest edge, whatever the order of the list.
+  if (!Options.Descending) std::reverse(D.AxisDays.begin(), D.AxisDays.end());
   D.Records.insert(Options.TotalOnTop ? D.Records.begin() : D.Records.end(), Total);
   return D;
 }
@@ -135,7 +138,10 @@ void SortHourlyRecords(std::vector<THourlyRecord>& Records, int32_t State, bool 
 bool HourlySelectionDayIndex(const std::vector<THourlyRecord>& Records, int32_t State, int Selected, int& DayIndex) {
   if (Records.size() < 2 || State < -1 || State > 1) return false;
   if (Selected < 0 || Selected >= static_cast<int>(Records.size()) || Records[Selected].IsTotal) return false;
-  const int32_t D0 = Records[Records[0].IsTotal ? 1 : 0].Day;
+  // Counted from the newest listed day, which the graph's newest edge shows, in either date order.
+  int32_t D0 = std::numeric_limits<int32_t>::min();
+  for (const THourlyRecord& R : Records)
+    if (!R.IsTotal) D0 = std::max(D0, R.Day);
   const int32_t Ds = Records[Selected].Day;
   const int32_t Lo = std::min(D0, Ds), Hi = std::max(D0, Ds);
   std::vector<int32_t> Days;

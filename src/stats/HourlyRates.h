@@ -35,7 +35,7 @@ struct THourlyOptions {
 struct THourlyData {
   std::vector<THourlyRecord> Records;  // in list order, with the total record
   std::vector<uint64_t> InRates, OutRates;  // the graph's points, oldest first
-  std::vector<int32_t> AxisDays;  // each record's day once, in list order
+  std::vector<int32_t> AxisDays;  // each record's day once, newest first (the graph's newest edge)
 };
 
 // Under the database lock.
@@ -50,7 +50,7 @@ void HourlyColumnClick(int32_t& State, int Column);
 void SortHourlyRecords(std::vector<THourlyRecord>& Records, int32_t State, bool TotalOnTop);
 
 // Where the graph goes when the row Selected is chosen: the index of its day among the listed
-// days, counted from the first listed day. False when the list is not in date order, holds fewer
+// days, counted from the newest listed day. False when the list is not in date order, holds fewer
 // than two records, or the total record is chosen.
 bool HourlySelectionDayIndex(const std::vector<THourlyRecord>& Records, int32_t State, int Selected, int& DayIndex);
 

@@ -65,9 +65,11 @@ TQuotaReport BuildQuotaReport(const TQuotaSetup& Quota, TDateTime Now, uint64_t 
 
   auto Suggestion = [&](int P, std::string_view Exceeded) {
     if (LeftOf[P] < 1) return Translate(Exceeded);
-    const int64_t Daily = Quota.QuotaType == qtSlidingWindow
-                              ? RoundEven(static_cast<double>(LeftOf[P]) * 24 / Quota.SlidingWindowHours)
-                              : LeftOf[P] / R.DaysLeft;
+    // A sliding window always holds the current hour, also when it is stored as 0 hours or fewer.
+    const int64_t Daily =
+        Quota.QuotaType == qtSlidingWindow
+            ? RoundEven(static_cast<double>(LeftOf[P]) * 24 / std::max(Quota.SlidingWindowHours, int32_t{1}))
+            : LeftOf[P] / R.DaysLeft;
     return Quota.FormatQuotaValue(static_cast<uint64_t>(std::max<int64_t>(Daily, 0)));
   };
   const std::string Suggested =

@@ -25,9 +25,9 @@ struct TNetStatRow {
 class INetStatTables {
 public:
   virtual ~INetStatTables() = default;
-  // The IPv4 tables and their owner lookups are all there; without them nothing is read.
+  // The tables can be read; without them nothing is. The owner lookups may be missing.
   virtual bool Available() const = 0;
-  // The table can be read on this system (the IPv6 ones need their own owner lookups).
+  // The table can be read on this system.
   virtual bool HasTable(TNetStatTable Table) const = 0;
   // Rows in table order; false (and no rows) when the table cannot be read now. OnlyEstablished
   // leaves out rows before their owner is asked, as the lookup is the costly part. Without the

@@ -1,8 +1,8 @@
 #include "tools/NetStatText.h"
 
-#include <thread>
 
 #include "common/CallQueue.h"
+#include "common/Thread.h"
 #include "common/Exceptions.h"
 #include "common/ReportCSV.h"
 #include "common/ReportHTML.h"
@@ -42,16 +42,15 @@ public:
   std::string ComputerName() override { return GetLocalComputerName(); }
   std::string ServiceName(uint16_t Port, const char* Protocol) override { return PortServiceName(Port, Protocol); }
   void StartLookup(const TIPAddr& Address, std::function<void(const std::string&)> Done) override {
-    // The name service may take seconds: the lookup never holds up painting, and its thread ends
-    // on its own once it queued the name.
-    std::thread([Address, Done = std::move(Done)] {
-      try {
-        std::string Name = ReverseLookup(Address);
-        Queue([Done, Name] { Done(Name); });
-      } catch (...) {
-        // The numeric text stays.
-      }
-    }).detach();
+    // The name service may take seconds: the lookup never holds up painting. A table of many new
+    // remote addresses waits for a few threads rather than starting one each. The threads live as
+    // long as the process (never freed, as they may still run at its end).
+    static TJobThreads& Lookups = *new TJobThreads(MaxNameLookupThreads);
+    Lookups.Add([Address, Done = std::move(Done)] {
+      // A failed lookup raises: the numeric text stays.
+      std::string Name = ReverseLookup(Address);
+      Queue([Done, Name] { Done(Name); });
+    });
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the netstat window shows of its tree: the cell texts, the optional host and service names,
 // the order of a column, the copied text, the saved report and when an application may be ended.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,7 +46,9 @@ public:
   virtual std::string ServiceName(uint16_t Port, const char* Protocol) = 0;
   virtual void StartLookup(const TIPAddr& Address, std::function<void(const std::string&)> Done) = 0;
 };
-// The system's: the resolver on one short thread per address, the result queued to the GUI thread.
+// At most this many lookups run at once; the others wait their turn.
+inline constexpr size_t MaxNameLookupThreads = 4;
+// The system's: the resolver on a few threads of its own, the result queued to the GUI thread.
 INetStatNames& SystemNetStatNames();
 
 class TNetStatTexts {

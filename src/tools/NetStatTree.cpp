@@ -79,12 +79,30 @@ void TNetStatTree::PurgeStale() {
     std::erase_if(App->Connections, [this](const auto& C) { return C->Generation != Generation; });
 }
 
-void TNetStatTree::ReadTable(const INetStatTables& Tables, TNetStatTable Table, bool OnlyEstablished,
-                             TTcpConnectionTable* TcpRates, TUdpConnectionTable* UdpRates) {
+TNetStatSnapshot ReadNetStatSnapshot(const INetStatTables& Tables, bool OnlyEstablished) {
+  TNetStatSnapshot S;
+  if (!Tables.Available()) return S;
+  for (TNetStatTable T : {ntTcp4, ntUdp4, ntTcp6, ntUdp6}) {
+    const bool Tcp = T == ntTcp4 || T == ntTcp6;
+    if (!Tables.HasTable(T) || (!Tcp && OnlyEstablished)) continue;
+    std::vector<TNetStatRow> Rows;
+    if (Tables.Read(T, OnlyEstablished, Rows)) S.Tables[T] = std::move(Rows);
+  }
+  return S;
+}
+
+void TNetStatTree::Apply(const TNetStatSnapshot& Snapshot, bool OnlyEstablished, TTcpConnectionTable* TcpRates,
+                         TUdpConnectionTable* UdpRates) {
+  BeginGeneration();
+  for (TNetStatTable T : {ntTcp4, ntUdp4, ntTcp6, ntUdp6})
+    if (Snapshot.Tables[T]) ApplyTable(T, *Snapshot.Tables[T], OnlyEstablished, TcpRates, UdpRates);
+  PurgeStale();
+}
+
+void TNetStatTree::ApplyTable(TNetStatTable Table, const std::vector<TNetStatRow>& Rows, bool OnlyEstablished,
+                              TTcpConnectionTable* TcpRates, TUdpConnectionTable* UdpRates) {
   const bool Tcp = Table == ntTcp4 || Table == ntTcp6;
   if (!Tcp && OnlyEstablished) return;
-  std::vector<TNetStatRow> Rows;
-  if (!Tables.Read(Table, OnlyEstablished, Rows)) return;
   for (const TNetStatRow& R : Rows) {
     if (Tcp && OnlyEstablished && R.State != TcpStateEstablished) continue;
     uint64_t In = 0, Out = 0;
@@ -107,12 +125,7 @@ void TNetStatTree::ReadTable(const INetStatTables& Tables, TNetStatTable Table, 
 
 void TNetStatTree::Refresh(const INetStatTables& Tables, bool OnlyEstablished, TTcpConnectionTable* TcpRates,
                            TUdpConnectionTable* UdpRates) {
-  BeginGeneration();
-  if (Tables.Available()) {
-    for (TNetStatTable T : {ntTcp4, ntUdp4, ntTcp6, ntUdp6})
-      if (Tables.HasTable(T)) ReadTable(Tables, T, OnlyEstablished, TcpRates, UdpRates);
-  }
-  PurgeStale();
+  Apply(ReadNetStatSnapshot(Tables, OnlyEstablished), OnlyEstablished, TcpRates, UdpRates);
 }
 
 void TNetStatTree::Sort(int Column, bool Ascending, TNetStatCompare Compare, void* Context) {

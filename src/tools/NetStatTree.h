@@ -3,6 +3,7 @@
 // children, each refresh marking what it saw with a generation number and dropping the rest.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ struct TNetStatNode {
   friend bool operator==(const TNetStatNode&, const TNetStatNode&) = default;
 };
 
+// The rows of the four tables as read at one moment, owners included (the costly part, done on
+// a worker); a table that could not be read is absent.
+struct TNetStatSnapshot {
+  std::optional<std::vector<TNetStatRow>> Tables[4];
+};
+// Any thread.
+TNetStatSnapshot ReadNetStatSnapshot(const INetStatTables& Tables, bool OnlyEstablished);
+
 // Orders two nodes of one level for a column: negative, 0 or positive.
 using TNetStatCompare = int (*)(void* Context, const TNetStatNode& A, const TNetStatNode& B, int Column);
 
@@ -63,6 +72,9 @@ public:
   // Rates come from the capture's tables when given (each looked up under its own lock).
   void Refresh(const INetStatTables& Tables, bool OnlyEstablished, TTcpConnectionTable* TcpRates,
                TUdpConnectionTable* UdpRates);
+  // The same from rows read before.
+  void Apply(const TNetStatSnapshot& Snapshot, bool OnlyEstablished, TTcpConnectionTable* TcpRates,
+             TUdpConnectionTable* UdpRates);
 
   // Each level (the applications; the connections of one application) sorted on its own, stably.
   void Sort(int Column, bool Ascending, TNetStatCompare Compare, void* Context);
@@ -71,6 +83,6 @@ public:
   bool Empty() const { return Apps.empty(); }
 
 private:
-  void ReadTable(const INetStatTables& Tables, TNetStatTable Table, bool OnlyEstablished,
-                 TTcpConnectionTable* TcpRates, TUdpConnectionTable* UdpRates);
+  void ApplyTable(TNetStatTable Table, const std::vector<TNetStatRow>& Rows, bool OnlyEstablished,
+                  TTcpConnectionTable* TcpRates, TUdpConnectionTable* UdpRates);
 };

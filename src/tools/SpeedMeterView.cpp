@@ -30,6 +30,18 @@ std::string SpeedMeterGroupCaption(int Group) {
 
 TSpeedMeterView::TSpeedMeterView(TUnitFormat Format, uint8_t Unit) : FFormat(Format), FUnit(Unit) {}
 
+std::string TSpeedMeterView::StartStatus() const {
+  if (FServersReady) return {};
+  if (FService.empty())
+    return Translate("Start needs a speed-test service: set its host name as ServiceHost in section [SpeedMeter] "
+                     "of the settings, then open this window again.");
+  if (FConfigFailed)
+    return TranslateFormat("%s gave no usable test servers. The service is set as ServiceHost in section "
+                           "[SpeedMeter] of the settings.",
+                           FService);
+  return TranslateFormat("Reading the test servers of %s...", FService);
+}
+
 std::string TSpeedMeterView::StartHint() const { return Translate(FRunning ? "Stop" : "Start"); }
 
 void TSpeedMeterView::ServersReady(const std::string& IPAddr, const std::string& ISPName, const std::string& City) {

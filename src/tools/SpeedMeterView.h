@@ -38,6 +38,12 @@ public:
   bool Running() const { return FRunning; }
   // "Start" can be pressed (as "Stop" while running) once the configuration was read.
   bool StartEnabled() const { return FServersReady; }
+  // The service the engine reads its configuration from ("name" or "name:port"; empty: none set).
+  void SetService(const std::string& Host) { FService = Host; }
+  // The engine could not read the configuration; it has ended.
+  void ConfigFailed() { FConfigFailed = true; }
+  // Why "Start" is disabled and where the service is set; empty once the service answered.
+  std::string StartStatus() const;
   // The hint and image of the start action: "Start" with image 1, or "Stop" with image 0.
   std::string StartHint() const;
   int StartImage() const { return FRunning ? 0 : 1; }
@@ -64,4 +70,6 @@ private:
   std::vector<std::string> FValues = std::vector<std::string>(smrCount);
   bool FServersReady = false;
   bool FRunning = false;
+  std::string FService;
+  bool FConfigFailed = false;
 };

@@ -49,6 +49,42 @@ int64_t TRateBuckets::MaxUpload() const {
   return R;
 }
 
+void TRateBuckets::AddReceivedUpload(const TUploadTrace& T) {
+  if (T.Writes.empty()) return;
+  // The received curve: from nothing at the start to everything at the answer, never above what
+  // was written, and otherwise as straight as it can be (the lower convex hull of the points).
+  std::vector<std::pair<double, double>> Hull{{T.Start, 0.0}};
+  const auto Add = [&](double X, double Y) {
+    X = std::max(X, Hull.back().first);
+    while (Hull.size() >= 2) {
+      const auto& [X1, Y1] = Hull[Hull.size() - 2];
+      const auto& [X2, Y2] = Hull.back();
+      // The middle point is dropped when it lies on or above the line from the first to the new one.
+      if ((X2 - X1) * (Y - Y1) - (Y2 - Y1) * (X - X1) > 0) break;
+      Hull.pop_back();
+    }
+    Hull.emplace_back(X, Y);
+  };
+  for (const auto& [X, W] : T.Writes) Add(X, static_cast<double>(W));
+  const double Total = static_cast<double>(T.Writes.back().second);
+  Add(std::max(T.Answer, T.Writes.back().first), Total);
+  const double End = Hull.back().first;
+  const auto Received = [&](double X) {
+    for (size_t I = 1; I < Hull.size(); ++I) {
+      const auto& [X1, Y1] = Hull[I - 1];
+      const auto& [X2, Y2] = Hull[I];
+      if (X <= X2) return X2 <= X1 ? Y2 : Y1 + (Y2 - Y1) * (X - X1) / (X2 - X1);
+    }
+    return Total;
+  };
+  int64_t Before = 0;  // rounded once, so that the seconds add up to the request
+  for (double Second = std::floor(T.Start); Second < End; Second += 1) {
+    const int64_t Upto = std::llround(Received(std::min(Second + 1, End)));
+    AddUpload(static_cast<uint32_t>(Second), Upto - Before);
+    Before = Upto;
+  }
+}
+
 int64_t TRateBuckets::MaxDownload() const {
   int64_t R = 0;
   for (const auto& [K, V] : FItems) R = std::max(R, V.Download);
@@ -82,6 +118,7 @@ TSpeedTest::TSpeedTest(std::string ConfigUrl, TSpeedTestNet Net, TCallQueue& Cal
 
 TSpeedTest::~TSpeedTest() {
   Terminate();
+  FCancel.Cancel();
   FMakeTest.SetEvent();
   if (Started()) {
     if (FCalls.OnGuiThread())
@@ -91,12 +128,32 @@ TSpeedTest::~TSpeedTest() {
   }
 }
 
+void TSpeedTest::Retire(std::unique_ptr<TSpeedTest> Engine) {
+  if (!Engine) return;
+  Engine->FSilent = true;
+  Engine->Terminate();
+  Engine->FCancel.Cancel();
+  Engine->FMakeTest.SetEvent();
+  {
+    std::lock_guard G(Engine->FRetireLock);
+    Engine->FRetired = true;
+    if (Engine->Started() && !Engine->FEnded) {
+      Engine.release();  // the thread's end frees it
+      return;
+    }
+  }
+  // The thread is done (or never ran): freed here.
+}
+
 void TSpeedTest::Run() {
   ++FRunCount;
   FMakeTest.SetEvent();
 }
 
-void TSpeedTest::Abort() { FAbortRun = FRunCount.load(); }
+void TSpeedTest::Abort() {
+  FAbortRun = FRunCount.load();
+  FCancel.Cancel();
+}
 
 std::string TSpeedTest::IPAddr() const {
   std::lock_guard G(FLock);
@@ -116,16 +173,42 @@ std::string TSpeedTest::Link() const {
 }
 
 void TSpeedTest::Notify(const TNotifyEvent& Event) {
-  if (Event) FCalls.Synchronize([&] { Event(*this); });
+  FCalls.Synchronize([&] {
+    if (Event && !FSilent) Event(*this);
+  });
+}
+
+double TSpeedTest::Seconds() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStopwatch).count();
 }
 
 void TSpeedTest::Execute() {
-  if (!GetConfig()) return;
+  const auto Ended = [this] {
+    std::lock_guard G(FRetireLock);
+    FEnded = true;
+    if (FRetired) FCalls.Queue([this] { delete this; });
+  };
+  try {
+    Body();
+  } catch (...) {
+    Ended();
+    throw;
+  }
+  Ended();
+}
+
+void TSpeedTest::Body() {
+  if (!GetConfig()) {
+    if (!Terminated()) Notify(OnConfigFailed);
+    return;
+  }
   Notify(OnGetServers);
   for (;;) {
     FMakeTest.WaitFor(-1);
     if (Terminated()) break;
     FTestNumber = FRunCount.load();
+    FCancel.Reset();
+    if (Stopping()) FCancel.Cancel();  // an Abort that came in between
     try {
       FMaxRateCache.Clear();
       RunPhase(phLatency, OnPingComplete);
@@ -145,6 +228,8 @@ bool TSpeedTest::GetConfig() {
   try {
     if (FConfigUrl.empty()) return false;
     THttpClient Client;
+    Client.TimeoutMs = HttpTimeoutMs;
+    Client.Cancel = &FCancel;
     const THttpResponse R = Client.Get(FConfigUrl);
     if (R.Status != 200) return false;
     const auto Root = ParseXmlDocument(R.Body);
@@ -199,7 +284,9 @@ void TSpeedTest::RunPhase(TPhase Phase, const TCompleteEvent& Event) {
   if (Stopping() || !Event) return;
   const TPhaseResult R = Phase == phLatency ? LatencyPhase() : TransferPhase(Phase == phUpload);
   const int64_t Average = R.Success ? R.Average : -1, Maximum = R.Success ? R.Maximum : -1;
-  FCalls.Synchronize([&] { Event(*this, Average, Maximum); });
+  FCalls.Synchronize([&] {
+    if (!FSilent) Event(*this, Average, Maximum);
+  });
 }
 
 TSpeedTest::TPhaseResult TSpeedTest::LatencyPhase() {
@@ -233,9 +320,13 @@ TSpeedTest::TPhaseResult TSpeedTest::TransferPhase(bool Upload) {
     const auto Start = std::chrono::steady_clock::now();
     THttpSendEx Http;
     Http.Client.MaxResponseSize = MaxTransferSize;
+    Http.Client.TimeoutMs = HttpTimeoutMs;
+    Http.Client.Cancel = &FCancel;
     Http.Client.OnStatus = [this](THttpClient::THttpStatusReason Reason, size_t Bytes) {
       return SocketStatus(Reason, Bytes);
     };
+    TUploadTrace Trace;
+    FUploadTrace = Upload ? &Trace : nullptr;
     bool Ok;
     if (Upload) {
       // Random numbers, so that no compression on the way makes the link look faster.
@@ -248,6 +339,12 @@ TSpeedTest::TPhaseResult TSpeedTest::TransferPhase(bool Upload) {
       Ok = Http.HTTPMethod("POST", Base);
     } else {
       Ok = Http.HTTPMethod("GET", ResolveUrlReference(Base, DownloadFiles[I]));
+    }
+    FUploadTrace = nullptr;
+    // Only a completed upload tells when its bytes reached the server.
+    if (Upload && Ok) {
+      if (Trace.Answer <= 0) Trace.Answer = Seconds();
+      FMaxRateCache.AddReceivedUpload(Trace);
     }
     R.Success = Ok;
     if (Ok) {
@@ -262,14 +359,15 @@ TSpeedTest::TPhaseResult TSpeedTest::TransferPhase(bool Upload) {
 }
 
 bool TSpeedTest::SocketStatus(THttpClient::THttpStatusReason Reason, size_t Bytes) {
-  if (Reason == THttpClient::hsBytesRead || Reason == THttpClient::hsBytesWritten) {
-    // Whole seconds since the engine started: each second of the test has a bucket of its own.
-    const auto Second = static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - FStopwatch).count());
-    if (Reason == THttpClient::hsBytesRead)
-      FMaxRateCache.AddDownload(Second, static_cast<int64_t>(Bytes));
-    else
-      FMaxRateCache.AddUpload(Second, static_cast<int64_t>(Bytes));
+  const double Now = Seconds();
+  if (FUploadTrace) {
+    TUploadTrace& T = *FUploadTrace;
+    if (Reason == THttpClient::hsConnected) T.Start = Now;
+    if (Reason == THttpClient::hsBytesWritten)
+      T.Writes.emplace_back(Now, (T.Writes.empty() ? 0 : T.Writes.back().second) + static_cast<int64_t>(Bytes));
+    if (Reason == THttpClient::hsBytesRead && T.Answer <= 0) T.Answer = Now;
   }
+  // Whole seconds since the engine started: each second of the test has a bucket of its own.
+  if (Reason == THttpClient::hsBytesRead) FMaxRateCache.AddDownload(static_cast<uint32_t>(Now), static_cast<int64_t>(Bytes));
   return !Stopping();
 }

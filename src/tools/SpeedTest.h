@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/HttpClient.h"
@@ -28,6 +30,14 @@ struct TSpeedTestNet {
 };
 TSpeedTestNet SystemSpeedTestNet();
 
+// One upload request as the client saw it, in seconds of the engine's stopwatch: when it
+// connected, when each write returned with the running total written, and when the answer came.
+struct TUploadTrace {
+  double Start = 0;
+  std::vector<std::pair<double, int64_t>> Writes;
+  double Answer = 0;
+};
+
 // Bytes moved per second of the engine's stopwatch, for the maximum rates of a test.
 class TRateBuckets {
 public:
@@ -38,6 +48,12 @@ public:
   void Clear() { FItems.clear(); }
   void AddUpload(uint32_t Second, int64_t Bytes) { FItems[Second].Upload += Bytes; }
   void AddDownload(uint32_t Second, int64_t Bytes) { FItems[Second].Download += Bytes; }
+  // A completed upload, spread over the seconds in which the server can have received it. A write
+  // returns once the system holds the bytes, long before a slow link carried them: all that is
+  // known is that the server never had more than was written, and had everything at the answer.
+  // The seconds get the straightest curve between the two, so no second is credited with more
+  // than the link must have carried.
+  void AddReceivedUpload(const TUploadTrace& Trace);
   // The largest count of any one second; 0 when nothing was counted.
   int64_t MaxUpload() const;
   int64_t MaxDownload() const;
@@ -68,6 +84,9 @@ public:
   TSpeedTest(std::string ConfigUrl, TSpeedTestNet Net, TCallQueue& Calls);
   // Stops a running test and waits for the thread (serving its events when called on the GUI thread).
   ~TSpeedTest() override;
+  // GUI thread: ends the engine without waiting for it. Its events are not raised any more, the
+  // running request is cut off, and the engine frees itself on the GUI thread once its thread ended.
+  static void Retire(std::unique_ptr<TSpeedTest> Engine);
 
   // Starts one test; a Run during a test starts another one after it.
   void Run();
@@ -80,8 +99,8 @@ public:
   std::string City() const;
   std::string Link() const;
 
-  // Assigned before Start.
-  TNotifyEvent OnGetServers;
+  // Assigned before Start. OnConfigFailed: the configuration could not be read (the engine ends).
+  TNotifyEvent OnGetServers, OnConfigFailed;
   TCompleteEvent OnPingComplete, OnUploadComplete, OnDownloadComplete;
   TNotifyEvent OnFinish;
 
@@ -91,6 +110,8 @@ public:
                                          "random3000x3000.jpg", "random4000x4000.jpg"};
   int64_t StepLimitMs = 10000;  // a step that takes this long is the phase's last
   uint32_t EchoTimeoutMs = 3000;
+  // A test server that sends or takes nothing for this long has failed.
+  int HttpTimeoutMs = 15000;
 
 protected:
   void Execute() override;
@@ -107,7 +128,9 @@ private:
   TPhaseResult LatencyPhase();
   TPhaseResult TransferPhase(bool Upload);
   bool SocketStatus(THttpClient::THttpStatusReason Reason, size_t Bytes);
+  double Seconds() const;
   void Notify(const TNotifyEvent& Event);
+  void Body();
 
   const std::string FConfigUrl;
   const TSpeedTestNet FNet;
@@ -122,4 +145,10 @@ private:
   uint64_t FTestNumber = 0;  // engine thread only
   const std::chrono::steady_clock::time_point FStopwatch = std::chrono::steady_clock::now();
   TRateBuckets FMaxRateCache;  // engine thread only
+  TUploadTrace* FUploadTrace = nullptr;  // of the upload request under way; engine thread only
+  THttpCancel FCancel;  // cuts off the request under way on Abort and Retire
+  // Retire and the thread's end meet here, so that exactly one of them frees the engine.
+  std::mutex FRetireLock;
+  bool FRetired = false, FEnded = false;
+  bool FSilent = false;  // GUI thread: events are dropped once retired
 };

@@ -86,22 +86,35 @@ void ListViewToReport(const TListViewModel& ListView, IReportWriter& Writer, con
       [&] { Writer.WriteFooter(); });
 }
 
+namespace {
+
+// The list written into FileName by a writer of type TWriter; Finish completes the document.
+template <class TWriter>
+void ListViewToFile(const TListViewModel& ListView, const std::string& FileName, const std::string& Title,
+                    void (*Finish)(TWriter&) = nullptr) {
+  TFileStream File(FileName);
+  TBufferedStream Buffered(File);
+  // What was written before a failure still reaches the file, as it would unbuffered.
+  WithFinally(
+      [&] {
+        TWriter Writer(Buffered);
+        ListViewToReport(ListView, Writer, Title);
+        if (Finish) Finish(Writer);
+      },  // a writer may still write when it goes
+      [&] { Buffered.Flush(); });
+}
+
+}  // namespace
+
 void ListViewToHTML(const TListViewModel& ListView, const std::string& FileName, const std::string& Title) {
   SetReportTitle("Trafnix");
-  TFileStream File(FileName);
-  THTMLReportWriter Writer(File);
-  ListViewToReport(ListView, Writer, Title);
-  Writer.Close();
+  ListViewToFile<THTMLReportWriter>(ListView, FileName, Title, [](THTMLReportWriter& W) { W.Close(); });
 }
 
 void ListViewToTXT(const TListViewModel& ListView, const std::string& FileName, const std::string& Title) {
-  TFileStream File(FileName);
-  TTextReportWriter Writer(File);
-  ListViewToReport(ListView, Writer, Title);
+  ListViewToFile<TTextReportWriter>(ListView, FileName, Title);
 }
 
 void ListViewToCSV(const TListViewModel& ListView, const std::string& FileName, const std::string& Title) {
-  TFileStream File(FileName);
-  TCSVReportWriter Writer(File);
-  ListViewToReport(ListView, Writer, Title);
+  ListViewToFile<TCSVReportWriter>(ListView, FileName, Title);
 }

@@ -291,4 +291,54 @@ TEST_F(HTMLReportWriterTest, CloseReportsAStreamFailureTheDestructorWouldDrop) {
   EXPECT_THROW(W.Close(), Exception);
 }
 
+// --- Buffered stream ---
+
+// Counts the writes that reach it.
+class TCountingStream : public TMemoryStream {
+public:
+  void Write(std::string_view Bytes) override {
+    ++Writes;
+    TMemoryStream::Write(Bytes);
+  }
+  int Writes = 0;
+};
+
+TEST(BufferedStream, ManySmallWritesReachTheTargetInFewPiecesAndInOrder) {
+  TCountingStream Target;
+  TBufferedStream B(Target, 1000);
+  std::string Expected;
+  for (int I = 0; I < 10000; ++I) {
+    const std::string Value = std::to_string(I) + ",";
+    B.Write(Value);
+    Expected += Value;
+  }
+  EXPECT_EQ(B.Position(), Expected.size());  // what is held counts
+  const std::string Large(2500, 'L');        // larger than the buffer: straight through, after what is held
+  B.Write(Large);
+  B.Write("end");
+  B.Flush();
+  EXPECT_EQ(Target.Data(), Expected + Large + "end");
+  EXPECT_LE(Target.Writes, static_cast<int>(Target.Data().size() / 1000) + 3);
+
+  // A CSV report written through it reads as one written straight.
+  TMemoryStream Straight;
+  TCountingStream Counted;
+  TBufferedStream Buffered(Counted);
+  for (TStream* S : {static_cast<TStream*>(&Straight), static_cast<TStream*>(&Buffered)}) {
+    TCSVReportWriter W(*S, FormatsWithSeparator(";"));
+    W.NewGroup("Hours");
+    W.AddHeadings({"Hour", "Bytes"});
+    for (int64_t I = 0; I < 5000; ++I) {
+      W.NewRow();
+      W.AddValue("h" + std::to_string(I));
+      W.AddValue(I * 1000);
+      W.EndRow();
+    }
+    W.EndGroup();
+  }
+  Buffered.Flush();
+  EXPECT_EQ(Counted.Data(), Straight.Data());
+  EXPECT_LT(Counted.Writes, 10);
+}
+
 }  // namespace

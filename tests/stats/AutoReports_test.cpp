@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "../common/TempFolder.h"
 #include "ReportWorld.h"
@@ -251,6 +256,28 @@ TEST_F(AutoReportsTest, AFileReportReplacesItsFileAndABadPathFails) {
   EXPECT_FALSE(RunAutoReport(Report(0, aoFile, afCSV, Folder.File("x.csv")), Context, &Error));
   EXPECT_EQ(Error, "The usage database is not open");
 }
+
+#ifndef _WIN32
+TEST_F(AutoReportsTest, AFailedWriteKeepsTheEarlierReport) {
+  TTempFolder Folder;
+  const std::string Target = Folder.File("usage.csv");
+  std::ofstream(Target) << "earlier";
+  // A disk that fills up during the write: no file may grow past a few bytes for the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit Old{};
+  getrlimit(RLIMIT_FSIZE, &Old);
+  rlimit Small = Old;
+  Small.rlim_cur = 16;
+  setrlimit(RLIMIT_FSIZE, &Small);
+  std::string Error;
+  const bool Ok = RunAutoReport(Report(1, aoFile, afCSV, Target), Context, &Error);
+  setrlimit(RLIMIT_FSIZE, &Old);
+  EXPECT_FALSE(Ok);
+  EXPECT_NE(Error.find("Cannot write to file"), std::string::npos) << Error;
+  EXPECT_EQ(ReadFile(Target), "earlier");
+  EXPECT_FALSE(std::filesystem::exists(Target + ".tmp"));
+}
+#endif
 
 TEST_F(AutoReportsTest, TheSchedulerRunsEachDueReportOnceAndRecordsSuccess) {
   GuiCallQueue().SetGuiThread(std::this_thread::get_id());

@@ -33,7 +33,7 @@ TEST_F(HourlyRatesTest, EachDayWithUsageGivesTwentyFourPoints) {
   int NonZero = 0;
   for (int I = 0; I < 24; ++I) NonZero += D.InRates[I] != 0;
   EXPECT_EQ(NonZero, 2);
-  EXPECT_EQ(D.AxisDays, (std::vector<int32_t>{Friday - 2, Friday}));
+  EXPECT_EQ(D.AxisDays, (std::vector<int32_t>{Friday, Friday - 2}));  // from the graph's newest edge, oldest-first list
   EXPECT_EQ(D.Records.back().In, 36000u + 3600 + 7199);
 }
 
@@ -118,7 +118,7 @@ TEST(HourlySort, SortsByColumnWithTheTotalAtItsEnd) {
   }
 }
 
-TEST(HourlySelection, TheSelectedDayIsCountedFromTheFirstListedDay) {
+TEST(HourlySelection, TheSelectedDayIsCountedFromTheNewestListedDay) {
   auto Rec = [](int32_t Day, bool IsTotal = false) {
     THourlyRecord R;
     R.Day = Day, R.IsTotal = IsTotal;
@@ -134,6 +134,12 @@ TEST(HourlySelection, TheSelectedDayIsCountedFromTheFirstListedDay) {
   EXPECT_FALSE(HourlySelectionDayIndex(L, 1, 0, Index));   // the total row
   EXPECT_FALSE(HourlySelectionDayIndex(L, 3, 4, Index));   // not in date order
   EXPECT_FALSE(HourlySelectionDayIndex({Rec(0, true)}, 1, 0, Index));
+  // Oldest first with the total at the end: the newest day is still index 0.
+  const std::vector<THourlyRecord> Oldest{Rec(6), Rec(7), Rec(7), Rec(9), Rec(10), Rec(10), Rec(0, true)};
+  ASSERT_TRUE(HourlySelectionDayIndex(Oldest, 0, 1, Index));
+  EXPECT_EQ(Index, 2);
+  ASSERT_TRUE(HourlySelectionDayIndex(Oldest, 1, 5, Index));
+  EXPECT_EQ(Index, 0);
 }
 
 TEST(DayAxis, DaysTakeTwentyFourPixelsFromTheNewestEdge) {

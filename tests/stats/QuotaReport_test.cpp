@@ -105,6 +105,14 @@ TEST_F(QuotaReportTest, DailyAndSlidingPeriods) {
   R = Report(MB(40));
   EXPECT_EQ(R.Rows[0].Text, "Last 12 hours");
   EXPECT_EQ(R.Rows[2].Text, Q.FormatQuotaValue(MB(120)));  // twice what is left
+
+  // A window of no hours (or fewer) still holds the current hour: a day is 24 of them.
+  for (int32_t Hours : {0, -3}) {
+    SCOPED_TRACE(Hours);
+    Q.SlidingWindowHours = Hours;
+    R = Report(MB(40));
+    EXPECT_EQ(R.Rows[2].Text, Q.FormatQuotaValue(MB(60) * 24));
+  }
 }
 
 TEST_F(QuotaReportTest, OnOffPeakHasTwoGaugesAndOneSuggestionLine) {

@@ -30,6 +30,20 @@ TEST(SpeedMeterView, StartIsEnabledOnceTheServersAreKnownAndTurnsIntoStop) {
   EXPECT_EQ(V.StartImage(), 1);
 }
 
+TEST(SpeedMeterView, SaysWhyStartIsDisabledAndWhereTheServiceIsSet) {
+  TSpeedMeterView None(Format(), 0);
+  EXPECT_EQ(None.StartStatus(), "Start needs a speed-test service: set its host name as ServiceHost in section "
+                                "[SpeedMeter] of the settings, then open this window again.");
+  TSpeedMeterView V(Format(), 0);
+  V.SetService("speed.example:8080");
+  EXPECT_EQ(V.StartStatus(), "Reading the test servers of speed.example:8080...");
+  V.ConfigFailed();
+  EXPECT_EQ(V.StartStatus(), "speed.example:8080 gave no usable test servers. The service is set as ServiceHost "
+                             "in section [SpeedMeter] of the settings.");
+  V.ServersReady("1.2.3.4", "ISP", "City");
+  EXPECT_EQ(V.StartStatus(), "");
+}
+
 TEST(SpeedMeterView, ShowsResultsInTheRateUnitAndFailuresAsNotAvailable) {
   for (uint8_t Unit : {0, 1}) {
     SCOPED_TRACE(Unit);

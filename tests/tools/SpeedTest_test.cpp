@@ -62,6 +62,7 @@ protected:
     Engine->UploadSizes = {1000, 5000};
     Engine->DownloadFiles = {"a.bin", "b.bin"};
     Engine->OnGetServers = [this](TSpeedTest&) { Log.push_back("servers"); };
+    Engine->OnConfigFailed = [this](TSpeedTest&) { Log.push_back("config failed"); };
     Engine->OnPingComplete = [this](TSpeedTest&, int64_t A, int64_t M) { Result("ping", A, M); };
     Engine->OnUploadComplete = [this](TSpeedTest&, int64_t A, int64_t M) { Result("upload", A, M); };
     Engine->OnDownloadComplete = [this](TSpeedTest&, int64_t A, int64_t M) { Result("download", A, M); };
@@ -88,7 +89,7 @@ protected:
     return Ok;
   }
   bool ServeUntilReady() {
-    return Serve([&] { return !Log.empty() || Engine->Finished(); }) && !Log.empty();
+    return Serve([&] { return !Log.empty(); }) && Log.front() == "servers";
   }
   std::vector<TRecordedRequest> RequestsTo(const std::string& Target) const {
     std::vector<TRecordedRequest> R;
@@ -191,7 +192,7 @@ TEST_F(SpeedTestTest, NeverBecomesReadyWithoutAUsableConfiguration) {
     Log.clear();
     StartEngine(Url);
     EXPECT_FALSE(ServeUntilReady());
-    EXPECT_TRUE(Engine->Finished());
+    EXPECT_EQ(Log, std::vector<std::string>{"config failed"});  // the window can say why it cannot start
     Engine.reset();
   }
 }
@@ -235,13 +236,14 @@ TEST_F(SpeedTestTest, AbortSkipsTheRestOfTheTestAndDestructionStopsOne) {
 
   // The next test is whole again; one aborted inside an upload reports the upload as failed.
   OnResult = nullptr;
-  Engine->UploadSizes = {1000, 32 << 20};  // the server holds the second step until it is stopped
+  Engine->UploadSizes = {1000, 32 << 20};  // the server takes nothing of the second step
+  Engine->HttpTimeoutMs = 600000;           // so only the stop can end it
   Server.HoldBodiesOver = 1 << 20;
   Engine->Run();
   ASSERT_TRUE(Serve([&] { return RequestsTo("/st/upload.php").size() == 1; }));
   Engine->Abort();
-  Server.HoldBodiesOver = SIZE_MAX;
   ASSERT_TRUE(Serve([&] { return Finished == 2; }));
+  Server.HoldBodiesOver = SIZE_MAX;
   EXPECT_EQ(std::vector<std::string>(Log.begin() + 3, Log.end()),
             (std::vector<std::string>{"ping", "upload failed", "finish"}));
 
@@ -249,6 +251,80 @@ TEST_F(SpeedTestTest, AbortSkipsTheRestOfTheTestAndDestructionStopsOne) {
   Engine->Run();
   ASSERT_TRUE(Serve([&] { return Log.size() > 6; }));
   Engine.reset();
+}
+
+TEST_F(SpeedTestTest, ARetiredEngineStopsAStalledTransferAndFreesItself) {
+  SetConfig("<server url=\"" + LinkUrl() + "\" name=\"L\"/>");
+  StartEngine(Server.Url(ConfigPath));
+  ASSERT_TRUE(ServeUntilReady());
+  Engine->UploadSizes = {32 << 20};
+  Engine->HttpTimeoutMs = 600000;
+  Server.HoldBodiesOver = 1 << 20;  // a server that stops taking the upload
+  // The events hold a token: once the engine is gone, so are they.
+  auto Token = std::make_shared<int>(0);
+  Engine->OnFinish = [this, Token](TSpeedTest&) { Log.push_back("finish"); };
+  Engine->Run();
+  ASSERT_TRUE(Serve([&] { return RequestsTo("/st/upload.php").empty() && Log.size() >= 2; }));
+  TSpeedTest::Retire(std::move(Engine));
+  EXPECT_TRUE(Serve([&] { return Token.use_count() == 1; }));
+  EXPECT_EQ(Log.back(), "ping");  // nothing more reached the window
+  Server.HoldBodiesOver = SIZE_MAX;
+
+  // One that ended by itself (no configuration) is freed too.
+  Log.clear();
+  StartEngine(Server.Url("/missing"));
+  Engine->OnFinish = [Token](TSpeedTest&) {};
+  ASSERT_TRUE(Serve([&] { return Engine->Finished(); }));
+  TSpeedTest::Retire(std::move(Engine));
+  EXPECT_EQ(Token.use_count(), 1);
+}
+
+// The whole measurement against a server that takes and gives its bytes at a fixed pace: both
+// transfer phases report that pace, the upload's maximum from what the server received rather
+// than what the system took in at once.
+TEST_F(SpeedTestTest, MeasuresThePaceOfASlowTestServer) {
+  constexpr int64_t Rate = 1 << 20;  // bytes per second, both ways
+  Server.Set("/st/big.bin", 200, std::string(3 * Rate, 'd'), "image/jpeg");
+  SetConfig("<server url=\"" + LinkUrl() + "\" name=\"L\"/>");
+  StartEngine(Server.Url(ConfigPath));
+  ASSERT_TRUE(ServeUntilReady());
+  Engine->UploadSizes = {3 * Rate};
+  Engine->DownloadFiles = {"big.bin"};
+  Server.PaceBytesPerSecond = Rate;
+  Engine->Run();
+  ASSERT_TRUE(Serve([&] { return Finished == 1; }));
+  EXPECT_EQ(Log, (std::vector<std::string>{"servers", "ping", "upload", "download", "finish"}));
+  for (const char* Phase : {"upload", "download"}) {
+    SCOPED_TRACE(Phase);
+    const auto [Average, Maximum] = Values[Phase];
+    SCOPED_TRACE(std::to_string(Average) + " " + std::to_string(Maximum));
+    EXPECT_GE(Average, Rate * 90 / 100);  // the connection's set-up counts against the average
+    EXPECT_LE(Average, Rate * 103 / 100);
+    EXPECT_GE(Maximum, Average);
+    EXPECT_NEAR(static_cast<double>(Maximum), static_cast<double>(Rate), Rate * 0.05);
+  }
+}
+
+TEST(RateBuckets, AnUploadCountsInTheSecondsTheServerReceivedIt) {
+  struct TCase {
+    const char* Name;
+    TUploadTrace Trace;
+  };
+  // 1000 bytes a second for 4 s; the system took the first 1500 at once and the rest as the link
+  // carried it, so the last write returned 1.5 s before the answer.
+  TUploadTrace Backlogged{10.0, {{10.0, 1500}}, 14.0};
+  for (int I = 1; I <= 25; ++I) Backlogged.Writes.emplace_back(10.0 + I * 0.1, 1500 + I * 100);
+  const TCase Cases[] = {
+      {"a backlog the link drained", Backlogged},
+      {"everything taken at once: spread up to the answer", {20.0, {{20.0, 3000}}, 23.0}},
+      {"answered at once: as written", {30.5, {{31.0, 500}, {31.5, 1500}}, 31.5}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TRateBuckets B;
+    B.AddReceivedUpload(C.Trace);
+    EXPECT_NEAR(static_cast<double>(B.MaxUpload()), 1000.0, 2.0);
+  }
 }
 
 }  // namespace

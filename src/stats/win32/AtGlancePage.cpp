@@ -10,6 +10,7 @@
 TAtGlancePage::TAtGlancePage(HWND Parent) : FParent(Parent) {
   FPanel.Create(Parent, 0, 0, 10, 10);
   FList.CreateReport(FPanel.Handle(), 0, 0, 10, 10, false);
+  FList.SetGridLines(EnableGridLines);
   for (const char* C : {"User Name", "Today", "This Week", "This Month", "This Year"}) FList.AddColumn(Translate(C), 100);
   FList.SetSmallImages(MakeStatsRowImages(), true);
   FList.EnableGroups();

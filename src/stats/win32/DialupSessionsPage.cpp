@@ -16,6 +16,7 @@ TDialupSessionsPage::TDialupSessionsPage(HWND Parent) : FParent(Parent) {
   FPanel.Create(Parent, 0, 0, 10, 10);
   FFilter.Create(FPanel.Handle(), 0, 0, 200);
   FList.CreateReport(FPanel.Handle(), 0, 30, 10, 10, true);
+  FList.SetGridLines(EnableGridLines);
   for (const char* C : {"Connection", "Date", "Duration", "Received", "Sent", "Total"}) FList.AddColumn(Translate(C), 90);
   FList.SetSmallImages(MakeStatsRowImages(), true);
   FList.OnGetItem = [this](int Index, TListItemModel& Item, int& Image) {

@@ -61,6 +61,7 @@ void THistogramHost::PaintTo(TCanvas& Target) { FHistogram.Paint(Target, ClientR
 THourlyRatesPage::THourlyRatesPage(HWND Parent) : FParent(Parent), FChartHeight(ScaleByDPI(106)) {
   FPanel.Create(Parent, 0, 0, 10, 10);
   FList.CreateReport(FPanel.Handle(), 0, 0, 10, 10, true);
+  FList.SetGridLines(EnableGridLines);
   for (const char* C : {"Date", "Time", "Avg DL Rate", "Avg UL Rate", "DL Volume", "UL Volume", "Total"})
     FList.AddColumn(Translate(C), 80);
   FList.SetSmallImages(MakeStatsRowImages(), true);

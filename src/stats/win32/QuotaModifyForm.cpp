@@ -32,8 +32,8 @@ void TQuotaModifyForm::FormCreate() {
   ModalCtrl.TranslateUI();
 
   SetCaption(Translate("Setup Quota"));
-  TQuotaSetup Texts;
-  QuotaTypeCombo.SetItems({Translate("Daily"), Translate("Weekly"), Translate("Monthly"), Texts.GetSlidingWindowText()});
+  QuotaTypeCombo.SetItems(
+      {Translate("Daily"), Translate("Weekly"), Translate("Monthly"), QuotaSetup.GetSlidingWindowText()});
   QuotaTrafficCombo.SetItems({Translate("All traffic"), Translate("Downloads only"), Translate("Uploads only"),
                               Translate("Dial-up duration")});
   QuotaHoursCombo.SetItems({Translate("Flat rate"), Translate("On/Off-peak")});

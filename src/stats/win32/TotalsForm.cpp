@@ -142,7 +142,7 @@ void TTotalsForm::FormCreate() {
 
   Timer.SetInterval(2000);
   Timer.OnTimer = [this] {
-    if (ActivePage() == tpGeneral) RefreshGeneral();
+    if (ActivePage() == tpGeneral) RunRefresh(true, [this] { RefreshGeneral(); });
   };
   Layout();
   CenterOn(nullptr);
@@ -295,8 +295,27 @@ void TTotalsForm::FormActivate() {
 }
 
 void TTotalsForm::TMRefreshStats() {
-  RefreshDays();
-  RefreshPage(true);
+  RunRefresh(true, [this] {
+    RefreshDays();
+    RefreshPage(true);
+  });
+}
+
+void TTotalsForm::acRefreshExecute() {
+  RunRefresh(false, [this] { RefreshPage(true); });
+}
+
+void TTotalsForm::RunRefresh(bool Automatic, const std::function<void()>& Refresh) {
+  // The error box reactivates the window when it closes, and the timer ticks inside it: a lasting
+  // failure would otherwise bring the box back at once, or stack one every tick.
+  if (Automatic && FAutoRefreshPaused) return;
+  try {
+    Refresh();
+    FAutoRefreshPaused = false;
+  } catch (...) {
+    FAutoRefreshPaused = true;
+    Application().HandleException(std::current_exception());
+  }
 }
 
 ITotalsPageContent* TTotalsForm::PageContent(int Page) const {
@@ -335,16 +354,18 @@ void TTotalsForm::SetActivePage(int Page) {
 void TTotalsForm::PagesChange() {
   SetActivePage(ActivePage());
   const int Page = ActivePage();
-  switch (Page) {
-    case tpGeneral: RefreshGeneral(); break;
-    case tpDaily: RefreshDaily(); break;
-    case tpWeekly: RefreshWeekly(); break;
-    case tpMonthly: RefreshMonthly(); break;
-    case tpCustom: RefreshCustom(); break;
-    default:
-      if (ITotalsPageContent* C = PageContent(Page)) C->PageShown();
-      break;
-  }
+  RunRefresh(false, [&] {
+    switch (Page) {
+      case tpGeneral: RefreshGeneral(); break;
+      case tpDaily: RefreshDaily(); break;
+      case tpWeekly: RefreshWeekly(); break;
+      case tpMonthly: RefreshMonthly(); break;
+      case tpCustom: RefreshCustom(); break;
+      default:
+        if (ITotalsPageContent* C = PageContent(Page)) C->PageShown();
+        break;
+    }
+  });
   UpdateCaption();
   UpdateActions();
 }

@@ -106,7 +106,10 @@ public:
   void SetRawNumbers(bool Raw);
 
   // --- commands and their states
-  void acRefreshExecute() { RefreshPage(true); }
+  // The user's refresh: runs even while a failure paused the automatic ones, and resumes them.
+  void acRefreshExecute();
+  // A refresh failed: activations and the General page's timer refresh nothing until the user does.
+  bool AutoRefreshPaused() const { return FAutoRefreshPaused; }
   bool acUsersEnabled() const;
   bool acExportEnabled() const { return FExportList != nullptr; }
   bool acReportPageEnabled() const;  // the display options
@@ -148,6 +151,9 @@ private:
   void UpdateCaption();
   void FormActivate();
   void TMRefreshStats();
+  // Runs Refresh; a failure shows one error box and pauses the automatic refreshes. An automatic
+  // refresh does nothing while they are paused.
+  void RunRefresh(bool Automatic, const std::function<void()>& Refresh);
   void SetPaneTitles();
   void ApplyChartVisibility();
   void ButtonClick(int Id);
@@ -170,6 +176,7 @@ private:
   TUsersMenu FUsersMenu;
   std::vector<TCustomMonthItem> FCustomMonths;
   bool FChartChecked = true;
+  bool FAutoRefreshPaused = false;
   uint8_t FHoursChecked = 0;
   std::array<std::unique_ptr<ITotalsPageContent>, tpPageCount> FContents;
   TTotalsSeams FSeams;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/Format.h"
+#include "common/IniFileStore.h"
 #include "common/Language.h"
 #include "common/win32/Wide.h"
 #include "engine/DiskDB.h"
@@ -77,6 +78,10 @@ TUsageCommandUI WindowCommandUI(HWND Owner) {
     else
       ShowMessageBox(Owner, Text, mtError);
   };
+  UI.AskReplace = [Owner](const std::string& FileName) {
+    return ShowMessageBox(Owner, TranslateFormat("%s already exists. Do you want to replace it?", FileName),
+                          mtConfirmation, MB_YESNO) == IDYES;
+  };
   return UI;
 }
 
@@ -90,12 +95,14 @@ void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& P
   O.FilterIndex = ReportSaveFormat >= efHTML && ReportSaveFormat <= efCSV ? ReportSaveFormat : efHTML;
   std::string Name;
   if (!UI.PromptForFile(O, Name)) return;
+  const std::string FileName = ExportFileName(Name, O.FilterIndex);
+  if (FileName != Name && FileExists(FileName) && !(UI.AskReplace && UI.AskReplace(FileName))) return;
   ReportSaveFolder = Folder(Name);
   ReportSaveFormat = O.FilterIndex;
   const bool Raw = UI.AskVolumeUnit();
   try {
     if (Raw && Refill) Refill(true);
-    ExportList(List.Model(), ExportFileName(Name, O.FilterIndex), O.FilterIndex, PageCaption);
+    ExportList(List.Model(), FileName, O.FilterIndex, PageCaption);
   } catch (const Exception& E) {
     if (Raw && Refill) Refill(false);
     UI.ShowError(E.Message(), false);

@@ -22,6 +22,8 @@ struct TUsageCommandUI {
   std::function<bool(const std::string& Name, uint64_t& Received, uint64_t& Sent)> AskReset;
   // An error box; WithCaption: captioned "Trafnix".
   std::function<void(const std::string& Text, bool WithCaption)> ShowError;
+  // True when the existing FileName may be replaced.
+  std::function<bool(const std::string& FileName)> AskReplace;
 };
 TUsageCommandUI WindowCommandUI(HWND Owner);
 
@@ -30,7 +32,9 @@ bool AskVolumeUnit(HWND Owner);
 
 // Writes List to the file the user picks. Refill(true) before a byte-unit export refills the list
 // with plain numbers, Refill(false) afterwards (also on failure) gives it its texts back. A
-// failure shows in an error box.
+// failure shows in an error box. A name typed without an extension gets the file type's, and an
+// existing file of that name is replaced only when the user agrees (the dialog asked about the name
+// as typed).
 void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& PageCaption,
                 const std::function<void(bool RawNumbers)>& Refill);
 // Writes the pending totals, then copies the database to the file the user picks. Errors pass on.

@@ -4,6 +4,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
 
 #include "common/FormatDateTime.h"
 #include "common/Language.h"
@@ -110,7 +112,9 @@ void TNetStatListView::SetSortGlyph(int Column, bool Ascending) {
 }
 
 TNetStatForm::TNetStatForm(const INetStatTables& Tables, INetStatNames& Names)
-    : Texts(Names, HostNameCache()), FTables(Tables) {
+    : Texts(Names, HostNameCache()),
+      FTables(Tables),
+      FReader(Tables, [this](const TNetStatSnapshot& S, bool OnlyEstablished) { ShowSnapshot(S, OnlyEstablished); }) {
   Timer.SetEnabled(false);
 }
 
@@ -241,13 +245,13 @@ void TNetStatForm::cbResolveAddressesClick() {
 }
 
 void TNetStatForm::RefreshIfVisible() {
-  if (Visible() && FTables.Available()) RefreshTables();
+  if (Visible() && FTables.Available()) FReader.Request(cbOnlyEstablished.Checked());
 }
 
-void TNetStatForm::RefreshTables() {
+void TNetStatForm::ShowSnapshot(const TNetStatSnapshot& Snapshot, bool OnlyEstablished) {
   const TNodeKey Selected = KeyOf(SelectedNode());
   FRows.clear();  // the refresh may free the nodes they point to
-  Tree.Refresh(FTables, cbOnlyEstablished.Checked(), TcpConnections.get(), UdpConnections.get());
+  Tree.Apply(Snapshot, OnlyEstablished, TcpConnections.get(), UdpConnections.get());
   if (FSortColumn >= 0) Tree.Sort(FSortColumn, FSortAscending, &TNetStatTexts::CompareNodes, &Texts);
   Render();
   Reselect(Selected);
@@ -384,13 +388,20 @@ void TNetStatForm::SaveToFile(const std::string& FileName, int FilterIndex) {
   Texts.WriteReport(*Writer, Title, Captions, Tree.Nodes(true));
 }
 
-void TerminateApplication(uint32_t PID) {
-  const HANDLE Process = OpenProcess(PROCESS_TERMINATE, FALSE, PID);
+void TerminateApplication(uint32_t PID, const std::string& ImagePath) {
+  if (PID == GetCurrentProcessId()) throw Exception(Translate("Trafnix cannot terminate itself."));
+  const HANDLE Process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, PID);
   if (!Process) RaiseLastOSError();
   struct TClose {
     HANDLE H;
     ~TClose() { CloseHandle(H); }
   } Close{Process};
+  // The identifier was read up to a second ago and may belong to another program by now.
+  wchar_t Image[MAX_PATH * 4];
+  DWORD Size = static_cast<DWORD>(std::size(Image));
+  const bool Same = !ImagePath.empty() && QueryFullProcessImageNameW(Process, 0, Image, &Size) &&
+                    _wcsicmp(Image, ToWide(ImagePath).c_str()) == 0;
+  if (!Same) throw Exception(TranslateFormat("Process %u is not %s any more; nothing was terminated.", PID, ImagePath));
   if (!TerminateProcess(Process, 0)) RaiseLastOSError();
 }
 
@@ -403,7 +414,7 @@ void TNetStatForm::ActionTerminateApplicationExecute() {
   const bool Yes = OnConfirm ? OnConfirm(Question)
                              : ShowMessageBox(Handle(), Question, mtConfirmation, MB_YESNO) == IDYES;
   if (!Yes) return;
-  TerminateApplication(PID);
+  TerminateApplication(PID, N->App->ModulePath);
   RefreshIfVisible();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/NetStatReader.h"
 #include "tools/NetStatTables.h"
 #include "tools/NetStatText.h"
 #include "tools/NetStatTree.h"
@@ -48,7 +49,11 @@ public:
   void TimerTimer() { RefreshIfVisible(); }
   void cbOnlyEstablishedClick() { RefreshIfVisible(); }
   void cbResolveAddressesClick();
+  // Asks for the tables; the tree follows when they have been read.
   void RefreshIfVisible();
+  // The refreshes asked for so far, and the latest one shown.
+  uint64_t RefreshesAsked() const { return FReader.Asked(); }
+  uint64_t RefreshesShown() const { return FReader.Answered(); }
   // A header click: the same column again reverses the order.
   void SortBy(int Column, bool Ascending);
   int SortColumn() const { return FSortColumn; }
@@ -90,7 +95,7 @@ protected:
 
 private:
   void FormActivate();
-  void RefreshTables();
+  void ShowSnapshot(const TNetStatSnapshot& Snapshot, bool OnlyEstablished);
   void Render();
   // Selects the row of the node the key stands for, or none.
   void Reselect(const TNodeKey& Key);
@@ -112,11 +117,14 @@ private:
   bool FSortAscending = true;
   TDerivedFont FBoldFont{true, false};
   bool FHintShown = false;
+  // Last, so that it goes first: no snapshot reaches the window once its members are going.
+  TNetStatReader FReader;
 };
 
-// Ends the process PID (exit code 0); raises the system's error when it cannot be opened for
-// terminating or does not end.
-void TerminateApplication(uint32_t PID);
+// Ends the process PID (exit code 0) when it still runs the program ImagePath; raises the system's
+// error when it cannot be opened for terminating or does not end, and refuses this program's own
+// process and one whose program is not (or no longer) ImagePath.
+void TerminateApplication(uint32_t PID, const std::string& ImagePath);
 
 // The tray menu's Netstat: the open window to the front, or a new one.
 TNetStatForm* ShowNetStatForm();

@@ -102,19 +102,12 @@ bool ReadRows(FARPROC Get, FARPROC Owner, ULONG Family, ULONG Class, bool OnlyEs
 
 class TSystemNetStatTables : public INetStatTables {
 public:
+  // Without the owner lookups (Wine lacks them) the tables are still shown, without programs.
   bool Available() const override {
     const TSystemFunctions& F = SystemFunctions();
-    return F.GetExtendedTcpTable && F.GetExtendedUdpTable && F.GetOwnerModuleFromTcpEntry &&
-           F.GetOwnerModuleFromUdpEntry;
+    return F.GetExtendedTcpTable && F.GetExtendedUdpTable;
   }
-  bool HasTable(TNetStatTable Table) const override {
-    const TSystemFunctions& F = SystemFunctions();
-    switch (Table) {
-      case ntTcp6: return F.GetOwnerModuleFromTcp6Entry != nullptr;
-      case ntUdp6: return F.GetOwnerModuleFromUdp6Entry != nullptr;
-      default: return true;
-    }
-  }
+  bool HasTable(TNetStatTable) const override { return Available(); }
   bool Read(TNetStatTable Table, bool OnlyEstablished, std::vector<TNetStatRow>& Rows) const override {
     Rows.clear();
     const TSystemFunctions& F = SystemFunctions();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Language.h"
+#include "common/TextRules.h"
 #include "engine/Settings.h"
 #include "engine/UnitFormat.h"
 #include "ui/HighDPI.h"
@@ -16,7 +17,7 @@ TSpeedMeterForm* OpenForm = nullptr;
 
 // Layout in 96-dpi units.
 constexpr int Border = 4;
-constexpr int InfoHeight = 30;
+constexpr int InfoHeight = 60;  // the introduction, and why "Start" is disabled
 constexpr int ButtonWidth = 80, ButtonHeight = 24;
 constexpr int BarHeight = 14;
 
@@ -55,14 +56,20 @@ void TSpeedMeterForm::FormCreate() {
   ListView.AddGroup(1, "");
   AddRows();
   TranslateUI();
-  SetClientSize(366, 290);
+  SetClientSize(366, 320);
   CenterOn(nullptr);
   LayoutControls();
   FIdleHandler = Application().AddIdleHandler([this] { acStartUpdate(); });
   acStartUpdate();
 
+  FView.SetService(std::string(TrimBlanksAndControls(SpeedTestServiceHost)));
+  ShowStatus();
   FSpeedTest = std::make_unique<TSpeedTest>(SpeedTestConfigUrl(SpeedTestServiceHost));
   FSpeedTest->OnGetServers = [this](TSpeedTest& S) { ServersReady(S); };
+  FSpeedTest->OnConfigFailed = [this](TSpeedTest&) {
+    FView.ConfigFailed();
+    ShowStatus();
+  };
   FSpeedTest->OnPingComplete = [this](TSpeedTest& S, int64_t A, int64_t M) { PingComplete(S, A, M); };
   FSpeedTest->OnUploadComplete = [this](TSpeedTest& S, int64_t A, int64_t M) { UploadComplete(S, A, M); };
   FSpeedTest->OnDownloadComplete = [this](TSpeedTest& S, int64_t A, int64_t M) { DownloadComplete(S, A, M); };
@@ -71,13 +78,13 @@ void TSpeedMeterForm::FormCreate() {
 }
 
 void TSpeedMeterForm::FormClose(TCloseAction& Action) {
-  // Stops a running test; its last events still reach this window while the engine waits.
-  FSpeedTest.reset();
+  // The window goes at once: the engine stops its test and frees itself once its thread ended.
+  TSpeedTest::Retire(std::move(FSpeedTest));
   Action = caFree;
 }
 
 void TSpeedMeterForm::FormDestroy() {
-  FSpeedTest.reset();
+  TSpeedTest::Retire(std::move(FSpeedTest));
   if (FIdleHandler >= 0) Application().RemoveIdleHandler(FIdleHandler);
   FIdleHandler = -1;
 }
@@ -88,7 +95,7 @@ void TSpeedMeterForm::WndProc(TMessage& M) {
     case WM_SIZE: LayoutControls(); break;
     case WM_GETMINMAXINFO: {
       auto* Info = reinterpret_cast<MINMAXINFO*>(M.LParam);
-      Info->ptMinTrackSize = {ScaleByDPI(381), ScaleByDPI(324)};
+      Info->ptMinTrackSize = {ScaleByDPI(381), ScaleByDPI(354)};
       M.Result = 0;
       break;
     }
@@ -117,8 +124,14 @@ void TSpeedMeterForm::AddRows() {
   }
 }
 
+void TSpeedMeterForm::ShowStatus() {
+  const std::string Status = FView.StartStatus();
+  lblSpeedMeterInfo.SetText(Translate("Speed Meter measures the throughput of your network or network device") +
+                            (Status.empty() ? "" : "\r\n" + Status));
+}
+
 void TSpeedMeterForm::TranslateUI() {
-  lblSpeedMeterInfo.SetText(Translate("Speed Meter measures the throughput of your network or network device"));
+  ShowStatus();
   tbStart.SetText(FView.StartHint());
   tbCopy.SetText(Translate("Copy"));
   tbSave.SetText(Translate("Save"));
@@ -162,6 +175,7 @@ void TSpeedMeterForm::acSaveExecute() {
 
 void TSpeedMeterForm::ServersReady(TSpeedTest& Sender) {
   FView.ServersReady(Sender.IPAddr(), Sender.ISPName(), Sender.City());
+  ShowStatus();
   ShowValues();
   acStartUpdate();
 }

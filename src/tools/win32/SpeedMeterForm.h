@@ -43,6 +43,7 @@ private:
   void ClearResults();
   void TranslateUI();
   void ShowValues();
+  void ShowStatus();
   void LayoutControls();
   void ServersReady(TSpeedTest& Sender);
   void PingComplete(TSpeedTest& Sender, int64_t AverageValue, int64_t MaximumValue);

@@ -200,6 +200,7 @@ TEST_F(QuotaFormTest, OnOffPeakShowsBothGauges) {
 }
 
 TEST(QuotaModifyForm, HoursAndTrafficShapeTheDialog) {
+  QuotaSetup.SlidingWindowHours = 36;
   TQuotaModifyForm Dialog(nullptr);
   Dialog.Create();
   Dialog.SetQuotaHours(qhOnOffPeak);
@@ -216,7 +217,8 @@ TEST(QuotaModifyForm, HoursAndTrafficShapeTheDialog) {
   EXPECT_EQ(Dialog.QuotaUnitCombo.Item(0), "h");
   EXPECT_EQ(Dialog.GetQuotaUnit(), 2);
   Dialog.SetQuotaType(qtSlidingWindow);
-  EXPECT_EQ(Dialog.QuotaTypeCombo.Item(3), "Last 24 hours");
+  EXPECT_EQ(Dialog.QuotaTypeCombo.Item(3), "Last 36 hours");  // the stored window, not the default
+  QuotaSetup = TQuotaSetup{};
   KeepOnScreen(Dialog);
   Dialog.OnPeakEdit.SetText("99999999999");
   EXPECT_EQ(Dialog.GetOnPeakAllowance(), 0u);

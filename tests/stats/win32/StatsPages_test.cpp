@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -95,6 +96,21 @@ protected:
     return R;
   }
 };
+
+TEST_F(StatsPagesTest, TheListsFollowTheGridLinesSetting) {
+  TPageHost Host(L"Grid");
+  for (const bool On : {true, false}) {
+    EnableGridLines = On;
+    TAtGlancePage Glance(Host.Handle());
+    TDialupSessionsPage Dialup(Host.Handle());
+    THourlyRatesPage Hourly(Host.Handle());
+    for (const HWND List : {Glance.ListView().Handle(), Dialup.ListView().Handle(), Hourly.ListView().Handle()}) {
+      const auto Style = SendMessageW(List, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+      EXPECT_EQ((Style & LVS_EX_GRIDLINES) != 0, On);
+    }
+  }
+  EnableGridLines = true;
+}
 
 TEST_F(StatsPagesTest, AtAGlanceShowsGroupsSortsOnColumnClicksAndDrawsTotalsBold) {
   ShowPeakHrFeatures = true;
@@ -266,6 +282,38 @@ TEST_F(UsageCommandsTest, ExportInBytesWritesPlainNumbersThenTheListHasItsTextsB
   ChosenFile = Temp.File("no-such-folder/x.htm");
   ExportPage(UI, Page.ListView(), "At a Glance", nullptr);
   EXPECT_EQ(Errors.size(), 1u);
+}
+
+TEST_F(UsageCommandsTest, ANameTypedWithoutExtensionGetsTheTypesAndReplacesOnlyWhenAllowed) {
+  Put("alice", Friday, 10, 100, 0);
+  TPageHost Host(L"Export");
+  TAtGlancePage Page(Host.Handle());
+  Page.Refresh();
+  std::vector<std::string> Asked;
+  bool Replace = false;
+  UI.AskReplace = [&](const std::string& Name) {
+    Asked.push_back(Name);
+    return Replace;
+  };
+  ChosenFile = Temp.File("report");
+  ChosenType = efText;
+  std::ofstream(ChosenFile + ".txt") << "keep";
+  ExportPage(UI, Page.ListView(), "At a Glance", nullptr);
+  EXPECT_EQ(Asked, std::vector<std::string>{ChosenFile + ".txt"});
+  EXPECT_EQ(Read(ChosenFile + ".txt"), "keep");
+  EXPECT_FALSE(std::filesystem::exists(ChosenFile));
+  Replace = true;
+  ExportPage(UI, Page.ListView(), "At a Glance", nullptr);
+  EXPECT_NE(Read(ChosenFile + ".txt").find("Trafnix At a Glance"), std::string::npos);
+  // A name with its extension was already asked about by the dialog; a new file needs no question.
+  Asked.clear();
+  for (const std::string& Name : {ChosenFile + ".txt", Temp.File("fresh")}) {
+    ChosenFile = Name;
+    ExportPage(UI, Page.ListView(), "At a Glance", nullptr);
+  }
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_TRUE(std::filesystem::exists(Temp.File("fresh.txt")));
+  EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(UsageCommandsTest, RestoreAndImportReportBadFilesAndKeepTheData) {

@@ -230,8 +230,12 @@ protected:
 struct TCountingPage : ITotalsPageContent {
   int Refreshes = 0, Shown = 0;
   bool Chart = true;
+  bool Failing = false;  // every refresh raises, as one of a broken database
   HWND Page = nullptr;
-  void Refresh() override { ++Refreshes; }
+  void Refresh() override {
+    ++Refreshes;
+    if (Failing) throw Exception("no such table: usage");
+  }
   void PageShown() override { ++Shown; }
   void ShowChart(bool Value) override { Chart = Value; }
 };
@@ -404,6 +408,41 @@ TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
   EXPECT_EQ(Again.ActivePage(), tpHourly);
   EXPECT_TRUE(Again.DailyPanel.IsStacked());
   EXPECT_FALSE(Again.WeeklyPanel.IsStacked());
+}
+
+TEST_F(TotalsFormTest, ALastingRefreshErrorShowsOneBoxUntilTheUserRefreshes) {
+  TCountingPage* Hourly = nullptr;
+  TTotalsSeams S;
+  S.Hourly = [&](TTotalsForm&, HWND) {
+    auto P = std::make_unique<TCountingPage>();
+    Hourly = P.get();
+    return P;
+  };
+  SetTotalsSeams(S);
+  std::vector<std::string> Boxes;
+  Application().OnException = [&](const std::string& Message) { Boxes.push_back(Message); };
+  TTotalsForm& F = Open();
+  ASSERT_NE(Hourly, nullptr);
+  Choose(F, tpHourly);
+  Hourly->Failing = true;
+  // Each closed box reactivates the window, which posts its refresh again.
+  for (int I = 0; I < 3; ++I) PostMessageW(F.Handle(), TM_REFRESHSTATS, 0, 0);
+  const int Before = Hourly->Refreshes;
+  Application().ProcessMessages();
+  EXPECT_EQ(Boxes, std::vector<std::string>{"no such table: usage"});
+  EXPECT_EQ(Hourly->Refreshes, Before + 1);
+  EXPECT_TRUE(F.AutoRefreshPaused());
+  // The user's refresh still runs (and fails with one box); once it succeeds the window refreshes itself again.
+  F.acRefreshExecute();
+  EXPECT_EQ(Boxes.size(), 2u);
+  Hourly->Failing = false;
+  F.acRefreshExecute();
+  EXPECT_FALSE(F.AutoRefreshPaused());
+  const int Resumed = Hourly->Refreshes;
+  PostMessageW(F.Handle(), TM_REFRESHSTATS, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return Hourly->Refreshes == Resumed + 1; }));
+  EXPECT_EQ(Boxes.size(), 2u);
+  Application().OnException = nullptr;
 }
 
 TEST_F(TotalsFormTest, SettingsShapeTheWindow) {

@@ -73,16 +73,6 @@ private:
   SOCKET FSocket = INVALID_SOCKET, FClient = INVALID_SOCKET, FAccepted = INVALID_SOCKET;
 };
 
-// The system's tables, offered as complete also where the system lacks the owner lookups (Wine).
-class TSystemRows : public INetStatTables {
-public:
-  bool Available() const override { return true; }
-  bool HasTable(TNetStatTable) const override { return true; }
-  bool Read(TNetStatTable T, bool OnlyEstablished, std::vector<TNetStatRow>& Rows) const override {
-    return SystemNetStatTables().Read(T, OnlyEstablished, Rows);
-  }
-};
-const TSystemRows SystemRows;
 
 std::string PortText(uint16_t NetPort) { return std::to_string(ByteSwap16(NetPort)); }
 
@@ -106,6 +96,12 @@ protected:
         return static_cast<int>(I);
     return -1;
   }
+  // A refresh and the wait for its tables, read on the window's reader thread (seconds under Wine).
+  static void RefreshNow(TNetStatForm& F) {
+    F.RefreshIfVisible();
+    const uint64_t Asked = F.RefreshesAsked();
+    EXPECT_TRUE(PumpUntil([&] { return F.RefreshesShown() >= Asked; }, 60000));
+  }
   static void HoldForALook() {
     if (const char* Hold = std::getenv("TRAFNIX_HOLD_WINDOW_MS")) PumpUntil([] { return false; }, std::atoi(Hold));
   }
@@ -118,8 +114,11 @@ protected:
 TEST(NetStatTables, TheSystemTableListsAListenerAndAConnectionOfThisProcess) {
   TListener Listener;
   Listener.Connect();
-  // Wine lists the tables but lacks the owner lookups, so the rows come without module names.
+  // Wine lists the tables but lacks the owner lookups, so the rows come without module names; the
+  // tables are read all the same.
   const INetStatTables& Tables = SystemNetStatTables();
+  EXPECT_TRUE(Tables.Available());
+  for (TNetStatTable T : {ntTcp4, ntUdp4, ntTcp6, ntUdp6}) EXPECT_TRUE(Tables.HasTable(T)) << T;
   std::vector<TNetStatRow> Rows;
   ASSERT_TRUE(Tables.Read(ntTcp4, false, Rows));
   int Listening = 0, Established = 0;
@@ -149,9 +148,9 @@ TEST_F(NetStatFormTest, TheWindowShowsThisProcessWithItsListenerAndFollowsTheOpt
   TListener Listener;
   Listener.Connect();
   NetStatOnlyEstablished = false;
-  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemRows);
+  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemNetStatTables());
   EXPECT_EQ(ShowNetStatForm(), F);  // one window
-  F->RefreshIfVisible();
+  RefreshNow(*F);
   const std::string Local = "127.0.0.1: " + PortText(Listener.Port);
   int Row = RowOf(*F, Local);
   ASSERT_GE(Row, 0);
@@ -172,13 +171,15 @@ TEST_F(NetStatFormTest, TheWindowShowsThisProcessWithItsListenerAndFollowsTheOpt
 
   // The selection stays on its node through a refresh and a sort.
   F->SortBy(ncLocalAddress, false);
-  F->RefreshIfVisible();
+  RefreshNow(*F);
   ASSERT_NE(F->SelectedNode(), nullptr);
   EXPECT_EQ(F->Texts.GetCellText(ncLocalAddress, *F->SelectedNode()), Local);
 
   // Only established connections: the listener goes, the two ends of the connection stay.
   F->cbOnlyEstablished.SetChecked(true);
   F->cbOnlyEstablishedClick();
+  const uint64_t Asked = F->RefreshesAsked();
+  ASSERT_TRUE(PumpUntil([&] { return F->RefreshesShown() >= Asked; }, 60000));
   EXPECT_EQ(F->SelectedNode(), nullptr);  // its listener went
   int Established = 0;
   for (const TNetStatNode& N : F->Rows())
@@ -198,8 +199,8 @@ TEST_F(NetStatFormTest, TheWindowShowsThisProcessWithItsListenerAndFollowsTheOpt
 
 TEST_F(NetStatFormTest, SavingWritesEveryRowInTheChosenFormat) {
   TListener Listener;
-  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemRows);
-  F->RefreshIfVisible();
+  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemNetStatTables());
+  RefreshNow(*F);
   const std::string Local = "127.0.0.1: " + PortText(Listener.Port);
   TTempFolder Folder;
   const struct {
@@ -229,8 +230,13 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
 
   // Wine does not name the owners of sockets: the child's endpoint is scripted.
   TScriptedNetStatTables& Tables = Scripted;
-  Tables.Rows[ntTcp4] = {TcpRow(Child.Pid(), "127.0.0.1", 5000, "0.0.0.0", 0, 2, "child.exe"),
-                         TcpRow(Child.Pid(), "127.0.0.1", 5000, "127.0.0.1", 50123, 5, "child.exe"),
+  TNetStatRow Listening = TcpRow(Child.Pid(), "127.0.0.1", 5000, "0.0.0.0", 0, 2, "child.exe");
+  Listening.ModulePath = ProgramPath();  // the child runs this test program
+  TNetStatRow Connected = Listening;
+  Connected.RemoteAddr = StrToIPAddr("127.0.0.1");
+  Connected.RemotePort = NetPort(50123);
+  Connected.State = 5;
+  Tables.Rows[ntTcp4] = {Listening, Connected,
                          TcpRow(4, "0.0.0.0", 445, "0.0.0.0", 0, 2, ""),
                          TcpRow(1200, "10.0.0.5", 50200, "192.0.2.10", 443, 5, "browser.exe"),
                          TcpRow(1200, "10.0.0.5", 50201, "192.0.2.11", 80, 11, "browser.exe")};
@@ -241,7 +247,7 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
   TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(Tables);
   IgnoreLAN = false;
   EXPECT_FALSE(F->lblCaptureHint.Visible());
-  F->RefreshIfVisible();
+  RefreshNow(*F);
   HoldForALook();
   auto AppRow = [&](uint32_t PID) -> int {
     for (size_t I = 0; I < F->Rows().size(); ++I)
@@ -273,7 +279,26 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
   PumpUntil([] { return !Screen().FindForm<TNetStatForm>(); });
 }
 
-TEST(NetStatTerminate, AProcessThatCannotBeOpenedRaisesTheSystemError) {
+TEST(NetStatTerminate, OnlyAProcessThatStillRunsTheListedProgramIsEnded) {
   // No process has an identifier that is not a multiple of 4.
-  EXPECT_THROW(TerminateApplication(0xFFFFFFF1u), std::exception);
+  EXPECT_THROW(TerminateApplication(0xFFFFFFF1u, "C:\\Apps\\x.exe"), std::exception);
+  // Never this program itself.
+  EXPECT_THROW(TerminateApplication(GetCurrentProcessId(), ProgramPath()), Exception);
+  // An identifier that now belongs to another program, or whose program is not known.
+  SetEnvironmentVariableW(L"TRAFNIX_NETSTAT_CHILD", L"1");
+  TChildProcess Child(ToWide(ProgramPath()), L"--gtest_list_tests");
+  SetEnvironmentVariableW(L"TRAFNIX_NETSTAT_CHILD", nullptr);
+  ASSERT_TRUE(Child.Started) << "system error " << Child.Error;
+  for (const std::string& Listed : {std::string("C:\\Apps\\browser.exe"), std::string()}) {
+    try {
+      TerminateApplication(Child.Pid(), Listed);
+      ADD_FAILURE() << "terminated as " << Listed;
+    } catch (const Exception& E) {
+      EXPECT_NE(E.Message().find("nothing was terminated"), std::string::npos) << E.Message();
+    }
+  }
+  DWORD Code = 99;
+  EXPECT_FALSE(Child.Ends(200, Code));
+  TerminateApplication(Child.Pid(), ProgramPath());
+  EXPECT_TRUE(Child.Ends(10000, Code));
 }

@@ -38,6 +38,10 @@ protected:
     SpeedTestServiceHost.clear();
   }
   static std::string Shown(TSpeedMeterForm* F, int Row) { return F->ListView.ItemText(Row, 1); }
+  // With TRAFNIX_SCREENSHOT_DIR set, the window stays up a while for a screenshot of the display.
+  static void KeepOnScreen() {
+    if (std::getenv("TRAFNIX_SCREENSHOT_DIR")) PumpUntil([] { return false; }, 4000);
+  }
 
   TTestHttpServer Server;
 };
@@ -96,17 +100,32 @@ TEST_F(SpeedMeterFormTest, StopEndsTheTestAndClosingStopsTheEngine) {
   EXPECT_EQ(Shown(F, smrMaximumDownload), "");
   EXPECT_EQ(Shown(F, smrAddress), "203.0.113.7, Example ISP");
 
-  // Closed in the middle of a test: the window goes and takes its engine with it.
+  // Closed in the middle of a test whose server has stopped taking the upload: the window goes
+  // at once and its engine cuts the transfer off.
+  Server.HoldBodiesOver = 1 << 20;
   F->acStartExecute();
+  ASSERT_TRUE(PumpUntil([&] { return Shown(F, smrPing) != ""; }, 20000));
   F->Close();
   EXPECT_TRUE(PumpUntil([] { return SpeedMeterForm() == nullptr; }));
+  Server.HoldBodiesOver = SIZE_MAX;
+}
+
+TEST_F(SpeedMeterFormTest, AServiceWithoutServersIsNamedInTheWindow) {
+  Server.Set("/api/android/config.php", 404, "");
+  TSpeedMeterForm* F = ShowSpeedMeter();
+  const std::string Service = "127.0.0.1:" + std::to_string(Server.Port());
+  ASSERT_TRUE(PumpUntil([&] { return F->lblSpeedMeterInfo.Text().find("gave no usable") != std::string::npos; }));
+  EXPECT_NE(F->lblSpeedMeterInfo.Text().find(Service + " gave no usable test servers."), std::string::npos);
+  EXPECT_FALSE(F->tbStart.Enabled());
+  KeepOnScreen();
 }
 
 TEST_F(SpeedMeterFormTest, WithoutAServiceStartStaysDisabled) {
   SpeedTestServiceHost.clear();
   TSpeedMeterForm* F = ShowSpeedMeter();
-  PumpUntil([] { return false; }, 300);
+  Application().ProcessMessages();
   EXPECT_FALSE(F->tbStart.Enabled());
+  EXPECT_NE(F->lblSpeedMeterInfo.Text().find("ServiceHost in section [SpeedMeter]"), std::string::npos);
   EXPECT_EQ(Shown(F, smrAddress), "");
   EXPECT_EQ(Shown(F, smrServer), "");
   F->acStartExecute();
