@@ -66,7 +66,7 @@ side() {
     env -i PATH=/usr/bin:/bin:/usr/sbin:/sbin HOME="$work/home-$i" WINEPREFIX="$work/prefix-$i" \
     ${arch:+WINEARCH=$arch} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
     DISPLAY=:${displays[$i]} TRAFNIX_LANX_PEER="${names[$((1 - i))]}" TRAFNIX_LANX_DONE="$work/done" \
-    ${host_broadcast:+TRAFNIX_LANX_BROADCAST=$host_broadcast} "$@"
+    ${host_broadcast:+TRAFNIX_LANX_BROADCAST=$host_broadcast TRAFNIX_LANX_MASK=255.255.255.252} "$@"
 }
 
 make_isolated_pair "${nss[0]}" "${nss[1]}" "${links[0]}" "${links[1]}" "${addrs[0]}" "${addrs[1]}"
@@ -84,7 +84,7 @@ if [ -n "$wine" ]; then
     side "$i" /usr/lib/wine/wineserver -w || true
   done
 else
-  # The host build reads no adapter table: it is told the link's broadcast address.
+  # The host build reads no adapter table: it is told the link's broadcast address and mask.
   host_broadcast=$broadcast
 fi
 

@@ -51,6 +51,11 @@ TEST(LanExchangeNetns, TwoComputersShareTheirRows) {
   Config.DB = DB.get();
   Config.Discovered = &Discovered;
   Config.Listed = &Listed;
+  // Nor the addresses of its link: the script names its mask too.
+  if (!Broadcast.empty()) {
+    const TLanSubnet Link{StrToIPv4(Broadcast), StrToIPv4(Env("TRAFNIX_LANX_MASK"))};
+    Config.LocalSubnets = [Link] { return std::vector<TLanSubnet>{Link}; };
+  }
   Config.Enabled = [] { return true; };
   Config.Ready = [] { return true; };
   std::vector<std::string> Errors;
