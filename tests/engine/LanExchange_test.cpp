@@ -124,7 +124,7 @@ TEST_F(LanExchangeTest, PeersFindEachOtherAndShareTheirRows) {
     TSQLiteLock L(*B.DB);
     B.DB->ExecSQL("UPDATE usage SET DATA_OUT = 999 WHERE DAY = 45001");
   }
-  EXPECT_TRUE(WaitUntil([&] { return A.PeerRows().find("45001:3:7:999 PC-B:bob:45002") != std::string::npos; }, 15000))
+  EXPECT_TRUE(WaitUntil([&] { return A.PeerRows().find("45001:3:7:999 " + NameB + ":bob:45002") != std::string::npos; }, 15000))
       << A.PeerRows();
   EXPECT_TRUE(A.Errors.empty() && B.Errors.empty());
 }
