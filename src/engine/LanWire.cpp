@@ -302,8 +302,14 @@ bool TSocketMemoryStream::ReceiveFrom(TSocket& Socket, int TimeoutMs, int TotalM
   std::string Buffer;
   char Chunk[LanChunkSize];
   try {
+    bool Reserved = false;
     while (!MessageComplete(Buffer)) {
-      if (Buffer.size() >= 4 && GetLE32(Buffer) > MaxSize) return false;
+      if (Buffer.size() >= 4 && !Reserved) {
+        if (GetLE32(Buffer) > MaxSize) return false;
+        // Room for the whole message at once: growing by doubling would hold up to three times it.
+        Buffer.reserve(4 + static_cast<size_t>(GetLE32(Buffer)));
+        Reserved = true;
+      }
       const int Left = WaitLeft(Start, TimeoutMs, TotalMs);
       if (Left <= 0) return false;
       const size_t N = Socket.Receive(Chunk, sizeof Chunk, Left);

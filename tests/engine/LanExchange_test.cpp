@@ -407,7 +407,8 @@ TEST_F(LanExchangeTest, ADrippingOrOversizedReplyHoldsOnlyItsOwnFetch) {
   A.Start();
   ASSERT_TRUE(WaitUntil([&] { return !A.PeerRows().empty(); }, 15000));
   EXPECT_EQ(A.PeerRows(), "127.0.0.5:carol:45000:4:10:20");
-  EXPECT_TRUE(DripperDropped);
+  // The dripper notices the close at its next byte.
+  EXPECT_TRUE(WaitUntil([&] { return DripperDropped.load(); }, 5000));
   // Given up at the announced length: no more than the sockets' buffers ever left the flood.
   EXPECT_LT(FloodSent.load(), size_t{32} << 20);
 }
