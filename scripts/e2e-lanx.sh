@@ -104,9 +104,18 @@ status=0
 if [ "$mode" = test ] || [ "$mode" = --strangers ]; then
   filter='LanExchangeNetns.TwoComputers*'
   [ "$mode" = --strangers ] && filter='LanExchangeNetns.Strangers*'
+  runner=(${wine:+"$wine"} "$exe")
+  # Wine sends a UDP socket's datagrams from the address of its choice, not the one it is bound to:
+  # the stranger, who must speak from two addresses, is the host build's test program.
+  stranger=$root/build/host/tests/engine/engine_tests
+  if [ "$mode" = --strangers ] && [ -n "$wine" ]; then
+    [ -f "$stranger" ] || { echo "--strangers on a Windows lane needs the host lane built too" >&2; exit 2; }
+  fi
   pids=()
   for i in 0 1; do
-    side "$i" ${wine:+"$wine"} "$exe" --gtest_filter="$filter" --gtest_brief=1 \
+    run=("${runner[@]}")
+    [ "$mode" = --strangers ] && [ "$i" = 1 ] && run=("$stranger")
+    side "$i" "${run[@]}" --gtest_filter="$filter" --gtest_brief=1 \
       </dev/null >"$work/out-$i.txt" 2>&1 &
     pids+=($!)
   done
