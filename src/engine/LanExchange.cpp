@@ -35,7 +35,15 @@ void ReportThreadError(const TLanExchangeConfig& Config, const char* ClassName, 
 
 std::unique_ptr<TLanExchange> Exchange;
 
+std::atomic<bool> AppliedSyncOn{false};
+std::atomic<uint32_t> AppliedBroadcastAddress{0xFFFFFFFF};
+
 }  // namespace
+
+void ApplyLanExchangeSettings() {
+  AppliedSyncOn = SyncInstances;
+  AppliedBroadcastAddress = SyncBroadcastAddress;
+}
 
 std::vector<TLanSubnet> DefaultLocalSubnets() {
   std::vector<TLanSubnet> Subnets;
@@ -54,7 +62,7 @@ TLanExchangeConfig DefaultLanExchangeConfig() {
   C.Discovered = &DiscoveredHosts;
   C.Listed = &SyncWithHosts;
   C.ComputerName = GetLocalComputerName;
-  C.Enabled = [] { return SyncInstances; };
+  C.Enabled = [] { return AppliedSyncOn.load(); };
   C.Ready = [] { return FormReady.load(); };
   C.BroadcastTargets = DefaultBroadcastTargets;
   C.LocalAddresses = [] {
@@ -70,7 +78,8 @@ TLanExchangeConfig DefaultLanExchangeConfig() {
 }
 
 std::vector<uint32_t> DefaultBroadcastTargets() {
-  if (SyncBroadcastAddress != 0xFFFFFFFF) return {SyncBroadcastAddress};
+  const uint32_t Broadcast = AppliedBroadcastAddress;
+  if (Broadcast != 0xFFFFFFFF) return {Broadcast};
   std::vector<uint32_t> Targets;
   for (const TLanSubnet& S : DefaultLocalSubnets()) Targets.push_back(S.Addr | ~S.Mask);
   return Targets;
@@ -330,6 +339,7 @@ void SetSyncError(const std::string& Message) {
 
 void StartSync() {
   if (Exchange) return;
+  ApplyLanExchangeSettings();
   Exchange = std::make_unique<TLanExchange>(DefaultLanExchangeConfig());
   try {
     Exchange->Start();

@@ -50,9 +50,14 @@ struct TLanExchangeConfig {
 // The usage database, the process's peer lists and settings, the system's names and addresses,
 // and the error box.
 TLanExchangeConfig DefaultLanExchangeConfig();
+// What the exchange's threads read of the settings (SyncInstances, SyncBroadcastAddress) is a copy
+// that this takes: when the exchange starts and whenever the settings are applied, on the GUI
+// thread, so that the threads never read the settings while the GUI writes them.
+void ApplyLanExchangeSettings();
+
 // Every IPv4 address of every adapter, with its mask.
 std::vector<TLanSubnet> DefaultLocalSubnets();
-// SyncBroadcastAddress when set; otherwise the directed broadcast address of every IPv4 address of
+// The applied SyncBroadcastAddress when set; otherwise the directed broadcast address of every IPv4 address of
 // every adapter.
 std::vector<uint32_t> DefaultBroadcastTargets();
 

@@ -15,6 +15,7 @@
 #include "LanTestSupport.h"
 #include "engine/DiskDB.h"
 #include "engine/LanExchange.h"
+#include "engine/Settings.h"
 #include "engine/SettingsLists.h"
 
 namespace {
@@ -429,6 +430,34 @@ TEST_F(LanExchangeTest, NamesAreAnnouncedAgainEveryRound) {
     }
   // A round is 5 passes of 20 ms: about 15 rounds, at least a few whatever the machine's load.
   EXPECT_GE(Heard, 3);
+}
+
+TEST_F(LanExchangeTest, TheThreadsFollowTheAppliedSettingsNotTheLiveOnes) {
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB);
+  A.Config.Enabled = DefaultLanExchangeConfig().Enabled;
+  TSocket Listener(TSocket::skUdp);
+  Listener.Bind({AddrB, UdpB});
+  const bool Saved = SyncInstances;
+  SyncInstances = false;
+  ApplyLanExchangeSettings();
+  A.Start();
+  // The GUI thread writes the setting while the threads run: they go on with the applied copy.
+  std::string Datagram;
+  TSocketAddress From;
+  bool Heard = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    SyncInstances = !SyncInstances;
+    Heard = Heard || Listener.ReceiveFrom(Datagram, From, 0);
+    return A.Exchange->Broadcaster()->PassCount() > 3 * A.Config.TimerPasses;
+  }, 10000));
+  EXPECT_FALSE(Heard);
+  // Applied on, it announces.
+  SyncInstances = true;
+  ApplyLanExchangeSettings();
+  EXPECT_TRUE(Listener.ReceiveFrom(Datagram, From, 5000));
+  EXPECT_EQ(Datagram, EncodeAnnouncement("PC-A"));
+  SyncInstances = Saved;
+  ApplyLanExchangeSettings();
 }
 
 TEST_F(LanExchangeTest, AFailureEndsOnlyItsThread) {

@@ -38,13 +38,18 @@ struct TNetnsComputer {
   std::mutex ErrorLock;
   std::vector<std::string> Errors;
   TLanExchangeConfig Config = DefaultLanExchangeConfig();
-  uint32_t SavedBroadcast = SyncBroadcastAddress;
+  bool SavedSync = false;
+  uint32_t SavedBroadcast = 0xFFFFFFFF;
 
   TNetnsComputer() {
     // The host build has no adapter table; the script names the link's broadcast address and mask.
     const std::string Broadcast = Env("TRAFNIX_LANX_BROADCAST");
+    SavedSync = SyncInstances;
+    SavedBroadcast = SyncBroadcastAddress;
+    SyncInstances = true;
+    if (!Broadcast.empty()) SyncBroadcastAddress = StrToIPv4(Broadcast);
+    ApplyLanExchangeSettings();
     if (!Broadcast.empty()) {
-      SyncBroadcastAddress = StrToIPv4(Broadcast);
       const TLanSubnet Link{StrToIPv4(Broadcast), StrToIPv4(Env("TRAFNIX_LANX_MASK"))};
       Config.LocalSubnets = [Link] { return std::vector<TLanSubnet>{Link}; };
     }
@@ -52,14 +57,17 @@ struct TNetnsComputer {
     Config.DB = DB.get();
     Config.Discovered = &Discovered;
     Config.Listed = &Listed;
-    Config.Enabled = [] { return true; };
     Config.Ready = [] { return true; };
     Config.ReportError = [this](const std::string& T) {
       std::lock_guard<std::mutex> G(ErrorLock);
       Errors.push_back(T);
     };
   }
-  ~TNetnsComputer() { SyncBroadcastAddress = SavedBroadcast; }
+  ~TNetnsComputer() {
+    SyncInstances = SavedSync;
+    SyncBroadcastAddress = SavedBroadcast;
+    ApplyLanExchangeSettings();
+  }
   std::vector<std::string> Peers() {
     std::lock_guard<THostList> G(Discovered);
     std::vector<std::string> Names;
