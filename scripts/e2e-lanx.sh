@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Two computers exchanging their usage rows over a real link (root only):
-#   scripts/e2e-lanx.sh [host|win64|win32] [--program]
+#   scripts/e2e-lanx.sh [host|win64|win32] [--program|--strangers]
 # Two network namespaces joined by one veth pair, with no other link and no route out, so the
 # broadcasts and connections stay between them. Each side has its own host name (a UTS namespace of
 # its own) and, on the Windows lanes, its own Wine prefix and so its own wineserver, started inside
@@ -9,7 +9,10 @@
 # other's row. With --program each side runs trafnix.exe itself with SyncInstances on, and the script
 # waits until each usage database holds a row of the other computer in peer_usage (announcements
 # and fetches come once a minute and the first ones may find the other side not yet up: allow
-# several minutes).
+# several minutes). With --strangers the second side is no copy of the program but a stranger with a
+# second address on a subnet the first side does not have (routed over the link): the first side
+# must ignore it there, and file the rows the stranger serves from inside under the name it
+# announced, not under the first side's own name that the reply claims.
 set -euo pipefail
 lane=${1:-win64}
 mode=${2:-test}
@@ -32,6 +35,9 @@ nss=(tfxlan-a-$tag tfxlan-b-$tag)
 links=(tfxla$tag tfxlb$tag)
 addrs=(10.213.78.1 10.213.78.2)
 broadcast=10.213.78.3
+outside=10.213.79.2
+roles=()
+[ "$mode" = --strangers ] && roles=(guard stranger)
 work=$(mktemp -d /tmp/tfx-lanx.XXXXXX)
 xvfb_pids=()
 
@@ -66,10 +72,16 @@ side() {
     env -i PATH=/usr/bin:/bin:/usr/sbin:/sbin HOME="$work/home-$i" WINEPREFIX="$work/prefix-$i" \
     ${arch:+WINEARCH=$arch} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
     DISPLAY=:${displays[$i]} TRAFNIX_LANX_PEER="${names[$((1 - i))]}" TRAFNIX_LANX_DONE="$work/done" \
-    ${host_broadcast:+TRAFNIX_LANX_BROADCAST=$host_broadcast} "$@"
+    ${host_broadcast:+TRAFNIX_LANX_BROADCAST=$host_broadcast TRAFNIX_LANX_MASK=255.255.255.252} \
+    ${roles:+TRAFNIX_LANX_ROLE=${roles[$i]} TRAFNIX_LANX_GUARD=${addrs[0]} TRAFNIX_LANX_INSIDE=${addrs[1]}} \
+    ${roles:+TRAFNIX_LANX_OUTSIDE=$outside} "$@"
 }
 
 make_isolated_pair "${nss[0]}" "${nss[1]}" "${links[0]}" "${links[1]}" "${addrs[0]}" "${addrs[1]}"
+if [ -n "${roles[*]:-}" ]; then
+  ip -n "${nss[1]}" addr add "$outside/24" dev "${links[1]}"
+  ip -n "${nss[0]}" route add "${outside%.*}.0/24" dev "${links[0]}"
+fi
 mkdir -p "$work/home-0" "$work/home-1" "$work/done"
 
 if [ -n "$wine" ]; then
@@ -84,15 +96,26 @@ if [ -n "$wine" ]; then
     side "$i" /usr/lib/wine/wineserver -w || true
   done
 else
-  # The host build reads no adapter table: it is told the link's broadcast address.
+  # The host build reads no adapter table: it is told the link's broadcast address and mask.
   host_broadcast=$broadcast
 fi
 
 status=0
-if [ "$mode" = test ]; then
+if [ "$mode" = test ] || [ "$mode" = --strangers ]; then
+  filter='LanExchangeNetns.TwoComputers*'
+  [ "$mode" = --strangers ] && filter='LanExchangeNetns.Strangers*'
+  runner=(${wine:+"$wine"} "$exe")
+  # Wine sends a UDP socket's datagrams from the address of its choice, not the one it is bound to:
+  # the stranger, who must speak from two addresses, is the host build's test program.
+  stranger=$root/build/host/tests/engine/engine_tests
+  if [ "$mode" = --strangers ] && [ -n "$wine" ]; then
+    [ -f "$stranger" ] || { echo "--strangers on a Windows lane needs the host lane built too" >&2; exit 2; }
+  fi
   pids=()
   for i in 0 1; do
-    side "$i" ${wine:+"$wine"} "$exe" --gtest_filter='LanExchangeNetns.*' --gtest_brief=1 \
+    run=("${runner[@]}")
+    [ "$mode" = --strangers ] && [ "$i" = 1 ] && run=("$stranger")
+    side "$i" "${run[@]}" --gtest_filter="$filter" --gtest_brief=1 \
       </dev/null >"$work/out-$i.txt" 2>&1 &
     pids+=($!)
   done

@@ -10,7 +10,9 @@ public:
   TDynamicLibrary(const TDynamicLibrary&) = delete;
   TDynamicLibrary& operator=(const TDynamicLibrary&) = delete;
 
-  // False when the library is not found or does not load; an open library is closed first.
+  // False when the library is not found or does not load; an open library is closed first. On
+  // Windows FileName is looked for in the program's folder and then in the system folder only,
+  // never in the current one; elsewhere the system's library path applies.
   bool Open(const std::string& FileName);
   void Close() noexcept;
   bool Loaded() const noexcept { return FHandle != nullptr; }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/Base64.h"
+#include "common/IPAddr.h"
 #include "common/Resolver.h"
 #include "common/TlsStream.h"
 
@@ -104,8 +105,9 @@ int TSmtpClient::Send(const std::string& Line) {
   return ReadReply();
 }
 
-void TSmtpClient::Expect(int Expected, const std::string& What) {
-  if (ReadReply() / 100 != Expected / 100 || (Expected % 100 != 0 && FCode != Expected))
+void TSmtpClient::Expect(int Expected, const std::string& What, int Also) {
+  if (ReadReply() == Also && Also != 0) return;
+  if (FCode / 100 != Expected / 100 || (Expected % 100 != 0 && FCode != Expected))
     throw ESmtpError(What + " refused: " + std::to_string(FCode) + " " +
                      (FReplyLines.empty() ? std::string() : FReplyLines.back()));
 }
@@ -121,8 +123,8 @@ bool TSmtpClient::HasExtension(const std::string& Name) const {
 }
 
 void TSmtpClient::Hello() {
-  std::string Name = HeloName.empty() ? GetLocalComputerName() : HeloName;
-  if (Name.empty()) Name = "localhost";
+  // A bare computer name is no valid hello: the address of this end of the connection is.
+  const std::string Name = HeloName.empty() ? "[" + IPv4ToStr(FSocket.LocalAddress().Addr) + "]" : HeloName;
   CheckArgument(Name);
   FExtensions.clear();
   FAuthLines.clear();
@@ -160,8 +162,12 @@ void TSmtpClient::Authenticate() {
   const std::vector<std::string> Offered = AuthMechanisms();
   const auto Offers = [&](const char* M) { return std::find(Offered.begin(), Offered.end(), M) != Offered.end(); };
   const bool Plain = Offers("PLAIN"), Login = Offers("LOGIN");
-  // A server that asks for no login gets none; it refuses the recipients if it wanted one.
-  if (!Plain && !Login) return;
+  if (!Plain && !Login) {
+    // Without a password a server that asks for no login gets none. With one, the user meant to
+    // log in: sending anonymously instead could pass unnoticed, or be refused only later.
+    if (Password.empty()) return;
+    throw ESmtpError("The server offers neither AUTH PLAIN nor AUTH LOGIN: no login was possible");
+  }
   if (!FTls && !AllowPlainLogin) throw ESmtpError("The connection is not encrypted; the password was not sent");
   if (Plain) {
     Command("AUTH PLAIN " + EncodeBase64(std::string(1, '\0') + UserName + '\0' + Password), 235);
@@ -194,7 +200,11 @@ bool TSmtpClient::Login() {
   const bool Ok = Guard([&] {
     Open();
     Hello();
-    if (Security == ssStartTls && HasExtension("STARTTLS")) StartTls();
+    if (Security == ssStartTls) {
+      if (!HasExtension("STARTTLS"))
+        throw ESmtpError("The server does not offer STARTTLS: the message was not sent unencrypted");
+      StartTls();
+    }
     Authenticate();
   });
   if (!Ok) {
@@ -219,7 +229,9 @@ bool TSmtpClient::MailFrom(const std::string& Address, size_t Size) {
 bool TSmtpClient::MailTo(const std::string& Address) {
   return Guard([&] {
     CheckArgument(Address);
-    Command("RCPT TO:<" + Address + ">", 250);
+    Write("RCPT TO:<" + Address + ">\r\n");
+    // 251: not local, but forwarded.
+    Expect(250, "RCPT", 251);
   });
 }
 

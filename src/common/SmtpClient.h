@@ -1,6 +1,7 @@
 #pragma once
 // A small SMTP client for sending one message per connection: greeting, EHLO (HELO for old servers),
-// STARTTLS or TLS from the start, AUTH PLAIN or LOGIN, the envelope, the data and QUIT. Each step
+// STARTTLS (required when asked for) or TLS from the start, AUTH PLAIN or LOGIN (a password set for
+// a server that offers neither fails the login), the envelope, the data and QUIT. Each step
 // answers whether the server accepted it; network, TLS and protocol failures count as refusals, and
 // LastError tells what happened.
 #include <cstddef>
@@ -29,7 +30,7 @@ public:
   // Whether the password may go over a connection that is not encrypted. Off, a login that could
   // not be secured fails instead.
   bool AllowPlainLogin = true;
-  std::string HeloName;  // the computer's name when empty
+  std::string HeloName;  // the address literal of this end of the connection when empty
   int TimeoutMs = 60000;  // for the connection and for each reply
 
   TSmtpClient();
@@ -61,7 +62,8 @@ private:
   void StartTls();
   void Authenticate();
   void Command(const std::string& Line, int Expected);
-  void Expect(int Expected, const std::string& What);
+  // The reply must be Expected (any of its hundred when it ends in 00), or Also when that is set.
+  void Expect(int Expected, const std::string& What, int Also = 0);
   int Send(const std::string& Line);
   int ReadReply();
   std::string ReadLine();

@@ -44,6 +44,8 @@ public:
 
   void Bind(const TSocketAddress& Local);
   TSocketAddress LocalAddress() const;
+  // The other end of a connected socket.
+  TSocketAddress RemoteAddress() const;
   // Outgoing multicast leaves through the interface of this local address.
   void SetMulticastInterface(uint32_t Addr);
   // UDP: datagrams may go to broadcast addresses.

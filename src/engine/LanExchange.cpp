@@ -1,7 +1,6 @@
 #include "engine/LanExchange.h"
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 
 #include "common/Language.h"
@@ -20,12 +19,6 @@ std::string SyncErrorText;
 
 namespace {
 
-uint64_t NowMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-
 // The same failure text for every socket the exchange sets up.
 template <class F>
 void SetUp(F&& Step) {
@@ -42,18 +35,25 @@ void ReportThreadError(const TLanExchangeConfig& Config, const char* ClassName, 
 
 std::unique_ptr<TLanExchange> Exchange;
 
+std::atomic<bool> AppliedSyncOn{false};
+std::atomic<uint32_t> AppliedBroadcastAddress{0xFFFFFFFF};
+
 }  // namespace
 
-std::vector<uint32_t> DefaultBroadcastTargets() {
-  if (SyncBroadcastAddress != 0xFFFFFFFF) return {SyncBroadcastAddress};
-  std::vector<uint32_t> Targets;
+void ApplyLanExchangeSettings() {
+  AppliedSyncOn = SyncInstances;
+  AppliedBroadcastAddress = SyncBroadcastAddress;
+}
+
+std::vector<TLanSubnet> DefaultLocalSubnets() {
+  std::vector<TLanSubnet> Subnets;
   const TAdapterConfigList Adapters;
   for (size_t I = 0; I < Adapters.Count(); ++I) {
     const TAdapterConfigItem& A = Adapters[I];
     for (size_t J = 0; J < A.FIPv4AddrList.size() && J < A.FIPv4MaskList.size(); ++J)
-      Targets.push_back(A.FIPv4AddrList[J] | ~A.FIPv4MaskList[J]);
+      Subnets.push_back({A.FIPv4AddrList[J], A.FIPv4MaskList[J]});
   }
-  return Targets;
+  return Subnets;
 }
 
 TLanExchangeConfig DefaultLanExchangeConfig() {
@@ -62,7 +62,7 @@ TLanExchangeConfig DefaultLanExchangeConfig() {
   C.Discovered = &DiscoveredHosts;
   C.Listed = &SyncWithHosts;
   C.ComputerName = GetLocalComputerName;
-  C.Enabled = [] { return SyncInstances; };
+  C.Enabled = [] { return AppliedSyncOn.load(); };
   C.Ready = [] { return FormReady.load(); };
   C.BroadcastTargets = DefaultBroadcastTargets;
   C.LocalAddresses = [] {
@@ -72,8 +72,17 @@ TLanExchangeConfig DefaultLanExchangeConfig() {
     for (const TIPAddrRow& R : Rows) Addresses.push_back(R.Addr);
     return Addresses;
   };
+  C.LocalSubnets = DefaultLocalSubnets;
   C.ReportError = ShowErrorBox;
   return C;
+}
+
+std::vector<uint32_t> DefaultBroadcastTargets() {
+  const uint32_t Broadcast = AppliedBroadcastAddress;
+  if (Broadcast != 0xFFFFFFFF) return {Broadcast};
+  std::vector<uint32_t> Targets;
+  for (const TLanSubnet& S : DefaultLocalSubnets()) Targets.push_back(S.Addr | ~S.Mask);
+  return Targets;
 }
 
 // --- the broadcaster's and the fetcher's loop
@@ -121,10 +130,10 @@ TBroadcastSender::~TBroadcastSender() {
 }
 
 bool TBroadcastSender::WaitEvent(int Ms) {
-  const uint64_t End = NowMs() + static_cast<uint64_t>(std::max(Ms, 0));
+  const uint64_t End = SteadyMs() + static_cast<uint64_t>(std::max(Ms, 0));
   // While the exchange is off the names are neither read nor kept waiting.
   while (!Terminated()) {
-    const uint64_t Now = NowMs();
+    const uint64_t Now = SteadyMs();
     if (Now >= End) return false;
     const int Slice = static_cast<int>(std::min<uint64_t>(End - Now, 100));
     if (!FSocket.WaitReadable(Slice)) continue;
@@ -155,13 +164,15 @@ void TBroadcastSender::SendName() {
 
 void TBroadcastSender::ReceiveNames() {
   const std::string OwnName = FConfig.ComputerName();
+  const std::vector<TLanSubnet> Subnets = FConfig.LocalSubnets();
   std::lock_guard<THostList> G(*FConfig.Discovered);
   std::string Datagram;
   TSocketAddress From;
   try {
     // One byte more than a name can fill shows a datagram that does not fit.
     while (FSocket.ReceiveFrom(Datagram, From, 0, 33))
-      TakeAnnouncement(*FConfig.Discovered, Datagram, From.Addr, OwnName, PeersListed(*FConfig.Listed));
+      if (PeerAllowed(From.Addr, Subnets, *FConfig.Listed))
+        TakeAnnouncement(*FConfig.Discovered, Datagram, From.Addr, OwnName, PeersListed(*FConfig.Listed));
   } catch (const ESocketError&) {
     // A receive error skips what is waiting; the next announcement comes within a minute.
   }
@@ -175,7 +186,7 @@ TSyncProcess::~TSyncProcess() {
 }
 
 void TSyncProcess::FetchAll() {
-  for (const THostEntry& Peer : PeersToFetch(*FConfig.Discovered, *FConfig.Listed)) {
+  for (const THostEntry& Peer : PeersToFetch(*FConfig.Discovered, *FConfig.Listed, FConfig.LocalSubnets())) {
     if (Terminated() || !FConfig.Ready()) break;
     FetchFromPeer(Peer);
   }
@@ -184,19 +195,25 @@ void TSyncProcess::FetchAll() {
 void TSyncProcess::FetchFromPeer(const THostEntry& Peer) {
   const std::vector<uint32_t> Own = FConfig.LocalAddresses();
   if (std::find(Own.begin(), Own.end(), Peer.Address) != Own.end()) return;
+  // This computer's own rows are never a peer's.
+  if (SameComputerName(Peer.Name, FConfig.ComputerName())) return;
+  const uint64_t Start = SteadyMs();
   TSocket Socket(TSocket::skTcp);
   try {
-    Socket.Connect({Peer.Address, FConfig.Port}, FConfig.ConnectTimeoutMs);
+    Socket.Connect({Peer.Address, FConfig.Port}, std::min(FConfig.ConnectTimeoutMs, FConfig.ExchangeMs));
   } catch (const ESocketError&) {
     std::lock_guard<THostList> G(*FConfig.Discovered);
     FConfig.Discovered->RemoveHost(Peer.Name);
     return;
   }
+  const auto Left = [&] { return static_cast<int>(std::max<int64_t>(0, FConfig.ExchangeMs - static_cast<int64_t>(SteadyMs() - Start))); };
   TSocketMemoryStream Request;
   Request.Data = UsageRequest().substr(4);
-  Request.SendTo(Socket);
+  Request.SendTo(Socket, FConfig.ReplyTimeoutMs, Left());
   TSocketMemoryStream Reply;
-  if (Reply.ReceiveFrom(Socket, FConfig.ReplyTimeoutMs) && FConfig.Ready()) ImportPeerUsage(*FConfig.DB, Reply.Data);
+  // Filed under the name this peer was learned by, whatever name the reply claims.
+  if (Reply.ReceiveFrom(Socket, FConfig.ReplyTimeoutMs, Left()) && FConfig.Ready())
+    ImportPeerUsage(*FConfig.DB, Reply.Data, Peer.Name);
 }
 
 // --- server
@@ -214,10 +231,18 @@ TServerThread::~TServerThread() {
   WaitFor();
 }
 
+bool TServerThread::Allowed(const TSocket& Client) {
+  try {
+    return PeerAllowed(Client.RemoteAddress().Addr, FConfig.LocalSubnets(), *FConfig.Listed);
+  } catch (const ESocketError&) {
+    return false;  // gone already
+  }
+}
+
 void TServerThread::Serve(TConnection& C, bool& Done) {
   char Chunk[LanChunkSize];
   size_t N = 0;
-  C.LastReceive = NowMs();
+  C.LastReceive = SteadyMs();
   try {
     N = C.Socket.Receive(Chunk, sizeof Chunk, 0);
   } catch (const ESocketError&) {
@@ -230,9 +255,16 @@ void TServerThread::Serve(TConnection& C, bool& Done) {
     if (RequestCode(std::string_view(C.Buffer).substr(4), Code) && Code == RequestUsageRows) {
       const std::string Name = FConfig.ComputerName();
       TSocketMemoryStream Reply;
-      Reply.Data = BuildUsageReply(*FConfig.DB, Name.empty() ? "Unknown Computer" : Name,
-                                   FConfig.Ready() && FConfig.Enabled());
-      Reply.SendTo(C.Socket);
+      try {
+        Reply.Data = BuildUsageReply(*FConfig.DB, Name.empty() ? "Unknown Computer" : Name,
+                                     FConfig.Ready() && FConfig.Enabled());
+      } catch (const std::bad_alloc&) {
+        // Too many rows for the memory left: this client goes without, the server goes on.
+        Done = true;
+        return;
+      }
+      const int64_t Left = FConfig.ExchangeMs - static_cast<int64_t>(SteadyMs() - C.Accepted);
+      Reply.SendTo(C.Socket, FConfig.ClientIdleMs, static_cast<int>(std::max<int64_t>(Left, 0)));
     }
     Done = true;
   } else {
@@ -243,17 +275,22 @@ void TServerThread::Serve(TConnection& C, bool& Done) {
 void TServerThread::Execute() {
   try {
     while (!Terminated()) {
-      std::vector<const TSocket*> Sockets{&FListen};
+      ++FPasses;
+      // While every slot is taken the listening socket stays out of the set: a waiting connection
+      // would make every wait end at once, and the loop would spin serving nobody.
+      const bool Full = FConnections.size() + 1 >= MaxConnections;
+      std::vector<const TSocket*> Sockets;
+      if (!Full) Sockets.push_back(&FListen);
       for (const auto& C : FConnections) Sockets.push_back(&C->Socket);
-      const std::vector<size_t> Ready = TSocket::WaitReadableAny(Sockets, 100);
-      const bool ListenReady = !Ready.empty() && Ready.front() == 0;
-      if (ListenReady && FConnections.size() + 1 < MaxConnections) {
+      std::vector<size_t> Ready = TSocket::WaitReadableAny(Sockets, 100);
+      // Index 0 is the listening socket whether or not it was waited on.
+      if (Full)
+        for (size_t& R : Ready) ++R;
+      if (!Ready.empty() && Ready.front() == 0) {
         TSocket Client = FListen.Accept(0);
-        if (Client.Valid()) {
-          // A client that asks and then stops reading gives up its reply rather than stalling
-          // this one thread for everybody.
-          Client.SetSendTimeout(FConfig.ClientIdleMs);
-          FConnections.push_back(std::make_unique<TConnection>(TConnection{std::move(Client), NowMs(), {}}));
+        if (Client.Valid() && Allowed(Client)) {
+          const uint64_t Now = SteadyMs();
+          FConnections.push_back(std::make_unique<TConnection>(TConnection{std::move(Client), Now, Now, {}}));
         }
       }
       for (auto It = Ready.rbegin(); It != Ready.rend(); ++It) {
@@ -264,8 +301,11 @@ void TServerThread::Execute() {
         if (Done) FConnections.erase(FConnections.begin() + static_cast<std::ptrdiff_t>(I));
       }
       // Checked on every pass, so that one busy client cannot keep silent ones in their slots.
-      const uint64_t Now = NowMs();
-      std::erase_if(FConnections, [&](const auto& C) { return Now - C->LastReceive > static_cast<uint64_t>(FConfig.ClientIdleMs); });
+      const uint64_t Now = SteadyMs();
+      std::erase_if(FConnections, [&](const auto& C) {
+        return Now - C->LastReceive > static_cast<uint64_t>(FConfig.ClientIdleMs) ||
+               Now - C->Accepted > static_cast<uint64_t>(FConfig.ExchangeMs);
+      });
       FConnectionCount = FConnections.size() + 1;
     }
   } catch (const Exception& E) {
@@ -299,6 +339,7 @@ void SetSyncError(const std::string& Message) {
 
 void StartSync() {
   if (Exchange) return;
+  ApplyLanExchangeSettings();
   Exchange = std::make_unique<TLanExchange>(DefaultLanExchangeConfig());
   try {
     Exchange->Start();

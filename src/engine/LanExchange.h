@@ -33,6 +33,9 @@ struct TLanExchangeConfig {
   int ReplyTimeoutMs = 30000;
   // The server drops a client that has sent nothing for this long.
   int ClientIdleMs = 5000;
+  // A whole exchange, the server's with one client and a fetch from one peer, ends after this
+  // long, however the peer drips its bytes: time enough for the largest reply over a slow LAN.
+  int ExchangeMs = 120000;
   THostList* Discovered = nullptr;
   TSyncWithHosts* Listed = nullptr;
   std::function<std::string()> ComputerName;           // empty when the system reports none
@@ -40,13 +43,21 @@ struct TLanExchangeConfig {
   std::function<bool()> Ready;                         // FormReady
   std::function<std::vector<uint32_t>()> BroadcastTargets;
   std::function<std::vector<uint32_t>()> LocalAddresses;  // peers at these addresses are this computer
+  std::function<std::vector<TLanSubnet>()> LocalSubnets;  // the only peers, besides the listed ones
   std::function<void(const std::string&)> ReportError;    // a thread's last words
 };
 
 // The usage database, the process's peer lists and settings, the system's names and addresses,
 // and the error box.
 TLanExchangeConfig DefaultLanExchangeConfig();
-// SyncBroadcastAddress when set; otherwise the directed broadcast address of every IPv4 address of
+// What the exchange's threads read of the settings (SyncInstances, SyncBroadcastAddress) is a copy
+// that this takes: when the exchange starts and whenever the settings are applied, on the GUI
+// thread, so that the threads never read the settings while the GUI writes them.
+void ApplyLanExchangeSettings();
+
+// Every IPv4 address of every adapter, with its mask.
+std::vector<TLanSubnet> DefaultLocalSubnets();
+// The applied SyncBroadcastAddress when set; otherwise the directed broadcast address of every IPv4 address of
 // every adapter.
 std::vector<uint32_t> DefaultBroadcastTargets();
 
@@ -113,6 +124,8 @@ public:
   uint16_t Port() const { return FListen.LocalAddress().Port; }
   // Entries of the connection list, the listening socket included.
   size_t ConnectionCount() const { return FConnectionCount.load(); }
+  // Turns of the select loop so far: about ten a second while nothing happens.
+  uint64_t Passes() const { return FPasses.load(); }
 
   static constexpr size_t MaxConnections = 63;
 
@@ -123,14 +136,18 @@ private:
   struct TConnection {
     TSocket Socket;
     uint64_t LastReceive = 0;  // steady milliseconds
+    uint64_t Accepted = 0;
     std::string Buffer;
   };
   void Serve(TConnection& C, bool& Done);
+  // Whether a new client is one the exchange talks to.
+  bool Allowed(const TSocket& Client);
 
   TLanExchangeConfig FConfig;
   TSocket FListen;
   std::vector<std::unique_ptr<TConnection>> FConnections;  // the clients; the listening socket is apart
   std::atomic<size_t> FConnectionCount{1};
+  std::atomic<uint64_t> FPasses{0};
 };
 
 // The three threads: started server first, then broadcaster, then fetcher; stopped in reverse.

@@ -54,14 +54,36 @@ bool PeersListed(TSyncWithHosts& Listed) {
   return !Listed.Items.empty();
 }
 
-std::vector<THostEntry> PeersToFetch(THostList& Discovered, TSyncWithHosts& Listed) {
+namespace {
+bool OnLocalSubnet(uint32_t Address, const std::vector<TLanSubnet>& Subnets) {
+  // A mask of 0 would let in the whole Internet; no real adapter has one.
+  return std::any_of(Subnets.begin(), Subnets.end(),
+                     [&](const TLanSubnet& S) { return S.Mask != 0 && (Address & S.Mask) == (S.Addr & S.Mask); });
+}
+}  // namespace
+
+bool PeerAllowed(uint32_t Address, const std::vector<TLanSubnet>& Subnets, TSyncWithHosts& Listed) {
+  if (OnLocalSubnet(Address, Subnets)) return true;
+  std::lock_guard<std::mutex> G(Listed.Lock);
+  return std::any_of(Listed.Items.begin(), Listed.Items.end(),
+                     [&](const TSyncWithHost& H) { return H.Address == Address; });
+}
+
+std::vector<THostEntry> PeersToFetch(THostList& Discovered, TSyncWithHosts& Listed,
+                                     const std::vector<TLanSubnet>& Subnets) {
   std::lock_guard<THostList> D(Discovered);
   {
     std::lock_guard<std::mutex> G(Listed.Lock);
     if (!Listed.Items.empty()) {
       Discovered.Clear();
       for (const TSyncWithHost& H : Listed.Items) Discovered.AddHost(H.Address, H.Name);
+      return Discovered.Entries();
     }
   }
-  return Discovered.Entries();
+  std::vector<THostEntry> Peers;
+  for (const THostEntry& E : Discovered.Entries())
+    if (OnLocalSubnet(E.Address, Subnets)) Peers.push_back(E);
+  return Peers;
 }
+
+bool SameComputerName(const std::string& A, const std::string& B) { return KeyOf(A) == KeyOf(B); }

@@ -58,8 +58,20 @@ constexpr size_t MaxDiscoveredHosts = 256;
 void TakeAnnouncement(THostList& Discovered, std::string_view Datagram, uint32_t FromAddress,
                       const std::string& OwnName, bool PeersListed);
 
+// One IPv4 address of a local adapter with its mask (network byte order).
+struct TLanSubnet {
+  uint32_t Addr = 0, Mask = 0;
+};
+
+// Whether the exchange talks to Address at all: it lies on the subnet of a local adapter, or it is
+// listed. Anybody else who reaches the port could read this computer's rows or plant rows of its own.
+bool PeerAllowed(uint32_t Address, const std::vector<TLanSubnet>& Subnets, TSyncWithHosts& Listed);
+
 // With Discovered's lock taken before the listed peers' lock: when peers are listed, Discovered
-// becomes a copy of them. Returns a copy of Discovered.
-std::vector<THostEntry> PeersToFetch(THostList& Discovered, TSyncWithHosts& Listed);
+// becomes a copy of them. Returns a copy of Discovered, without the peers that left the local subnets.
+std::vector<THostEntry> PeersToFetch(THostList& Discovered, TSyncWithHosts& Listed,
+                                     const std::vector<TLanSubnet>& Subnets);
+// Names of one computer compare in any letter case, as the system compares them.
+bool SameComputerName(const std::string& A, const std::string& B);
 // Whether any peer is listed (under the list's lock).
 bool PeersListed(TSyncWithHosts& Listed);

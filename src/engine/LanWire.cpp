@@ -1,6 +1,8 @@
 #include "engine/LanWire.h"
 
 #include <algorithm>
+#include <chrono>
+#include <new>
 
 #include "common/SQLiteDB.h"
 #include "common/Utf.h"
@@ -173,13 +175,13 @@ std::string BuildUsageReply(TSQLiteDB& DB, const std::string& ComputerName, bool
   return EncodeUsageReply(ComputerName, Rows);
 }
 
-bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply) {
+bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& ComputerName) {
   TSQLiteLock L(DB);
   DB.BeginTrans();
   try {
     TValueReader R(Reply);
     R.ReadSignature();
-    const std::string ComputerName = R.ReadString();
+    R.ReadString();  // the name the peer claims
     R.ReadListBegin();
     DB.OpenQuery(
         "INSERT OR REPLACE INTO peer_usage (COMP_NAME, USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) "
@@ -207,6 +209,10 @@ bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply) {
     DB.CommitTrans();
     return true;
   } catch (const Exception&) {
+    if (DB.QueryOpen()) DB.FreeQuery();
+    DB.RollbackTrans();
+    return false;
+  } catch (const std::bad_alloc&) {
     if (DB.QueryOpen()) DB.FreeQuery();
     DB.RollbackTrans();
     return false;
@@ -255,32 +261,70 @@ bool DecodeAnnouncement(std::string_view Datagram, std::string& Name) {
   return true;
 }
 
-void TSocketMemoryStream::SendTo(TSocket& Socket) {
+uint64_t SteadyMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+namespace {
+
+// What is left of TotalMs since Start, capped at TimeoutMs; 0 once it has passed.
+int WaitLeft(uint64_t Start, int TimeoutMs, int TotalMs) {
+  if (TotalMs < 0) return TimeoutMs;
+  const uint64_t Spent = SteadyMs() - Start;
+  if (Spent >= static_cast<uint64_t>(TotalMs)) return 0;
+  return static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(TotalMs) - Spent, static_cast<uint64_t>(TimeoutMs)));
+}
+
+}  // namespace
+
+void TSocketMemoryStream::SendTo(TSocket& Socket, int TimeoutMs, int TotalMs) {
+  const uint64_t Start = SteadyMs();
   try {
     std::string Prefix;
     PutLE(Prefix, Data.size(), 4);
+    Socket.SetSendTimeout(TimeoutMs);
     Socket.SendAll(Prefix);
-    for (size_t Pos = 0; Pos < Data.size(); Pos += LanChunkSize)
+    for (size_t Pos = 0; Pos < Data.size(); Pos += LanChunkSize) {
+      const int Left = WaitLeft(Start, TimeoutMs, TotalMs);
+      if (Left <= 0) return;
+      if (Left < TimeoutMs) Socket.SetSendTimeout(Left);
       Socket.SendAll(Data.data() + Pos, std::min(LanChunkSize, Data.size() - Pos));
+    }
   } catch (const ESocketError&) {
     // A peer that went away gets the rest of nothing; the caller closes the socket.
   }
 }
 
-bool TSocketMemoryStream::ReceiveFrom(TSocket& Socket, int TimeoutMs, size_t MaxSize) {
+bool TSocketMemoryStream::ReceiveFrom(TSocket& Socket, int TimeoutMs, int TotalMs, size_t MaxSize) {
+  const uint64_t Start = SteadyMs();
   std::string Buffer;
   char Chunk[LanChunkSize];
   try {
+    bool Reserved = false;
     while (!MessageComplete(Buffer)) {
-      if (Buffer.size() >= 4 && GetLE32(Buffer) > MaxSize) return false;
-      const size_t N = Socket.Receive(Chunk, sizeof Chunk, TimeoutMs);
+      if (Buffer.size() >= 4 && !Reserved) {
+        if (GetLE32(Buffer) > MaxSize) return false;
+        // Room for the whole message at once: growing by doubling would hold up to three times it.
+        Buffer.reserve(4 + static_cast<size_t>(GetLE32(Buffer)));
+        Reserved = true;
+      }
+      const int Left = WaitLeft(Start, TimeoutMs, TotalMs);
+      if (Left <= 0) return false;
+      const size_t N = Socket.Receive(Chunk, sizeof Chunk, Left);
       if (N == 0) break;
       Buffer.append(Chunk, N);
     }
+    if (!MessageComplete(Buffer)) return false;
+    // In place: a second copy would double the peak of a large reply.
+    Buffer.resize(4 + GetLE32(Buffer));
+    Buffer.erase(0, 4);
+    Data = std::move(Buffer);
+    return true;
   } catch (const ESocketError&) {
     return false;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  if (!MessageComplete(Buffer)) return false;
-  Data = Buffer.substr(4, GetLE32(Buffer));
-  return true;
 }

@@ -20,8 +20,10 @@ constexpr size_t LanChunkSize = 8194;
 constexpr int32_t RequestUsageRows = 0;
 // A request is 8 bytes; a client that sends more than this without completing one is dropped.
 constexpr size_t MaxRequestSize = 1024;
-// A reply larger than this is refused rather than held in memory (a real one is a few megabytes).
-constexpr size_t MaxReplySize = 256u << 20;
+// A reply larger than this is refused rather than held in memory. Ten years of hourly rows of 24
+// users, every hour of every day, with 20-character names, come to about 93 MB; a real reply is a
+// few megabytes.
+constexpr size_t MaxReplySize = 128u << 20;
 
 class EValueStream : public Exception {
 public:
@@ -78,9 +80,10 @@ struct TPeerUsageRow {
 std::string EncodeUsageReply(const std::string& ComputerName, const std::vector<TPeerUsageRow>& Rows);
 // The reply payload with every row of `usage` (read under the database lock), or with none.
 std::string BuildUsageReply(TSQLiteDB& DB, const std::string& ComputerName, bool WithRows);
-// Stores every row of a reply payload in `peer_usage` under the reply's computer name, in one
-// transaction under the database lock. A malformed reply changes nothing; false then.
-bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply);
+// Stores every row of a reply payload in `peer_usage` under ComputerName, the name the peer is
+// known by (the name a reply claims is read and not trusted: any host could claim any computer's
+// name), in one transaction under the database lock. A malformed reply changes nothing; false then.
+bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& ComputerName);
 
 // A framed message: the 4-byte length, then Payload.
 std::string FrameMessage(std::string_view Payload);
@@ -97,13 +100,19 @@ std::string EncodeAnnouncement(const std::string& Name);
 // more than 32 bytes (16 characters), which is skipped.
 bool DecodeAnnouncement(std::string_view Datagram, std::string& Name);
 
+// Milliseconds of a clock that never jumps, for the exchange's time-outs.
+uint64_t SteadyMs();
+
 // A message buffer that sends itself to a socket, and fills itself from one, as one framed message.
 class TSocketMemoryStream {
 public:
   std::string Data;  // the payload
-  // The length, then the payload in chunks; stops at a send that fails.
-  void SendTo(TSocket& Socket);
+  // The length, then the payload in chunks; stops at a send that fails, that cannot go on for
+  // TimeoutMs, or once TotalMs have passed (a peer that reads a byte now and then would hold the
+  // sender for ever otherwise). A negative TotalMs sets no overall limit.
+  void SendTo(TSocket& Socket, int TimeoutMs = 5000, int TotalMs = -1);
   // Receives one framed message into Data; false when the peer closed or failed before all of it
-  // came, stayed silent for TimeoutMs, or announced more than MaxSize bytes.
-  bool ReceiveFrom(TSocket& Socket, int TimeoutMs, size_t MaxSize = MaxReplySize);
+  // came, stayed silent for TimeoutMs, had not sent all of it within TotalMs (negative: no overall
+  // limit), announced more than MaxSize bytes, or memory ran out.
+  bool ReceiveFrom(TSocket& Socket, int TimeoutMs, int TotalMs = -1, size_t MaxSize = MaxReplySize);
 };

@@ -216,13 +216,17 @@ void TRouterComm::PollSNMP(const TRouterInfo& Info, const TSNMPAuthInfo& Auth) {
 
 void TRouterComm::PollUPnP(TRouterInfo& Info) {
   TUPnPGatewayTable& Table = FOptions.Gateways();
-  std::lock_guard G(Table.Lock());
+  std::unique_lock G(Table.Lock());
   for (const auto& [Usn, List] : Table.Lists) {
     const auto It = List->Items.find(Info.UDN);
     if (It == List->Items.end()) continue;
     LastFriendlyName = It->second->FFriendlyName;
-    const uint64_t In = It->second->GetRecvBytes();
-    SetCounters(In, It->second->GetSentBytes());
+    // The SOAP calls go out on a copy, the table released: the GUI thread takes its lock, and
+    // discovery may replace the list meanwhile.
+    const TUPnPServiceItem Service = *It->second;
+    G.unlock();
+    const uint64_t In = Service.GetRecvBytes();
+    SetCounters(In, Service.GetSentBytes());
     return;
   }
   if (LastFriendlyName.empty()) return;

@@ -1,6 +1,8 @@
 #include "engine/UPnPDiscovery.h"
 
+#include "common/IPAddr.h"
 #include "common/TextRules.h"
+#include "common/Url.h"
 #include "engine/AdapterConfig.h"
 #include "engine/MainWindowPost.h"
 #include "engine/PrivateMessages.h"
@@ -97,11 +99,11 @@ void TUPnPDiscovery::ReadResponses() {
   for (TSocket& S : FSockets) {
     std::string Datagram;
     TSocketAddress From;
-    while (S.WaitReadable(0) && S.ReceiveFrom(Datagram, From, 1000)) ReadResponse(Datagram);
+    while (S.WaitReadable(0) && S.ReceiveFrom(Datagram, From, 1000)) ReadResponse(Datagram, From.Addr);
   }
 }
 
-void TUPnPDiscovery::ReadResponse(const std::string& Datagram) {
+void TUPnPDiscovery::ReadResponse(const std::string& Datagram, uint32_t From) {
   std::string USN, Location;
   std::string_view Rest = Datagram;
   while (!Rest.empty()) {
@@ -113,8 +115,14 @@ void TUPnPDiscovery::ReadResponse(const std::string& Datagram) {
     else if (StartsWithText(Line, "Location:")) Location = TrimBlanksAndControls(Line.substr(9));
   }
   if (USN.empty() || Location.empty()) return;
-  std::lock_guard Guard(Gateways.Lock());
+  // Anyone can send an answer: only a device's own address may be fetched, never another host
+  // that a forged answer names.
+  THttpUrl Url;
+  uint32_t Host = 0;
+  if (!ParseHttpUrl(Location, Url) || !TryStrToIPv4(Url.Host, Host) || Host != From) return;
+  // Fetched before the table is locked: the GUI thread waits for that lock.
   auto List = std::make_unique<TUPnPServiceList>(Location);
+  std::lock_guard Guard(Gateways.Lock());
   auto [It, Added] = Gateways.Lists.insert_or_assign(USN, std::move(List));
   if (Added) FOptions.NewGateway();
 }

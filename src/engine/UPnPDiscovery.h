@@ -14,8 +14,9 @@
 #include "engine/UPnPServices.h"
 #include "engine/WaitableThread.h"
 
-// The gateways by USN. Readers and the discovery thread hold Lock() while they use it; the router
-// poller's own settings lock is only ever taken inside this one.
+// The gateways by USN. Readers and the discovery thread hold Lock() while they use it, never across
+// a call to a device (the GUI thread takes it too); the router poller's own settings lock is only
+// ever taken inside this one.
 class TUPnPGatewayTable {
 public:
   std::recursive_mutex& Lock() { return FLock; }
@@ -56,7 +57,7 @@ protected:
 
 private:
   void Search();
-  void ReadResponse(const std::string& Datagram);
+  void ReadResponse(const std::string& Datagram, uint32_t From);
   TUPnPDiscoveryOptions FOptions;
   std::vector<TSocket> FSockets;
   int32_t FPassCount = 0;

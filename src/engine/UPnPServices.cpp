@@ -1,5 +1,6 @@
 #include "engine/UPnPServices.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,9 +11,19 @@
 
 namespace {
 
-// Adds the WAN counter services of Device and of its sub-devices at any depth.
+// The host of an http URL in lower case; empty when Url is none.
+std::string UrlHost(const std::string& Url) {
+  THttpUrl Parts;
+  if (!ParseHttpUrl(Url, Parts)) return {};
+  for (char& C : Parts.Host)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C + 32);
+  return Parts.Host;
+}
+
+// Adds the WAN counter services of Device and of its sub-devices at any depth, those whose control
+// URL is on Host.
 void WalkDevice(const TXmlElement& Device, const std::string& RootName, const std::string& BaseUrl,
-                std::map<std::string, std::unique_ptr<TUPnPServiceItem>>& Items) {
+                const std::string& Host, std::map<std::string, std::unique_ptr<TUPnPServiceItem>>& Items) {
   if (const TXmlElement* Services = Device.Child("serviceList")) {
     for (const auto& Service : Services->Children) {
       if (Service->ChildText("serviceType") != WANCommonInterfaceConfigType) continue;
@@ -20,12 +31,23 @@ void WalkDevice(const TXmlElement& Device, const std::string& RootName, const st
       Item->FFriendlyName = RootName.empty() ? Device.ChildText("friendlyName") : RootName;
       Item->FID = Service->ChildText("serviceId");
       Item->FControlUrl = ResolveUrlReference(BaseUrl, Service->ChildText("controlURL"));
+      if (Host.empty() || UrlHost(Item->FControlUrl) != Host) continue;
       // A second service of one device keeps the first.
       Items.try_emplace(Device.ChildText("UDN"), std::move(Item));
     }
   }
   if (const TXmlElement* Devices = Device.Child("deviceList"))
-    for (const auto& Sub : Devices->Children) WalkDevice(*Sub, RootName, BaseUrl, Items);
+    for (const auto& Sub : Devices->Children) WalkDevice(*Sub, RootName, BaseUrl, Host, Items);
+}
+
+// A client for a LAN device: short waits, and an end to the whole exchange however the device
+// drips its bytes.
+THttpClient DeviceClient() {
+  THttpClient Client;
+  Client.TimeoutMs = UPnPDeviceTimeoutMs;
+  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(UPnPDeviceTimeoutMs);
+  Client.OnStatus = [End](THttpClient::THttpStatusReason, size_t) { return std::chrono::steady_clock::now() < End; };
+  return Client;
 }
 
 bool SameTextAsciiView(std::string_view A, std::string_view B) {
@@ -84,7 +106,7 @@ uint64_t ReadCounterReply(const std::string& Reply, const std::string& Action) {
 }
 
 uint64_t TUPnPServiceItem::GetBytes(const std::string& Action) const {
-  THttpClient Client;
+  THttpClient Client = DeviceClient();
   const THttpResponse R =
       Client.Post(FControlUrl, "text/xml", CounterRequestBody(Action), {{"SOAPAction", CounterSoapAction(Action)}});
   if (R.Status != 200) return 0;
@@ -94,7 +116,7 @@ uint64_t TUPnPServiceItem::GetBytes(const std::string& Action) const {
 TUPnPServiceList::TUPnPServiceList(const std::string& Location) : FLocation(Location), FDateTime(Now()) {
   std::string Description;
   try {
-    THttpClient Client;
+    THttpClient Client = DeviceClient();
     const THttpResponse R = Client.Get(Location);
     if (R.Status != 200) return;
     Description = R.Body;
@@ -121,7 +143,7 @@ void TUPnPServiceList::ReadDescription(const std::string& Description) {
   const std::string UrlBase = Root->ChildText("URLBase");
   const std::string BaseUrl = UrlBase.empty() ? FLocation : UrlBase;
   if (const TXmlElement* Device = Root->Child("device"))
-    WalkDevice(*Device, Device->ChildText("friendlyName"), BaseUrl, Items);
+    WalkDevice(*Device, Device->ChildText("friendlyName"), BaseUrl, UrlHost(FLocation), Items);
 }
 
 bool TUPnPServiceList::IsExpired() const {

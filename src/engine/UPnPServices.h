@@ -9,6 +9,9 @@
 #include "common/DateTime.h"
 
 inline constexpr const char* WANCommonInterfaceConfigType = "urn:schemas-upnp-org:service:WANCommonInterfaceConfig:1";
+// A gateway on the LAN answers within a few seconds or not at all: the limit of each wait for it,
+// and of a whole description fetch or SOAP call.
+inline constexpr int UPnPDeviceTimeoutMs = 4000;
 
 class TUPnPServiceItem {
 public:
@@ -27,7 +30,8 @@ public:
 class TUPnPServiceList {
 public:
   // Fetches and reads the description at Location; a description that cannot be fetched or read
-  // leaves the list empty (the gateway is known all the same).
+  // leaves the list empty (the gateway is known all the same). A service whose control URL leaves
+  // the host of Location is not kept: a description must not send the poller to another host.
   explicit TUPnPServiceList(const std::string& Location);
   // A list read from a description already at hand (no fetch).
   TUPnPServiceList(const std::string& Location, const std::string& Description);

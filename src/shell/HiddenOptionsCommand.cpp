@@ -2,6 +2,7 @@
 
 #include "common/IniFileStore.h"
 #include "engine/DiskDB.h"
+#include "engine/LanExchange.h"
 
 std::string DatabaseLocationInForce(const std::string& IniFileName) {
   return FileExists(IniFileName) ? TIniFile(IniFileName).ReadString("DB", "Location", "") : std::string();
@@ -14,6 +15,7 @@ void RunHiddenOptions(IHiddenOptionsHost& Host, const std::string& IniFileName) 
   Options.LoadFromSettings(InForce);
   if (!Host.EditOptions(Options)) return;
   Options.SaveToSettings();
+  ApplyLanExchangeSettings();  // the broadcast target is one of these options
   // A refused or failed move keeps the other options of the same OK.
   if (DiskDB && DatabaseLocationChanged(InForce, Options.DBLocation()) &&
       RelocateDatabase(Host, *DiskDB, Options.DBLocation(), IniFileName))

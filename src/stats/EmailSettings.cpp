@@ -8,6 +8,7 @@
 #include "common/Exceptions.h"
 #include "common/Format.h"
 #include "common/Guid.h"
+#include "common/Language.h"
 #include "common/OpenSSL.h"
 #include "common/Resolver.h"
 #include "common/SmtpClient.h"
@@ -99,6 +100,10 @@ int LocalUtcOffsetMinutes() {
 std::string ComposeMail(const std::vector<std::string>& Body, const std::string& Subject,
                         const std::string& Recipients, const std::vector<TMailFile>& Attachments, bool Alternative,
                         const TMailEnvelope& Envelope) {
+  // The recipients go into the head as they stand (a stored value may hold anything): a line break
+  // would start header lines of its own. The subject is encoded, so it cannot.
+  if (Recipients.find_first_of("\r\n") != std::string::npos)
+    throw Exception(Translate("The e-mail recipient holds a line break"));
   const std::vector<std::string> Items = SplitMailRecipients(Recipients);
   const bool Multipart = !Attachments.empty();
   const std::string& Boundary = Envelope.Boundary;
@@ -107,6 +112,7 @@ std::string ComposeMail(const std::vector<std::string>& Body, const std::string&
   L.push_back("Date: " + Envelope.Date);
   L.push_back("To: " + Recipients);
   L.push_back("From: " + MailAddressOf(Items.front()));
+  L.push_back("MIME-Version: 1.0");
   if (!Multipart) {
     L.push_back("Content-Transfer-Encoding: base64");
     L.push_back("Content-Type: text/plain; charset=utf-8");

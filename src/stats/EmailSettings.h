@@ -22,7 +22,8 @@ struct TMailFile {
 // True when the server accepted the message for every recipient. Connection is an EmailConnection
 // value (anything else fails the assertion); without OpenSSL a secure choice connects in plain, but
 // then sends no password. Alternative makes the attachments other renderings of the message
-// (multipart/alternative) instead of files (multipart/mixed).
+// (multipart/alternative) instead of files (multipart/mixed). Recipients holding a line break raise
+// Exception before anything is sent.
 bool SendEmail(const std::vector<std::string>& Body, const std::string& Subject, const std::string& Recipients,
                const std::string& Server, const std::string& UserName, const std::string& Password,
                int Connection, const std::vector<TMailFile>& Attachments = {}, bool Alternative = false);
@@ -50,7 +51,8 @@ struct TMailEnvelope {
   std::string Date;      // FormatMailDate
   std::string Boundary;  // used only with attachments
 };
-// The whole message text, every line ending in CR LF.
+// The whole message text, every line ending in CR LF. Recipients holding a line break raise
+// Exception (they would add header lines).
 std::string ComposeMail(const std::vector<std::string>& Body, const std::string& Subject,
                         const std::string& Recipients, const std::vector<TMailFile>& Attachments, bool Alternative,
                         const TMailEnvelope& Envelope);

@@ -15,11 +15,16 @@
 #include "LanTestSupport.h"
 #include "engine/DiskDB.h"
 #include "engine/LanExchange.h"
+#include "engine/Settings.h"
 #include "engine/SettingsLists.h"
 
 namespace {
 
 constexpr uint32_t AddrA = 0x0200007F, AddrB = 0x0300007F, AddrNobody = 0x0400007F;  // 127.0.0.2, .3, .4
+constexpr uint32_t AddrC = 0x0500007F;        // 127.0.0.5
+constexpr uint32_t AddrForeign = 0x0900007F;  // 127.0.0.9, beyond the computers' subnet
+// The subnet every computer of these tests is on: 127.0.0.0/29 (clients connect from 127.0.0.1).
+const TLanSubnet LoopbackSubnet{0x0100007F, 0xF8FFFFFF};
 
 uint16_t FreePort(TSocket::TKind Kind = TSocket::skTcp) {
   TSocket S(Kind);
@@ -60,6 +65,7 @@ struct TPeer {
     // Loopback has no broadcast: each announces straight to the other.
     Config.BroadcastTargets = [Other] { return std::vector<uint32_t>{Other}; };
     Config.LocalAddresses = [Own] { return std::vector<uint32_t>{Own}; };
+    Config.LocalSubnets = [] { return std::vector<TLanSubnet>{LoopbackSubnet}; };
     Config.ReportError = [this](const std::string& Text) {
       std::lock_guard<std::mutex> G(ErrorLock);
       Errors.push_back(Text);
@@ -98,8 +104,13 @@ TEST_F(LanExchangeTest, PeersFindEachOtherAndShareTheirRows) {
   A.Start();
   B.Start();
   ASSERT_TRUE(WaitUntil([&] { return !A.PeerRows().empty() && !B.PeerRows().empty(); }, 15000));
-  EXPECT_EQ(A.PeerRows(), "PC-B:bob:45000:2:5000000000:300 PC-B:bob:45001:3:7:8");
-  EXPECT_EQ(B.PeerRows(), "PC-A:alice:45000:1:100:200");
+#ifdef _WIN32
+  const std::string NameA = "127.0.0.2", NameB = "127.0.0.3";
+#else
+  const std::string NameA = "PC-A", NameB = "PC-B";
+#endif
+  EXPECT_EQ(A.PeerRows(), NameB + ":bob:45000:2:5000000000:300 " + NameB + ":bob:45001:3:7:8");
+  EXPECT_EQ(B.PeerRows(), NameA + ":alice:45000:1:100:200");
 #ifndef _WIN32
   {
     std::lock_guard<THostList> G(A.Discovered);
@@ -114,7 +125,7 @@ TEST_F(LanExchangeTest, PeersFindEachOtherAndShareTheirRows) {
     TSQLiteLock L(*B.DB);
     B.DB->ExecSQL("UPDATE usage SET DATA_OUT = 999 WHERE DAY = 45001");
   }
-  EXPECT_TRUE(WaitUntil([&] { return A.PeerRows().find("45001:3:7:999 PC-B:bob:45002") != std::string::npos; }, 15000))
+  EXPECT_TRUE(WaitUntil([&] { return A.PeerRows().find("45001:3:7:999 " + NameB + ":bob:45002") != std::string::npos; }, 15000))
       << A.PeerRows();
   EXPECT_TRUE(A.Errors.empty() && B.Errors.empty());
 }
@@ -127,7 +138,8 @@ TEST_F(LanExchangeTest, ListedPeersAreTheOnlyOnesAsked) {
   A.Start();
   B.Start();
   ASSERT_TRUE(WaitUntil([&] { return !A.PeerRows().empty(); }, 15000));
-  EXPECT_EQ(A.PeerRows(), "PC-B:bob:45000:2:10:20");
+  // Filed under the listed address, the name B is known by here.
+  EXPECT_EQ(A.PeerRows(), "127.0.0.3:bob:45000:2:10:20");
   // B's announcements reach A but are ignored: its peers keep the dotted names.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::lock_guard<THostList> G(A.Discovered);
@@ -256,11 +268,150 @@ TEST_F(LanServerTest, TheSixtyThirdClientWaitsForAFreeSlot) {
   }
   TSocket Last = Client();  // accepted by the system, left in the backlog
   Last.SendAll(UsageRequest());
+  const uint64_t PassesBefore = Server->Passes();
   EXPECT_FALSE(Last.WaitReadable(300));
+  // The waiting connection does not end every wait at once: a loop of 100 ms waits, not a spin.
+  EXPECT_LT(Server->Passes() - PassesBefore, 30u);
   Idle.front().SendAll(UsageRequest());
   TSocketMemoryStream Reply;
   ASSERT_TRUE(Reply.ReceiveFrom(Last, 3000));
   EXPECT_EQ(Reply.Data, EncodeUsageReply("PC-A", {{"alice", 45000, 1, 100, 200, 0}}));
+}
+
+TEST_F(LanServerTest, AClientThatDripsItsRequestIsDroppedAtTheDeadline) {
+  Server.reset();
+  Peer->Config.ClientIdleMs = 1000;
+  Peer->Config.ExchangeMs = 1500;
+  StartServer();
+  TSocket S = Client();
+  S.SendAll(std::string("\xE8\x03\x00\x00", 4));  // a request of 1000 bytes, one byte at a time
+  bool Closed = false;
+  for (int Sent = 0; Sent < 100 && !Closed; ++Sent) {
+    // A byte every 200 ms keeps the client inside its idle time, so only the deadline ends it.
+    if (S.WaitReadable(200)) {
+      char Byte;
+      Closed = S.Receive(&Byte, 1, 0) == 0;
+    } else {
+      S.SendAll("\x07");
+    }
+  }
+  EXPECT_TRUE(Closed);
+}
+
+// A peer of the fetcher's that answers each connection its own way, on an address of its own.
+class TFakePeer {
+public:
+  TFakePeer(uint32_t Addr, uint16_t Port, std::function<void(TSocket&)> Answer) : FAnswer(std::move(Answer)) {
+    FListen = TSocket(TSocket::skTcp);
+    FListen.Bind({Addr, Port});
+    FListen.Listen(5);
+    FThread = std::thread([this] {
+      while (!FStop) {
+        TSocket C = FListen.Accept(50);
+        if (!C.Valid()) continue;
+        try {
+          char Request[8];
+          for (size_t Got = 0; Got < sizeof Request;) Got += C.Receive(Request + Got, sizeof Request - Got, 2000);
+          FAnswer(C);
+        } catch (const ESocketError&) {
+        }
+      }
+    });
+  }
+  ~TFakePeer() {
+    FStop = true;
+    FThread.join();
+  }
+
+private:
+  std::function<void(TSocket&)> FAnswer;
+  TSocket FListen;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+};
+
+std::string LengthPrefix(uint32_t N) {
+  return std::string{static_cast<char>(N & 0xFF), static_cast<char>(N >> 8 & 0xFF), static_cast<char>(N >> 16 & 0xFF),
+                     static_cast<char>(N >> 24)};
+}
+
+TEST_F(LanExchangeTest, ForeignHostsAreNeitherHeardNorServedAndRepliesAreFiledUnderTheKnownName) {
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB);
+  A.AddUsage("('alice', 45000, 1, 100, 200, 0)");
+  // The host at B claims in its reply to be this very computer.
+  TFakePeer Liar(AddrB, Port, [](TSocket& C) {
+    C.SendAll(FrameMessage(EncodeUsageReply("PC-A", {{"mallory", 45000, 5, 1, 2, 0}})));
+  });
+#ifdef _WIN32
+  // Wine sends loopback datagrams from 127.0.0.1: B is listed instead of heard.
+  A.Listed.Items = {{AddrB, ""}};
+  const std::string NameB = "127.0.0.3";
+#else
+  const std::string NameB = "PC-B";
+#endif
+  A.Start();
+  TSocket Foreign(TSocket::skUdp), Local(TSocket::skUdp);
+  Foreign.Bind({AddrForeign, 0});
+  Local.Bind({AddrB, 0});
+  // Announced again until heard: A reads its datagrams once a pass.
+  ASSERT_TRUE(WaitUntil([&] {
+    Foreign.SendTo(EncodeAnnouncement("PC-FOREIGN"), {AddrA, UdpA});
+    Local.SendTo(EncodeAnnouncement("PC-B"), {AddrA, UdpA});
+    return A.PeerRows() == NameB + ":mallory:45000:5:1:2";
+  }, 15000)) << A.PeerRows();
+  {
+    std::lock_guard<THostList> G(A.Discovered);
+    EXPECT_EQ(A.Discovered.IndexOf("PC-FOREIGN"), -1);
+  }
+  // A client from beyond the subnet is closed unanswered; one from inside gets the rows.
+  TSocket FromAfar(TSocket::skTcp);
+  FromAfar.Bind({AddrForeign, 0});
+  FromAfar.Connect({AddrA, Port}, 2000);
+  FromAfar.SendAll(UsageRequest());
+  TSocketMemoryStream Reply;
+  EXPECT_FALSE(Reply.ReceiveFrom(FromAfar, 3000));
+  TSocket Near(TSocket::skTcp);
+  Near.Connect({AddrA, Port}, 2000);
+  Near.SendAll(UsageRequest());
+  ASSERT_TRUE(Reply.ReceiveFrom(Near, 3000));
+  EXPECT_EQ(Reply.Data, EncodeUsageReply("PC-A", {{"alice", 45000, 1, 100, 200, 0}}));
+}
+
+TEST_F(LanExchangeTest, ADrippingOrOversizedReplyHoldsOnlyItsOwnFetch) {
+  TPeer A("PC-A", AddrA, AddrB, Port), C("PC-C", AddrC, AddrA, Port);
+  A.Config.ReplyTimeoutMs = 20000;  // longer than the whole test: only the deadline ends the drip
+  A.Config.ExchangeMs = 2000;
+  C.AddUsage("('carol', 45000, 4, 10, 20, 0)");
+  // At B a reply of 1000 bytes, sent a byte each 100 ms; at 127.0.0.4 one larger than any real one.
+  std::atomic<bool> DripperDropped{false};
+  TFakePeer Dripper(AddrB, Port, [&](TSocket& S) {
+    S.SendAll(LengthPrefix(1000));
+    for (int I = 0; I < 1000; ++I) {
+      if (S.WaitReadable(100)) {  // the fetcher closed its end
+        DripperDropped = true;
+        return;
+      }
+      S.SendAll("\x06");
+    }
+  });
+  std::atomic<size_t> FloodSent{0};
+  TFakePeer Flood(AddrNobody, Port, [&](TSocket& S) {
+    S.SendAll(LengthPrefix(MaxReplySize + 1));
+    const std::string Chunk(1 << 16, '\x06');
+    while (FloodSent < MaxReplySize + 1) {
+      S.SendAll(Chunk);  // raises once the fetcher has closed
+      FloodSent += Chunk.size();
+    }
+  });
+  A.Listed.Items = {{AddrB, ""}, {AddrNobody, ""}, {AddrC, ""}};
+  C.Start();
+  A.Start();
+  ASSERT_TRUE(WaitUntil([&] { return !A.PeerRows().empty(); }, 15000));
+  EXPECT_EQ(A.PeerRows(), "127.0.0.5:carol:45000:4:10:20");
+  // The dripper notices the close at its next byte.
+  EXPECT_TRUE(WaitUntil([&] { return DripperDropped.load(); }, 5000));
+  // Given up at the announced length: no more than the sockets' buffers ever left the flood.
+  EXPECT_LT(FloodSent.load(), size_t{32} << 20);
 }
 
 TEST_F(LanExchangeTest, NamesAreAnnouncedAgainEveryRound) {
@@ -279,6 +430,34 @@ TEST_F(LanExchangeTest, NamesAreAnnouncedAgainEveryRound) {
     }
   // A round is 5 passes of 20 ms: about 15 rounds, at least a few whatever the machine's load.
   EXPECT_GE(Heard, 3);
+}
+
+TEST_F(LanExchangeTest, TheThreadsFollowTheAppliedSettingsNotTheLiveOnes) {
+  TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB);
+  A.Config.Enabled = DefaultLanExchangeConfig().Enabled;
+  TSocket Listener(TSocket::skUdp);
+  Listener.Bind({AddrB, UdpB});
+  const bool Saved = SyncInstances;
+  SyncInstances = false;
+  ApplyLanExchangeSettings();
+  A.Start();
+  // The GUI thread writes the setting while the threads run: they go on with the applied copy.
+  std::string Datagram;
+  TSocketAddress From;
+  bool Heard = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    SyncInstances = !SyncInstances;
+    Heard = Heard || Listener.ReceiveFrom(Datagram, From, 0);
+    return A.Exchange->Broadcaster()->PassCount() > 3 * A.Config.TimerPasses;
+  }, 10000));
+  EXPECT_FALSE(Heard);
+  // Applied on, it announces.
+  SyncInstances = true;
+  ApplyLanExchangeSettings();
+  EXPECT_TRUE(Listener.ReceiveFrom(Datagram, From, 5000));
+  EXPECT_EQ(Datagram, EncodeAnnouncement("PC-A"));
+  SyncInstances = Saved;
+  ApplyLanExchangeSettings();
 }
 
 TEST_F(LanExchangeTest, AFailureEndsOnlyItsThread) {

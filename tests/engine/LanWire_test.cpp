@@ -143,13 +143,32 @@ TEST(LanHosts, AnnouncementsTeachPeers) {
 TEST(LanHosts, ListedPeersReplaceDiscoveredOnes) {
   THostList L;
   TSyncWithHosts Listed;
+  const std::vector<TLanSubnet> Subnets{{0x0100000A, 0x00FFFFFF}};  // 10.0.0.1/24
   L.AddHost(0x0500000A, "PC2");
-  EXPECT_EQ(PeersToFetch(L, Listed).size(), 1u);
+  L.AddHost(0x0501000A, "PC9");  // 10.0.1.5: the adapter it was learned on went away
+  ASSERT_EQ(PeersToFetch(L, Listed, Subnets).size(), 1u);
   Listed.Items = {{0x0100A8C0, ""}, {0x0200A8C0, ""}};
-  const std::vector<THostEntry> Peers = PeersToFetch(L, Listed);
+  const std::vector<THostEntry> Peers = PeersToFetch(L, Listed, Subnets);
   ASSERT_EQ(Peers.size(), 2u);
   EXPECT_EQ(Peers[0].Name, "192.168.0.1");
   EXPECT_EQ(L.IndexOf("PC2"), -1);
+}
+
+TEST(LanHosts, OnlyLocalSubnetsAndListedPeersAreAllowed) {
+  TSyncWithHosts Listed;
+  Listed.Items = {{0x0900A8C0, ""}};  // 192.168.0.9
+  const std::vector<TLanSubnet> Subnets{{0x0100000A, 0x00FFFFFF}, {0x0500A8C0, 0}};  // 10.0.0.1/24; a mask of 0
+  struct {
+    uint32_t Address;
+    bool Allowed;
+  } Cases[] = {
+      {0xFE00000A, true},   // 10.0.0.254
+      {0x0001000A, false},  // 10.0.1.0
+      {0x0900A8C0, true},   // listed
+      {0x0A00A8C0, false},  // beside the listed one, and no mask of 0 lets it in
+      {0x08080808, false},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(PeerAllowed(C.Address, Subnets, Listed), C.Allowed) << std::hex << C.Address;
 }
 
 class LanImportTest : public ::testing::Test {
@@ -169,13 +188,16 @@ protected:
 
 TEST_F(LanImportTest, RowsReplaceTheirOwnAndKeepTheRest) {
   ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 5000000000, 2, 60},
-                                                            {"bob", 45000, 2, 3, 4, 0}})));
-  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 2, 30, 40, 5}})));
+                                                            {"bob", 45000, 2, 3, 4, 0}}), "PC2"));
+  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 2, 30, 40, 5}}), "PC2"));
   EXPECT_EQ(PeerRows(), "PC2:bob:45000:1:5000000000:2:60 PC2:bob:45000:2:30:40:5");
+  // A reply claiming another computer's name is filed under the name its sender is known by.
+  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"eve", 45000, 3, 1, 1, 0}}), "PC7"));
+  EXPECT_EQ(PeerRows(), "PC2:bob:45000:1:5000000000:2:60 PC2:bob:45000:2:30:40:5 PC7:eve:45000:3:1:1:0");
 }
 
 TEST_F(LanImportTest, MalformedRepliesChangeNothing) {
-  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 1, 2, 0}})));
+  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 1, 2, 0}}), "PC2"));
   const std::string Before = PeerRows();
   const std::string Good = EncodeUsageReply("PC3", {{"eve", 45001, 3, 7, 8, 0}, {"eve", 45001, 4, 7, 8, 0}});
   std::string WrongTag = Good;
@@ -198,7 +220,7 @@ TEST_F(LanImportTest, MalformedRepliesChangeNothing) {
       EncodeUsageReply("PC3", {{"eve", -18000, 3, 7, 8, 0}}),
   };
   for (const std::string& C : Cases) {
-    EXPECT_FALSE(ImportPeerUsage(*DB, C));
+    EXPECT_FALSE(ImportPeerUsage(*DB, C, "PC3"));
     EXPECT_EQ(PeerRows(), Before);
   }
   EXPECT_FALSE(DB->InTransaction());
@@ -216,7 +238,7 @@ TEST_F(LanImportTest, ReplyCarriesEveryUsageRowOrNone) {
   TValueReader R(Reply);
   R.ReadSignature();
   EXPECT_EQ(R.ReadString(), "PC1");
-  ASSERT_TRUE(ImportPeerUsage(*DB, Reply));
+  ASSERT_TRUE(ImportPeerUsage(*DB, Reply, "PC1"));
   EXPECT_EQ(PeerRows(), "PC1:alice:45000:0:10:20:30 PC1:alice:45000:1:6000000000:1:0");
   EXPECT_EQ(BuildUsageReply(*DB, "PC1", false), EncodeUsageReply("PC1", {}));
 }

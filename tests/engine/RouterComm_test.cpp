@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
+#include "../common/SilentPeer.h"
 #include "../common/TestHttpServer.h"
 #include "../common/WaitUntil.h"
 #include "ScriptedSNMPAgent.h"
@@ -239,6 +242,33 @@ TEST(RouterPollerUPnP, AdoptsAGatewaysNewKeyByItsFriendlyName) {
   EXPECT_EQ(Saves, 1);
   SetRouterSettingsSaver({});
   GuiCallQueue().SetGuiThread(std::thread::id());
+}
+
+TEST(RouterPollerUPnP, AHangingGatewayIsPolledWithTheTableFree) {
+  TSilentPeer Device;
+  TUPnPGatewayTable Table;
+  TRouterCommOptions O;
+  O.Gateways = [&]() -> TUPnPGatewayTable& { return Table; };
+  TRouterComm Poller(O);
+  Poller.Enabled = true;
+  Poller.SetRouterInfo({false, 0, {}, "uuid:gw"}, 1000);
+  Table.Lists["usn"] = std::make_unique<TUPnPServiceList>(Device.Url("/desc.xml"), GatewayDescription("uuid:gw", "Box"));
+  std::atomic<bool> Done{false};
+  std::thread Pass([&] {
+    Poller.Pass();
+    Done = true;
+  });
+  const bool Connected = WaitUntil([&] { return Device.Connected(); }, 10000);
+  // The GUI thread takes this lock for every list rebuild: it must not wait for the device.
+  const bool Free = Table.Lock().try_lock();
+  if (Free) Table.Lock().unlock();
+  // Given up within the time a LAN device gets (a wait may start just before the whole one ends).
+  const bool GivenUp = WaitUntil([&] { return Done.load(); }, 4 * UPnPDeviceTimeoutMs);
+  Pass.join();
+  EXPECT_TRUE(Connected);
+  EXPECT_TRUE(Free);
+  EXPECT_TRUE(GivenUp);
+  EXPECT_EQ(Poller.InBytes.load(), 0u);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "../common/SilentPeer.h"
 #include "../common/TestHttpServer.h"
 #include "../common/WaitUntil.h"
 #include "common/DateTime.h"
@@ -160,6 +161,39 @@ TEST(UPnPServices, DescriptionsWithoutUsefulContent) {
     EXPECT_TRUE(TUPnPServiceList("http://h/", Doc).Items.empty()) << Doc;
 }
 
+TEST(UPnPServices, ControlUrlsStayOnTheHostOfTheDescription) {
+  const std::string Location = "http://10.0.0.1:5000/rootDesc.xml";
+  struct {
+    std::string UrlBase, ControlUrl;
+    bool Kept;
+  } Cases[] = {
+      {"", "/ctl", true},
+      {"http://10.0.0.1:80/base/", "ctl", true},  // another port of the same host
+      {"", "http://10.0.0.1:49152/ctl", true},
+      {"http://10.0.0.9/", "/ctl", false},
+      {"", "http://10.0.0.9/ctl", false},
+      {"", "//192.168.1.1/ctl", false},
+  };
+  for (const auto& C : Cases) {
+    const std::string Doc = "<root>" + (C.UrlBase.empty() ? std::string() : "<URLBase>" + C.UrlBase + "</URLBase>") +
+                            "<device><UDN>uuid:a</UDN><serviceList><service><serviceType>" +
+                            WANCommonInterfaceConfigType + "</serviceType><controlURL>" + C.ControlUrl +
+                            "</controlURL></service></serviceList></device></root>";
+    EXPECT_EQ(TUPnPServiceList(Location, Doc).Items.size(), C.Kept ? 1u : 0u) << C.UrlBase << C.ControlUrl;
+  }
+}
+
+TEST(UPnPServices, AHangingDeviceIsGivenUpWithinSeconds) {
+  TSilentPeer Device;
+  TUPnPServiceItem Item;
+  Item.FControlUrl = Device.Url("/ctl");
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_THROW(Item.GetRecvBytes(), EHttpError);
+  EXPECT_TRUE(TUPnPServiceList(Device.Url("/desc.xml")).Items.empty());
+  // Two exchanges, each within its limit (a wait may start just before the whole one ends).
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(4 * UPnPDeviceTimeoutMs));
+}
+
 TEST(UPnPServices, ListsExpireAfterFiveMinutes) {
   TFakeClock Clock(TLocalTime{2026, 12, 21, 23, 58, 0, 0});
   TScopedClock Scoped(Clock);
@@ -261,6 +295,45 @@ TEST_F(UPnPDiscoveryTest, AnswersWithoutUsnOrLocationAreIgnored) {
   // A gateway whose description cannot be read is known all the same.
   EXPECT_TRUE(Table().at("uuid:late")->Items.empty());
   EXPECT_EQ(NewGateways, 1);
+}
+
+TEST_F(UPnPDiscoveryTest, AnAnswerNamingAnotherHostIsNotFetched) {
+  // The answers come from 127.0.0.1; one of them sends the description fetch to 127.0.0.2.
+  TSocket Elsewhere(TSocket::skTcp);
+  Elsewhere.Bind({0x0200007F, 0});
+  Elsewhere.Listen();
+  const std::string Spoofed = "http://127.0.0.2:" + std::to_string(Elsewhere.LocalAddress().Port) + "/desc.xml";
+  Responder.SetResponses({Answer("uuid:spoofed", Spoofed), Answer("uuid:named", "http://localhost:" +
+                                                                                    std::to_string(Http.Port()) + "/desc.xml"),
+                          Answer("uuid:real", Http.Url("/desc.xml"))});
+  PassUntil(1);
+  ASSERT_EQ(Table().size(), 1u);
+  EXPECT_EQ(Table().begin()->first, "uuid:real");
+  EXPECT_FALSE(Elsewhere.WaitReadable(0));  // nobody connected there
+  EXPECT_EQ(Http.Requests().size(), 1u);
+}
+
+TEST_F(UPnPDiscoveryTest, ADescriptionIsFetchedWithTheTableFree) {
+  TSilentPeer Device;
+  Responder.SetResponses({Answer("uuid:hangs", Device.Url("/desc.xml"))});
+  Discovery->Pass();
+  std::thread Reader([&] {
+    WaitUntil([&] {
+      Discovery->ReadResponses();
+      std::lock_guard G(Discovery->Gateways.Lock());
+      return !Table().empty();
+    }, 10000);
+  });
+  // While discovery waits for the device, the table's other users (the GUI thread) get it at once.
+  const bool Connected = WaitUntil([&] { return Device.Connected(); }, 10000);
+  const bool Free = Discovery->Gateways.Lock().try_lock();
+  if (Free) Discovery->Gateways.Lock().unlock();
+  Reader.join();
+  EXPECT_TRUE(Connected);
+  EXPECT_TRUE(Free);
+  // Known all the same, with nothing to poll.
+  ASSERT_EQ(Table().size(), 1u);
+  EXPECT_TRUE(Table().at("uuid:hangs")->Items.empty());
 }
 
 TEST_F(UPnPDiscoveryTest, SilentGatewaysExpireAtASearchFiveMinutesOn) {

@@ -75,17 +75,18 @@ TEST(EmailSettings, RecipientListSplitsOutsideQuotes) {
 TEST(EmailSettings, PlainMessageHasHeadersAndOneBase64Body) {
   const std::string To = "\"Doe, John\" <john@x.lan>, jane@x.lan";
   const std::vector<std::string> L = Lines(ComposeMail({"Daily: 1 GB", "Grüße"}, "Traffic ✓ übersicht", To, {}, false, Envelope));
-  ASSERT_EQ(L.size(), 9u);
+  ASSERT_EQ(L.size(), 10u);
   EXPECT_EQ(DecodedWord(L[0]), "[DESK7] Traffic ✓ übersicht");
   EXPECT_EQ(L[0].rfind("Subject: =?utf-8?B?", 0), 0u);
   EXPECT_EQ(L[1], "Date: Fri, 15 Mar 2024 10:30:05 +0100");
   EXPECT_EQ(L[2], "To: " + To);
   EXPECT_EQ(L[3], "From: john@x.lan");
-  EXPECT_EQ(L[4], "Content-Transfer-Encoding: base64");
-  EXPECT_EQ(L[5], "Content-Type: text/plain; charset=utf-8");
-  EXPECT_EQ(L[6], "");
-  EXPECT_EQ(Decoded(L[7]), "Daily: 1 GB\r\nGrüße\r\n\r\nDESK7");
-  EXPECT_EQ(L[8], "");
+  EXPECT_EQ(L[4], "MIME-Version: 1.0");
+  EXPECT_EQ(L[5], "Content-Transfer-Encoding: base64");
+  EXPECT_EQ(L[6], "Content-Type: text/plain; charset=utf-8");
+  EXPECT_EQ(L[7], "");
+  EXPECT_EQ(Decoded(L[8]), "Daily: 1 GB\r\nGrüße\r\n\r\nDESK7");
+  EXPECT_EQ(L[9], "");
   for (const std::string& Line : L) EXPECT_NE(Line.rfind("--", 0), 0u) << "no boundary without attachments";
 }
 
@@ -98,9 +99,10 @@ TEST(EmailSettings, AttachmentsMakeParts) {
     const std::vector<std::string> L = Lines(ComposeMail(
         {"Report"}, "R", "a@x.lan", {{Csv, "usage.csv", "text/csv"}, {Html, "usage.html", "text/html"}}, Alternative,
         Envelope));
-    EXPECT_EQ(L[4], std::string("Content-Type: multipart/") + (Alternative ? "alternative" : "mixed") +
+    EXPECT_EQ(L[4], "MIME-Version: 1.0");
+    EXPECT_EQ(L[5], std::string("Content-Type: multipart/") + (Alternative ? "alternative" : "mixed") +
                         "; boundary=\"" + B + "\"");
-    EXPECT_EQ(L[5], "");
+    EXPECT_EQ(L[6], "");
     EXPECT_EQ(L.back(), "--" + B + "--");
     std::vector<size_t> Parts;
     for (size_t I = 0; I < L.size(); ++I)

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct TPeerMail {
-  std::string Kind, From, Login;
+  std::string Kind, From, Login, Helo;
   std::vector<std::string> To, Options;
   bool Tls = false;
   std::string Data;  // as received, dot-stuffing removed
@@ -30,7 +30,8 @@ public:
   }
   static bool Running() { return !Folder().empty(); }
 
-  // "127.0.0.1:port" of one server kind: plain, plainlogin, starttls, tls, untrusted, wrongname.
+  // "127.0.0.1:port" of one server kind: plain, plainlogin, noauth, starttls, tls, untrusted,
+  // wrongname.
   static std::string Server(const std::string& Kind) { return "127.0.0.1:" + std::to_string(Port(Kind)); }
   static int Port(const std::string& Kind) {
     std::ifstream In(Folder() + "/ports");
@@ -57,6 +58,7 @@ public:
       if (Key == "from") M.From = Value;
       if (Key == "to") M.To.push_back(Value);
       if (Key == "login") M.Login = Value;
+      if (Key == "helo") M.Helo = Value;
       if (Key == "tls") M.Tls = Value == "1";
       if (Key == "option") M.Options.push_back(Value);
     }

@@ -21,6 +21,13 @@ const char* const Password = "s3cret";
 
 bool Contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 
+// Points a client at one of the peer's servers.
+void Aim(TSmtpClient& C, const std::string& Kind, TSmtpSecurity Security = ssNone) {
+  C.Host = "127.0.0.1";
+  C.Port = static_cast<uint16_t>(TSmtpPeer::Port(Kind));
+  C.Security = Security;
+}
+
 // Sends a one-line message and returns the mail the peers received for it (empty Kind when none).
 struct TSent {
   bool Ok;
@@ -52,6 +59,9 @@ TEST(SmtpPeerSend, PlainWithLoginReachesEveryRecipient) {
   EXPECT_FALSE(M.Tls);
   EXPECT_TRUE(Contains(M.Data, "Subject: =?utf-8?B?" + EncodeBase64("[" + GetLocalComputerName() + "] Übersicht ✓") + "?=\r\n"));
   EXPECT_TRUE(Contains(M.Data, "\r\nTo: " + To + "\r\n"));
+  EXPECT_TRUE(Contains(M.Data, "\r\nMIME-Version: 1.0\r\n"));
+  // An address literal, as a computer without a domain name must greet.
+  EXPECT_EQ(M.Helo, "[127.0.0.1]");
   EXPECT_TRUE(Contains(M.Data, "\r\n" + EncodeBase64("Daily\r\nGrüße\r\n\r\n" + GetLocalComputerName()) + "\r\n"));
   EXPECT_TRUE(Contains(M.Data, "\r\n" + EncodeBase64(Csv.Data()) + "\r\n"));
   // The declared size is the message as sent.
@@ -63,6 +73,42 @@ TEST(SmtpPeerSend, LoginMechanismWhenPlainIsNotOffered) {
   const TSent R = Send(TSmtpPeer::Server("plainlogin"), ecRegular);
   EXPECT_TRUE(R.Ok);
   EXPECT_EQ(R.Mail.Login, User);
+}
+
+TEST(SmtpPeerSend, ARecipientForwardedIsAccepted) {
+  SKIP_WITHOUT_SMTP_PEER();
+  const TSent R = Send(TSmtpPeer::Server("plain"), ecRegular, User, Password, "forward@x.lan, a@x.lan");
+  EXPECT_TRUE(R.Ok);
+  EXPECT_EQ(R.Mail.To, (std::vector<std::string>{"forward@x.lan", "a@x.lan"}));
+}
+
+TEST(SmtpPeerSend, RecipientsWithLineBreaksAreRefusedBeforeAnythingIsSent) {
+  SKIP_WITHOUT_SMTP_PEER();
+  const int Before = TSmtpPeer::Count();
+  for (const char* To : {"a@x.lan\r\nBcc: b@x.lan", "a@x.lan\nBcc: b@x.lan", "\"A\rB\" <a@x.lan>"}) {
+    try {
+      SendEmail({"hello"}, "test", To, TSmtpPeer::Server("plain"), User, Password, ecRegular);
+      ADD_FAILURE() << "sent to " << To;
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), "The e-mail recipient holds a line break");
+    }
+  }
+  EXPECT_EQ(TSmtpPeer::Count(), Before);
+}
+
+TEST(SmtpPeerSend, APasswordForAServerWithoutLoginFails) {
+  SKIP_WITHOUT_SMTP_PEER();
+  EXPECT_FALSE(Send(TSmtpPeer::Server("noauth"), ecRegular).Ok);
+  TSmtpClient C;
+  Aim(C, "noauth");
+  C.UserName = User;
+  C.Password = Password;
+  EXPECT_FALSE(C.Login());
+  EXPECT_TRUE(Contains(C.LastError(), "neither AUTH PLAIN nor AUTH LOGIN")) << C.LastError();
+  // Without a password it asks for no login, and the server takes the mail.
+  const TSent R = Send(TSmtpPeer::Server("noauth"), ecRegular, User, "");
+  EXPECT_TRUE(R.Ok);
+  EXPECT_EQ(R.Mail.Login, "");
 }
 
 TEST(SmtpPeerSend, TestButtonMessage) {
@@ -99,12 +145,22 @@ TEST(SmtpPeerSend, FailuresReturnFalse) {
 
 TEST(SmtpPeerSend, SecureChoiceNeverSendsThePasswordInPlain) {
   SKIP_WITHOUT_SMTP_PEER();
-  // This server offers no STARTTLS (and, without OpenSSL, no secure choice can be kept at all): the
-  // message goes in plain, but a login is refused rather than made in the clear.
+  // This server offers no STARTTLS. Without OpenSSL no secure choice can be kept at all: the message
+  // goes in plain, but a login is refused rather than made in the clear.
   EXPECT_FALSE(Send(TSmtpPeer::Server("plain"), ecStartTls).Ok);
   const TSent R = Send(TSmtpPeer::Server("plain"), ecStartTls, "", "");
-  EXPECT_TRUE(R.Ok);
+  EXPECT_EQ(R.Ok, !OpenSSLLoaded());
   EXPECT_FALSE(R.Mail.Tls);
+}
+
+TEST(SmtpPeerClient, StartTlsAskedButNotOfferedSendsNothing) {
+  SKIP_WITHOUT_SMTP_PEER();
+  if (!OpenSSLLoaded()) GTEST_SKIP() << "no OpenSSL libraries";
+  TSmtpClient C;
+  Aim(C, "plain", ssStartTls);
+  EXPECT_FALSE(C.Login());
+  EXPECT_TRUE(Contains(C.LastError(), "does not offer STARTTLS")) << C.LastError();
+  EXPECT_FALSE(C.MailFrom("a@x.lan", 0));
 }
 
 TEST(SmtpPeerSend, StartTlsAndTls) {
@@ -130,9 +186,7 @@ TEST(SmtpPeerSend, CertificatesAreChecked) {
   EXPECT_FALSE(Send(TSmtpPeer::Server("untrusted"), ecTls).Ok);
   EXPECT_FALSE(Send(TSmtpPeer::Server("wrongname"), ecTls).Ok);
   TSmtpClient C;
-  C.Host = "127.0.0.1";
-  C.Port = static_cast<uint16_t>(TSmtpPeer::Port("untrusted"));
-  C.Security = ssTls;
+  Aim(C, "untrusted", ssTls);
   EXPECT_FALSE(C.Login());
   EXPECT_TRUE(Contains(C.LastError(), "certificate")) << C.LastError();
 }
@@ -140,8 +194,7 @@ TEST(SmtpPeerSend, CertificatesAreChecked) {
 TEST(SmtpPeerClient, DataIsDotStuffedAndArgumentsCannotBreakLines) {
   SKIP_WITHOUT_SMTP_PEER();
   TSmtpClient C;
-  C.Host = "127.0.0.1";
-  C.Port = static_cast<uint16_t>(TSmtpPeer::Port("plain"));
+  Aim(C, "plain");
   C.UserName = User;
   C.Password = "wrong";
   EXPECT_FALSE(C.Login());

@@ -227,7 +227,10 @@ void TMainTrafnixForm::SetSamplingEnabled(bool Enabled) {
   else Timer.OnTimer = nullptr;
 }
 
-void TMainTrafnixForm::ApplySettings() { FLife.ApplySettings(); }
+void TMainTrafnixForm::ApplySettings() {
+  ApplyLanExchangeSettings();
+  FLife.ApplySettings();
+}
 
 void TMainTrafnixForm::RunApplyStep(TApplyStep Step) {
   switch (Step) {

@@ -143,7 +143,6 @@ void TMainTrafnixForm::CreateSettingsPages() {
   RegisterSettingsTexts(Dialup);
   FSettingsPages->ShowFeatures(ShowDialupFeatures, ShowPeakHrFeatures);
   FillInterfaceCombo();
-  // The exchange that start-up could not start: the box says why.
   if (SyncInstances && !SyncRunning && !SyncErrorText.empty()) FSettingsPages->cbSyncInstances.SetEnabled(false);
   FSettingsPages->SettingsToControls();
   FSettingsPages->pcPages.SetActivePageIndex(0);
@@ -162,7 +161,7 @@ void TMainTrafnixForm::RegisterSettingsTexts(TDialupPage& Dialup) {
   TSettingsPages& Pages = *FSettingsPages;
   for (const auto& [Name, Control] : Pages.NamedControls()) {
     // These texts are composed by the window itself; they are registered whole below.
-    if (Name == "cmbVolumeMult" || Name == "ButtonNetworks") continue;
+    if (Name == "cmbVolumeMult" || Name == "ButtonNetworks" || Name == "GroupBoxSync") continue;
     const std::vector<std::string> Texts = SettingsWindowTextsOf(Name);
     if (Texts.empty()) continue;
     if (auto* Combo = dynamic_cast<TComboBox*>(Control)) {
@@ -195,6 +194,13 @@ void TMainTrafnixForm::RegisterSettingsTexts(TDialupPage& Dialup) {
   });
   UITexts.AddComposed("Settings.ButtonNetworks", [] { return Translate("Networks") + "..."; },
                       [&Pages](const std::string& T) { Pages.ButtonNetworks.SetText(T); });
+  // The exchange that start-up could not start: its group says why, in every language.
+  const bool SyncFailed = SyncInstances && !SyncRunning && !SyncErrorText.empty();
+  const auto SyncCaption = [&Pages, SyncFailed](const std::string& T) {
+    Pages.GroupBoxSync.SetText(SyncFailed ? Format("%s (%s)", T, SyncErrorText) : T);
+  };
+  UITexts.AddCaption("Settings.GroupBoxSync", "Synchronisation", SyncCaption);
+  SyncCaption(Translate("Synchronisation"));
   const std::vector<std::string> PageTexts = SettingsWindowTextsOf("Pages");
   for (size_t I = 0; I < PageTexts.size() && static_cast<int>(I) < Pages.pcPages.PageCount(); ++I)
     UITexts.AddCaption("Settings.Pages." + std::to_string(I), PageTexts[I],

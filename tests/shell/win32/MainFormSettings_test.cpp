@@ -20,6 +20,7 @@
 #include "engine/AddressChangeWatch.h"
 #include "engine/DiskDB.h"
 #include "engine/IPHelper.h"
+#include "engine/LanExchange.h"
 #include "engine/MonitoredConnections.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
@@ -96,6 +97,16 @@ TEST_F(MainFormSettingsWin32, FirstShowMakesTheFixedSettingsWindow) {
   EXPECT_FALSE(IsWindowVisible(Main->Handle()));
   Open();
   EXPECT_EQ(Main->SettingsPages(), P);
+}
+
+TEST_F(MainFormSettingsWin32, AnExchangeThatDidNotStartSaysWhyOnItsGroup) {
+  SyncInstances = true;
+  SetSyncError("Socket error: bind failed");
+  Open();
+  TSettingsPages* P = Main->SettingsPages();
+  EXPECT_EQ(WindowText(P->GroupBoxSync.Handle()), "Synchronisation (initialisation error: Socket error: bind failed)");
+  EXPECT_FALSE(P->cbSyncInstances.Enabled());
+  SyncErrorText.clear();
 }
 
 TEST_F(MainFormSettingsWin32, OkSavesTheChangesAndTheGridCancelDiscards) {

@@ -3,9 +3,9 @@
 
 WORK holds the certificates (made by run_with_peer.sh). The servers are written to WORK/ports as
 "kind=port" lines once all listen; each accepted message goes to WORK/mail/N.eml (the data as
-received, dot-stuffing removed) and WORK/mail/N.env ("kind=", "from=", "to=" lines, "login=" and
-"tls="), the .env last. User "mailer" with password "s3cret" may log in; recipients starting with
-"refused" are refused.
+received, dot-stuffing removed) and WORK/mail/N.env ("kind=", "from=", "to=" lines, "login=",
+"tls=" and "helo="), the .env last. User "mailer" with password "s3cret" may log in; recipients starting
+with "refused" are refused, those starting with "forward" answered 251.
 """
 import asyncio
 import os
@@ -40,6 +40,8 @@ class Recorder:
         if address.startswith("refused"):
             return "550 no such user"
         envelope.rcpt_tos.append(address)
+        if address.startswith("forward"):
+            return "251 User not local; will forward"
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
@@ -53,7 +55,7 @@ class Recorder:
         tls = self.kind in ("tls",) or session.ssl is not None
         lines = ["kind=" + self.kind, "from=" + envelope.mail_from]
         lines += ["to=" + t for t in envelope.rcpt_tos]
-        lines += ["login=" + login, "tls=" + ("1" if tls else "0")]
+        lines += ["login=" + login, "tls=" + ("1" if tls else "0"), "helo=" + (session.host_name or "")]
         lines += ["option=" + o for o in envelope.mail_options]
         with open(base + ".tmp", "w") as f:
             f.write("\n".join(lines) + "\n")
@@ -76,6 +78,8 @@ def context(name):
 servers = {
     "plain": dict(auth_require_tls=False),
     "plainlogin": dict(auth_require_tls=False, auth_exclude_mechanism=["PLAIN"]),
+    # Offers no login at all: logins need TLS, which it does not have.
+    "noauth": dict(),
     "starttls": dict(tls_context=context("trusted")),
     "tls": dict(ssl_context=context("trusted"), auth_require_tls=False, auth_exclude_mechanism=["PLAIN"]),
     "untrusted": dict(ssl_context=context("untrusted"), auth_require_tls=False),
