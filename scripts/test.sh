@@ -49,12 +49,13 @@ done
 
 # The real program and the real capture inside network namespaces of their own (root; a few minutes
 # a lane). On by default as root; TRAFNIX_E2E=0 leaves them out.
-run_e2e() {  # run_e2e NAME SCRIPT LANE
-  local out
-  if out=$(bash "$2" "$3" 2>&1); then summary[$1]="passed"; passed_total=$((passed_total + 1))
-  else summary[$1]="FAILED"; failed_total=$((failed_total + 1)); status=1; fi
+run_e2e() {  # run_e2e NAME SCRIPT LANE [ARGS...]
+  local out name=$1 script=$2
+  shift 2
+  if out=$(bash "$script" "$@" 2>&1); then summary[$name]="passed"; passed_total=$((passed_total + 1))
+  else summary[$name]="FAILED"; failed_total=$((failed_total + 1)); status=1; fi
   echo "$out"
-  lanes_e2e+=("$1")
+  lanes_e2e+=("$name")
 }
 [ "$(id -u)" = 0 ] && e2e_default=1 || e2e_default=0
 if [ "${TRAFNIX_E2E:-$e2e_default}" = 1 ]; then
@@ -66,6 +67,8 @@ if [ "${TRAFNIX_E2E:-$e2e_default}" = 1 ]; then
     [ "$lane" = win64 ] && run_e2e "$lane-capture" scripts/e2e-capture.sh "$lane"
     # Two copies exchanging usage over a real broadcast between two namespaces.
     [ "$lane" = win64 ] && run_e2e "$lane-lan-exchange" scripts/e2e-lanx.sh "$lane"
+    # The same with a stranger on a foreign subnet and a peer whose reply claims another name.
+    [ "$lane" = win64 ] && run_e2e "$lane-lan-strangers" scripts/e2e-lanx.sh "$lane" --strangers
   done
 fi
 
