@@ -132,19 +132,8 @@ TUsageSum TDiskDB::Sum(uint8_t RangeKind, int32_t From, int32_t To, uint8_t Stat
   const std::string User = UserFilter(UserName);
   const uint8_t Filter = WithStatus ? StatusFilter : uint8_t{sfAll};
   const char* const Status[2] = {Filter == sfOffPeak ? "N" : "P", Filter == sfOnPeak ? "P" : "N"};
-  if (FSummary && SummaryStale()) {
-    const bool Own = !InTransaction();
-    if (Own) BeginTrans();
-    try {
-      RebuildSummary();
-      if (Own) CommitTrans();
-    } catch (...) {
-      if (Own) RollbackTrans();
-      throw;
-    }
-  }
   TUsageSum S;
-  if (!FSummary) {  // a file of a later version: the rows alone
+  if (!SummaryReady()) {  // a file of a later version: the rows alone
     if (RangeKind == rkDays)
       SumHours(int64_t{From} * 24, int64_t{To} * 24 + 23, Status, User, S);
     else
