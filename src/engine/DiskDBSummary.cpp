@@ -111,9 +111,8 @@ bool TDiskDB::SummaryMatchesRows() {
 void TDiskDB::RebuildSummary() {
   std::string SQL = "DELETE FROM usage_day_sum; DELETE FROM usage_block_sum;";
   for (const bool Peer : {false, true})
-    SQL += std::string(
-               "INSERT INTO usage_day_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION, ROW_COUNT) "
-               "SELECT ") +
+    SQL += std::string("INSERT INTO usage_day_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, "
+                       "DIALUP_DURATION, ROW_COUNT) SELECT ") +
            (Peer ? "1" : "0") + ", " + UserOf(Peer, "u") + ", u.DAY, " + StatusOf("u") +
            ", TOTAL(u.DATA_IN), TOTAL(u.DATA_OUT), TOTAL(u.DIALUP_DURATION), COUNT(*) FROM " +
            (Peer ? "peer_usage" : "usage") + " u GROUP BY 2, 3, 4;";

@@ -96,11 +96,13 @@ void AddUserGroup(TDiskDB& DB, const TPeriods& P, TStatusCondition Condition, in
                            "\n" + SumLine(Year.c_str(), "YEAR", true);
   // Other computers' rows on the LAN belong to the overview too.
   if (!Summed) {
-    DB.OpenQuery(Sums + "\nFROM total_usage_with_status\n" + Condition.Rows + "\nGROUP BY USER_NAME\nORDER BY USER_NAME");
+    DB.OpenQuery(Sums + "\nFROM total_usage_with_status\n" + Condition.Rows +
+                 "\nGROUP BY USER_NAME\nORDER BY USER_NAME");
   } else {
     // Every user with rows of the status is listed, also with none in this year: the block sums name
     // them (a few hundred rows); the day sums give only the days of the periods.
-    const int32_t From = std::min({P.WeekFrom, P.MonthFrom, P.YearFrom}), To = std::max({P.WeekTo, P.MonthTo, P.Today});
+    const int32_t From = std::min({P.WeekFrom, P.MonthFrom, P.YearFrom});
+    const int32_t To = std::max({P.WeekTo, P.MonthTo, P.Today});
     const std::string Status = std::string("STATUS IN (") + Condition.Summed + ")";
     DB.OpenQuery(Sums + "\nFROM (SELECT USER_NAME, UNIT, DATA_IN, DATA_OUT, 0 AS LISTED FROM usage_day_sum WHERE " +
                  Status + " AND UNIT BETWEEN " + N(From) + " AND " + N(To) +

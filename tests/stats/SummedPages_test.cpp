@@ -1,10 +1,12 @@
 // The day lists and At a Glance read the day and block sums; a copy of the same file marked as written by a
-// later version has no sums, so its pages run the plain statements over the rows. Both must agree.
+// later version has no sums, so its pages run the plain statements over the rows. Both must agree, and
+// Hourly Rates, which sums the tables itself, must agree with the plain statement over the views.
 #include <algorithm>
 #include <filesystem>
 
 #include "StatsDBFixture.h"
 #include "stats/AtGlance.h"
+#include "stats/HourlyRates.h"
 #include "stats/TotalsDays.h"
 
 namespace {
@@ -106,6 +108,45 @@ TEST_F(SummedPagesTest, DayListsAndAtAGlanceMatchThePlainStatements) {
   const std::vector<std::string> G = Glance(*DB);
   EXPECT_NE(std::find(G.begin(), G.end(), "0 carol 0 0 0 0"), G.end());
   EXPECT_EQ(std::find_if(G.begin(), G.end(), [](const std::string& L) { return L.find("eve") != L.npos; }), G.end());
+}
+
+TEST_F(SummedPagesTest, HourlyRatesMatchThePlainStatement) {
+  const auto Lines = [](const THourlyData& D) {
+    std::vector<std::string> L;
+    for (const THourlyRecord& R : D.Records)
+      if (!R.IsTotal) L.push_back(N(R.Day) + " " + N(int(R.Hour)) + " " + N(int(R.Status)) + " " + N(R.AvgIn) + " " +
+                                  N(R.In) + " " + N(R.AvgOut) + " " + N(R.Out));
+    return L;
+  };
+  const auto PlainLines = [this](const THourlyOptions& O) {
+    std::string SQL = std::string("SELECT DAY, HOUR, CASE STATUS WHEN 'P' THEN 0 ELSE 1 END, SUM(DATA_IN) / 3600, "
+                                  "SUM(DATA_IN), SUM(DATA_OUT) / 3600, SUM(DATA_OUT) FROM ") +
+                      (O.SyncInstances ? "total_usage_with_status" : "usage_with_status") + " WHERE STATUS <> 'I'";
+    if (O.UserFilterOn) SQL += " AND USER_NAME = " + QuoteSQL(O.UserFilterName);
+    if (O.OutputLimit > 0) SQL += " AND DAY * 24 + HOUR > " + N(Friday * 24 + 14 - O.OutputLimit);
+    SQL += " GROUP BY DAY, HOUR, STATUS ORDER BY DAY, HOUR, STATUS";
+    TSQLiteLock L(*DB);
+    DB->OpenQuery(SQL);
+    std::vector<std::string> Lines;
+    while (DB->Next()) {
+      std::string Line = DB->GetFieldAsString(0);
+      for (int I = 1; I < 7; ++I) Line += " " + DB->GetFieldAsString(I);
+      Lines.push_back(Line);
+    }
+    DB->FreeQuery();
+    return Lines;
+  };
+  for (const bool Sync : {false, true})
+    for (const char* User : {"", "alice", "PC1\\bob"})
+      for (const int32_t Limit : {0, 30, 24 * 10}) {
+        THourlyOptions O;
+        O.SyncInstances = Sync;
+        O.UserFilterOn = *User != 0;
+        O.UserFilterName = User;
+        O.OutputLimit = Limit;
+        O.Now = EncodeDateTime(2024, 3, 15, 14, 30, 0, 0);
+        EXPECT_EQ(Lines(LoadHourlyRates(*DB, O)), PlainLines(O)) << Sync << " '" << User << "' " << Limit;
+      }
 }
 
 TEST_F(SummedPagesTest, AChangeOfTheHourMapIsFollowed) {
