@@ -1,6 +1,10 @@
 // The statistics window's pages on ten years of hourly rows of five users (the local one and four LAN
 // peers) with a dial-up session a day: what each page computes when it is shown or refreshed.
 //   cmake --build --preset host --target stats_bench && build/host/bench/stats_bench
+// The host lane runs under the sanitizers; for figures without them:
+//   cmake -S . -B build/bench-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAFNIX_SANITIZE=OFF
+//   cmake --build build/bench-release --target stats_bench && build/bench-release/bench/stats_bench
+// The database is made once in the temporary folder and kept for later runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

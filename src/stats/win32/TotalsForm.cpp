@@ -295,7 +295,8 @@ void TTotalsForm::FormActivate() {
 }
 
 void TTotalsForm::TMRefreshStats() {
-  RefreshDays();
+  // A report page reads the days itself; the others keep them fresh for a later switch.
+  if (!IsReportPage(ActivePage())) RefreshDays();
   RefreshPage(true);
 }
 
@@ -379,7 +380,6 @@ void TTotalsForm::RefreshPage(bool OnlyActive) {
   RefreshMonthly();
   Content(tpHourly);
   Content(tpAtGlance);
-  RefreshDays();
   RefreshCustom();
   Content(tpDialupSessions);
 }
@@ -516,7 +516,6 @@ void TTotalsForm::HourChangeExecute(uint8_t Hours) {
   RefreshDaily();
   RefreshWeekly();
   RefreshMonthly();
-  RefreshDays();
   RefreshCustom();
   UpdateCaption();
 }
