@@ -113,8 +113,8 @@ void DialupList(benchmark::State& S) {
   }
 }
 
-void Hourly(benchmark::State& S) {
-  const THourlyOptions O = HourlyOptions(false);
+void Hourly(benchmark::State& S, bool UserFilter) {
+  const THourlyOptions O = HourlyOptions(UserFilter);
   for (auto _ : S) benchmark::DoNotOptimize(LoadHourlyRates(*DB, O));
 }
 
@@ -122,8 +122,8 @@ void UsersMenu(benchmark::State& S) {
   for (auto _ : S) benchmark::DoNotOptimize(BuildUsersMenu(*DB, true, "All Users Combined", "alice", false, ""));
 }
 
-// A pick in the users menu refreshes every page: both General panes, the day list (read twice), the
-// weeks and months, Hourly Rates, At a Glance, the custom range and the dial-up log.
+// A pick in the users menu refreshes every page: both General panes, the day list, the weeks and
+// months, Hourly Rates, At a Glance, the custom range and the dial-up log.
 void UserFilterChange(benchmark::State& S) {
   const TQuotaSetup Quota;
   const TAtGlanceOptions G = GlanceOptions();
@@ -138,7 +138,7 @@ void UserFilterChange(benchmark::State& S) {
     benchmark::DoNotOptimize(GroupDays(D, true, true));
     benchmark::DoNotOptimize(LoadHourlyRates(*DB, H));
     benchmark::DoNotOptimize(BuildAtGlance(*DB, G));
-    benchmark::DoNotOptimize(DaysInRange(Days(true), From, To));
+    benchmark::DoNotOptimize(DaysInRange(D, From, To));
     benchmark::DoNotOptimize(LoadDialupSessions(*DB, {}));
   }
 }
@@ -165,8 +165,10 @@ int main(int argc, char** argv) {
   const std::pair<const char*, void (*)(benchmark::State&)> Pages[] = {
       {"days", DayList},           {"weeks", WeekList},   {"months", MonthList},
       {"custom", CustomList},      {"atglance", AtGlance}, {"dialup", DialupList},
-      {"hourly", Hourly},          {"usersmenu", UsersMenu}, {"userfilterchange", UserFilterChange}};
+      {"usersmenu", UsersMenu},    {"userfilterchange", UserFilterChange}};
   for (const auto& [Name, Fn] : Pages) benchmark::RegisterBenchmark(Name, Fn)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("hourly", Hourly, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("hourly/oneuser", Hourly, true)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

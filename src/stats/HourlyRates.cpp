@@ -72,12 +72,30 @@ std::vector<std::pair<int64_t, THourSums>> SumHours(TDiskDB& DB, const THourlyOp
     if (Peer && !Options.SyncInstances) break;
     std::string SQL = std::string("SELECT DAY, HOUR, DATA_IN, DATA_OUT FROM ") + (Peer ? "peer_usage" : "usage") +
                       " WHERE 1";
-    // A bound parameter: user names come from the rows of other computers too.
-    if (Options.UserFilterOn) SQL += Peer ? " AND COMP_NAME || '\\' || USER_NAME = :user" : " AND USER_NAME = :user";
+    // Bound parameters: user names come from the rows of other computers too. A peer's rows go by
+    // "computer\user": each split of the name at a backslash is one key of the table's index.
+    std::vector<std::pair<std::string, std::string>> Splits;
+    if (Options.UserFilterOn && Peer) {
+      const std::string& Name = Options.UserFilterName;
+      for (size_t At = Name.find('\\'); At != std::string::npos; At = Name.find('\\', At + 1))
+        Splits.emplace_back(Name.substr(0, At), Name.substr(At + 1));
+      if (Splits.empty()) continue;
+      SQL += " AND (";
+      for (size_t I = 0; I < Splits.size(); ++I)
+        SQL += (I ? " OR " : "") + std::string("(COMP_NAME = :comp") + std::to_string(I) + " AND USER_NAME = :user" +
+               std::to_string(I) + ")";
+      SQL += ")";
+    } else if (Options.UserFilterOn) {
+      SQL += " AND USER_NAME = :user";
+    }
     // The day bound lets the day index narrow the rows.
     if (Options.OutputLimit > 0) SQL += " AND DAY >= :day AND DAY * 24 + HOUR > :hour";
     DB.OpenQuery(SQL);
-    if (Options.UserFilterOn) DB.SetParamByNameAsString("user", Options.UserFilterName);
+    if (Options.UserFilterOn && !Peer) DB.SetParamByNameAsString("user", Options.UserFilterName);
+    for (size_t I = 0; I < Splits.size(); ++I) {
+      DB.SetParamByNameAsString("comp" + std::to_string(I), Splits[I].first);
+      DB.SetParamByNameAsString("user" + std::to_string(I), Splits[I].second);
+    }
     if (Options.OutputLimit > 0) {
       DB.SetParamByNameAsInt64("day", FloorDiv24(From));
       DB.SetParamByNameAsInt64("hour", From);

@@ -7,7 +7,9 @@
 #include "StatsDBFixture.h"
 #include "stats/AtGlance.h"
 #include "stats/HourlyRates.h"
+#include "stats/Quota.h"
 #include "stats/TotalsDays.h"
+#include "stats/TotalsView.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ protected:
     Usage("o''brien", Friday - 1, 9, 0, 0);     // a row of no bytes still makes a day
     Usage("carol", EncodeDate(2019, 6, 3), 9, 5, 5);  // a user of an earlier year only
     Peer("PC2", "dave", Friday - 2, 20, 40, 4);
+    Peer("PC3", "dom\\zed", Friday - 2, 9, 50, 5);  // a name with a backslash of its own
     SetHourStatus(Friday, 12, 'I');
     for (int Hour = 9; Hour <= 17; ++Hour) SetHourStatus(NewYear - 1, Hour, 'P');
     Exec("DELETE FROM hour WHERE WEEK_DAY = 1 AND HOUR_DAY = 20");  // Mondays at 20: not in the map
@@ -97,6 +100,17 @@ protected:
           EXPECT_EQ(Days(*DB, Q), Days(*Plain, Q)) << Sync << " '" << User << "' " << int(Hours);
         }
     EXPECT_EQ(Glance(*DB), Glance(*Plain));
+    // "Since": every row of the user, from the first day that has one.
+    const auto Since = [](TDiskDB& D, const char* User) {
+      const TUsageSum S = PaneModeUsage(D, pmSince, User, TQuotaSetup{});
+      return S.Caption + " " + N(S.StartDay) + " " + N(S.In) + " " + N(S.Out) + " " + N(S.DialupSeconds);
+    };
+    for (const bool Sync : {false, true})
+      for (const char* User : {"", "alice", "carol", "PC2\\dave", "eve"}) {
+        SyncInstances = Sync;
+        EXPECT_EQ(Since(*DB, User), Since(*Plain, User)) << Sync << " '" << User << "'";
+      }
+    SyncInstances = false;
   }
 };
 
@@ -137,7 +151,7 @@ TEST_F(SummedPagesTest, HourlyRatesMatchThePlainStatement) {
     return Lines;
   };
   for (const bool Sync : {false, true})
-    for (const char* User : {"", "alice", "PC1\\bob"})
+    for (const char* User : {"", "alice", "PC1\\bob", "PC3\\dom\\zed", "nobody"})
       for (const int32_t Limit : {0, 30, 24 * 10}) {
         THourlyOptions O;
         O.SyncInstances = Sync;
