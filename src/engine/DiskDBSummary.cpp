@@ -42,11 +42,13 @@ std::string Triggers(bool Peer) {
          " END;";
 }
 
+// The row count has a default, so that an earlier copy of the program that rebuilds the sums without it
+// leaves counts that the check at the next open finds wrong, instead of failing.
 std::string SummaryTable(const char* Name) {
   return std::string("CREATE TABLE IF NOT EXISTS ") + Name +
          " (PEER INTEGER NOT NULL, USER_NAME VARCHAR(64) NOT NULL, UNIT INTEGER NOT NULL, STATUS CHAR(1) NOT NULL, "
          "DATA_IN BIGINT NOT NULL, DATA_OUT BIGINT NOT NULL, DIALUP_DURATION INTEGER NOT NULL, "
-         "ROW_COUNT INTEGER NOT NULL, PRIMARY KEY (UNIT, PEER, USER_NAME, STATUS)) WITHOUT ROWID;";
+         "ROW_COUNT INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (UNIT, PEER, USER_NAME, STATUS)) WITHOUT ROWID;";
 }
 
 // Tables of an older layout (without the row count, in row-id order) go with their triggers; they are

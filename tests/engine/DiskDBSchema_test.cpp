@@ -368,6 +368,23 @@ TEST_F(DiskDBSchemaTest, SumsOfTheEarlierLayoutAreReplaced) {
   DB->CloseTable();
 }
 
+TEST_F(DiskDBSchemaTest, SumsRebuiltWithoutTheRowCountAreRebuiltAtOpen) {
+  // An earlier copy of the program rebuilds the sums without the count, which then takes its default.
+  const std::string Name = Temp.File("recounted.db");
+  TDiskDB::OpenDatabase(Name).reset();
+  {
+    TPlainDB P(Name);
+    P.ExecSQL("INSERT INTO usage (USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) VALUES ('bob', 45366, 12, 5, 6, 0);"
+              "DELETE FROM usage_day_sum; INSERT INTO usage_day_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, "
+              "DIALUP_DURATION) VALUES (0, 'bob', 45366, 'P', 5, 6, 0)");
+  }
+  auto DB = TDiskDB::OpenDatabase(Name);
+  TSQLiteLock L(*DB);
+  DB->FetchTable("SELECT SUM(ROW_COUNT) FROM usage_day_sum");
+  EXPECT_EQ(DB->GetResultSet(1), "1");
+  DB->CloseTable();
+}
+
 TEST_F(DiskDBSchemaTest, RowsWhoseSumsPassSixtyFourBitsStillOpen) {
   // As another program or an older copy may have left them.
   const std::string Name = Temp.File("huge.db");
