@@ -117,6 +117,12 @@ public:
   TUsageSum GetSlidingWindowUsage(int32_t FromHour, int32_t ToHour, const std::string& UserName = "");
   TUsageSum GetSlidingWindowUsageByStatus(int32_t FromHour, int32_t ToHour, uint8_t StatusFilter,
                                           const std::string& UserName = "");
+  // Whether usage_day_sum and usage_block_sum hold the current sums, rebuilt first when the hour map
+  // changed; false in a file of a later version, whose reads go to the rows. Their columns: PEER (1
+  // for peer_usage), USER_NAME (as total_usage names it), UNIT (day, or day >> 5), STATUS (the hour
+  // map's letter, '-' for an hour it lacks), DATA_IN, DATA_OUT, DIALUP_DURATION and ROW_COUNT (the
+  // rows summed; 0 once they are all gone).
+  bool SummaryReady();
 
 protected:
   void AfterOpen() override;

@@ -23,12 +23,13 @@ std::string Apply(bool Peer, const std::string& Row, const char* Sign) {
   const std::pair<const char*, std::string> Levels[] = {{"usage_day_sum", Row + ".DAY"},
                                                         {"usage_block_sum", Row + ".DAY >> 5"}};
   for (const auto& [Table, Key] : Levels)
-    SQL += std::string("INSERT INTO ") + Table + " (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION) VALUES (" +
+    SQL += std::string("INSERT INTO ") + Table +
+           " (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION, ROW_COUNT) VALUES (" +
            (Peer ? "1, " : "0, ") + UserOf(Peer, Row) + ", " + Key + ", " + StatusOf(Row) + ", " + Sign + Row +
-           ".DATA_IN, " + Sign + Row + ".DATA_OUT, " + Sign + Row +
-           ".DIALUP_DURATION) ON CONFLICT (UNIT, PEER, USER_NAME, STATUS) DO UPDATE SET "
+           ".DATA_IN, " + Sign + Row + ".DATA_OUT, " + Sign + Row + ".DIALUP_DURATION, " + Sign +
+           "1) ON CONFLICT (UNIT, PEER, USER_NAME, STATUS) DO UPDATE SET "
            "DATA_IN = DATA_IN + excluded.DATA_IN, DATA_OUT = DATA_OUT + excluded.DATA_OUT, "
-           "DIALUP_DURATION = DIALUP_DURATION + excluded.DIALUP_DURATION;";
+           "DIALUP_DURATION = DIALUP_DURATION + excluded.DIALUP_DURATION, ROW_COUNT = ROW_COUNT + excluded.ROW_COUNT;";
   return SQL;
 }
 
@@ -41,16 +42,34 @@ std::string Triggers(bool Peer) {
          " END;";
 }
 
+// The row count has a default, so that an earlier copy of the program that rebuilds the sums without it
+// leaves counts that the check at the next open finds wrong, instead of failing.
 std::string SummaryTable(const char* Name) {
   return std::string("CREATE TABLE IF NOT EXISTS ") + Name +
          " (PEER INTEGER NOT NULL, USER_NAME VARCHAR(64) NOT NULL, UNIT INTEGER NOT NULL, STATUS CHAR(1) NOT NULL, "
          "DATA_IN BIGINT NOT NULL, DATA_OUT BIGINT NOT NULL, DIALUP_DURATION INTEGER NOT NULL, "
-         "PRIMARY KEY (UNIT, PEER, USER_NAME, STATUS));";
+         "ROW_COUNT INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (UNIT, PEER, USER_NAME, STATUS)) WITHOUT ROWID;";
+}
+
+// Tables of an older layout (without the row count, in row-id order) go with their triggers; they are
+// derived data.
+void DropOldSummary(TDiskDB& DB) {
+  DB.OpenQuery("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'usage_day_sum' "
+               "AND sql NOT LIKE '%ROW_COUNT%WITHOUT ROWID')");
+  const bool Old = DB.Next() && DB.GetFieldAsInt(0) != 0;
+  DB.FreeQuery();
+  if (!Old) return;
+  std::string SQL = "DROP TABLE usage_day_sum; DROP TABLE IF EXISTS usage_block_sum;";
+  for (const char* Table : {"usage", "peer_usage"})
+    for (const char* Op : {"insert", "delete", "update"})
+      SQL += std::string("DROP TRIGGER IF EXISTS ") + Table + "_sum_" + Op + ";";
+  DB.ExecSQL(SQL);
 }
 
 }  // namespace
 
 void TDiskDB::CreateSummary() {
+  DropOldSummary(*this);
   ExecSQL(SummaryTable("usage_day_sum") + SummaryTable("usage_block_sum") +
           "CREATE TABLE IF NOT EXISTS usage_sum_state (STALE INTEGER NOT NULL);"
           "INSERT INTO usage_sum_state SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM usage_sum_state);" +
@@ -74,13 +93,17 @@ bool TDiskDB::SummaryStale() {
 // Writers that ran without the triggers' settings (another program on the file) leave the sums behind
 // the rows; the totals of both sides tell.
 bool TDiskDB::SummaryMatchesRows() {
-  const auto Totals = [](const std::string& From) {
+  const auto Totals = [](const std::string& From, const char* Rows) {
     // TOTAL, not SUM: a sum beyond 64 bits must not keep the file from opening.
-    return "(SELECT TOTAL(DATA_IN) || '/' || TOTAL(DATA_OUT) || '/' || TOTAL(DIALUP_DURATION) FROM " + From + ")";
+    return "(SELECT TOTAL(DATA_IN) || '/' || TOTAL(DATA_OUT) || '/' || TOTAL(DIALUP_DURATION) || '/' || " +
+           std::string(Rows) + " FROM " + From + ")";
   };
-  FetchTable("SELECT " + Totals("usage") + " || '|' || " + Totals("peer_usage") + ", " +
-             Totals("usage_day_sum WHERE PEER = 0") + " || '|' || " + Totals("usage_day_sum WHERE PEER = 1") + ", " +
-             Totals("usage_block_sum WHERE PEER = 0") + " || '|' || " + Totals("usage_block_sum WHERE PEER = 1"));
+  const char* Summed = "TOTAL(ROW_COUNT)";
+  FetchTable("SELECT " + Totals("usage", "CAST(COUNT(*) AS REAL)") + " || '|' || " +
+             Totals("peer_usage", "CAST(COUNT(*) AS REAL)") + ", " + Totals("usage_day_sum WHERE PEER = 0", Summed) +
+             " || '|' || " + Totals("usage_day_sum WHERE PEER = 1", Summed) + ", " +
+             Totals("usage_block_sum WHERE PEER = 0", Summed) + " || '|' || " +
+             Totals("usage_block_sum WHERE PEER = 1", Summed));
   const bool Match = GetResultSet(3) == GetResultSet(4) && GetResultSet(3) == GetResultSet(5);
   CloseTable();
   return Match;
@@ -90,15 +113,29 @@ bool TDiskDB::SummaryMatchesRows() {
 void TDiskDB::RebuildSummary() {
   std::string SQL = "DELETE FROM usage_day_sum; DELETE FROM usage_block_sum;";
   for (const bool Peer : {false, true})
-    SQL += std::string("INSERT INTO usage_day_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION) "
-                       "SELECT ") +
+    SQL += std::string("INSERT INTO usage_day_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, "
+                       "DIALUP_DURATION, ROW_COUNT) SELECT ") +
            (Peer ? "1" : "0") + ", " + UserOf(Peer, "u") + ", u.DAY, " + StatusOf("u") +
-           ", TOTAL(u.DATA_IN), TOTAL(u.DATA_OUT), TOTAL(u.DIALUP_DURATION) FROM " + (Peer ? "peer_usage" : "usage") +
-           " u GROUP BY 2, 3, 4;";
+           ", TOTAL(u.DATA_IN), TOTAL(u.DATA_OUT), TOTAL(u.DIALUP_DURATION), COUNT(*) FROM " +
+           (Peer ? "peer_usage" : "usage") + " u GROUP BY 2, 3, 4;";
   SQL +=
-      "INSERT INTO usage_block_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION) "
-      "SELECT PEER, USER_NAME, UNIT >> 5, STATUS, TOTAL(DATA_IN), TOTAL(DATA_OUT), TOTAL(DIALUP_DURATION) "
-      "FROM usage_day_sum GROUP BY PEER, USER_NAME, UNIT >> 5, STATUS;"
+      "INSERT INTO usage_block_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, DIALUP_DURATION, ROW_COUNT) "
+      "SELECT PEER, USER_NAME, UNIT >> 5, STATUS, TOTAL(DATA_IN), TOTAL(DATA_OUT), TOTAL(DIALUP_DURATION), "
+      "SUM(ROW_COUNT) FROM usage_day_sum GROUP BY PEER, USER_NAME, UNIT >> 5, STATUS;"
       "UPDATE usage_sum_state SET STALE = 0";
   ExecSQL(SQL);
+}
+
+bool TDiskDB::SummaryReady() {
+  if (!FSummary || !SummaryStale()) return FSummary;
+  const bool Own = !InTransaction();
+  if (Own) BeginTrans();
+  try {
+    RebuildSummary();
+    if (Own) CommitTrans();
+  } catch (...) {
+    if (Own) RollbackTrans();
+    throw;
+  }
+  return true;
 }

@@ -132,19 +132,9 @@ TUsageSum TDiskDB::Sum(uint8_t RangeKind, int32_t From, int32_t To, uint8_t Stat
   const std::string User = UserFilter(UserName);
   const uint8_t Filter = WithStatus ? StatusFilter : uint8_t{sfAll};
   const char* const Status[2] = {Filter == sfOffPeak ? "N" : "P", Filter == sfOnPeak ? "P" : "N"};
-  if (FSummary && SummaryStale()) {
-    const bool Own = !InTransaction();
-    if (Own) BeginTrans();
-    try {
-      RebuildSummary();
-      if (Own) CommitTrans();
-    } catch (...) {
-      if (Own) RollbackTrans();
-      throw;
-    }
-  }
   TUsageSum S;
-  if (!FSummary) {  // a file of a later version: the rows alone
+  const bool Summed = SummaryReady();
+  if (!Summed) {  // a file of a later version: the rows alone
     if (RangeKind == rkDays)
       SumHours(int64_t{From} * 24, int64_t{To} * 24 + 23, Status, User, S);
     else
@@ -163,8 +153,13 @@ TUsageSum TDiskDB::Sum(uint8_t RangeKind, int32_t From, int32_t To, uint8_t Stat
     }
   }
   if (FirstDay) {
-    std::string SQL = std::string("SELECT COALESCE(MIN(DAY), 0) FROM ") + (SyncInstances ? "total_usage" : "usage");
-    if (!User.empty()) SQL += " WHERE USER_NAME = ?";
+    std::string SQL;
+    if (Summed)  // kept in day order: the first day sum with rows ends the search
+      SQL = std::string("SELECT UNIT FROM usage_day_sum WHERE ROW_COUNT > 0") + (SyncInstances ? "" : " AND PEER = 0") +
+            (User.empty() ? "" : " AND USER_NAME = ?") + " ORDER BY UNIT LIMIT 1";
+    else
+      SQL = std::string("SELECT COALESCE(MIN(DAY), 0) FROM ") + (SyncInstances ? "total_usage" : "usage") +
+            (User.empty() ? "" : " WHERE USER_NAME = ?");
     OpenQuery(SQL);
     if (!User.empty()) SetParamAsString(1, User);
     *FirstDay = Next() ? GetFieldAsInt(0) : 0;

@@ -76,18 +76,40 @@ void AddGroupRows(TDiskDB& DB, int Group, bool Adjust, bool Duration, const TUni
   Rows.push_back(std::move(T));
 }
 
-void AddUserGroup(TDiskDB& DB, const TPeriods& P, const char* Condition, int Group, const TUnitFormat& Format,
+// Statuses: the condition on the rows' status, and the letters the summary keeps them under.
+struct TStatusCondition {
+  const char* Rows;
+  const char* Summed;
+};
+
+void AddUserGroup(TDiskDB& DB, const TPeriods& P, TStatusCondition Condition, int Group, const TUnitFormat& Format,
                   std::vector<TAtGlanceRow>& Rows) {
   auto N = [](int32_t V) { return std::to_string(V); };
-  const std::string Today = "DAY = " + N(P.Today);
-  const std::string Week = "DAY BETWEEN " + N(P.WeekFrom) + " AND " + N(P.WeekTo);
-  const std::string Month = "DAY BETWEEN " + N(P.MonthFrom) + " AND " + N(P.MonthTo);
-  const std::string Year = "DAY BETWEEN " + N(P.YearFrom) + " AND " + N(P.Today);
+  const bool Summed = DB.SummaryReady();
+  const std::string Column = Summed ? "UNIT" : "DAY";
+  const std::string Today = Column + " = " + N(P.Today);
+  const std::string Week = Column + " BETWEEN " + N(P.WeekFrom) + " AND " + N(P.WeekTo);
+  const std::string Month = Column + " BETWEEN " + N(P.MonthFrom) + " AND " + N(P.MonthTo);
+  const std::string Year = Column + " BETWEEN " + N(P.YearFrom) + " AND " + N(P.Today);
+  const std::string Sums = "SELECT USER_NAME,\n" + SumLine(Today.c_str(), "TODAY", false) + "\n" +
+                           SumLine(Week.c_str(), "WEEK", false) + "\n" + SumLine(Month.c_str(), "MONTH", false) +
+                           "\n" + SumLine(Year.c_str(), "YEAR", true);
   // Other computers' rows on the LAN belong to the overview too.
-  DB.OpenQuery("SELECT USER_NAME,\n" + SumLine(Today.c_str(), "TODAY", false) + "\n" +
-               SumLine(Week.c_str(), "WEEK", false) + "\n" + SumLine(Month.c_str(), "MONTH", false) + "\n" +
-               SumLine(Year.c_str(), "YEAR", true) + "\nFROM total_usage_with_status\n" + Condition +
-               "\nGROUP BY USER_NAME\nORDER BY USER_NAME");
+  if (!Summed) {
+    DB.OpenQuery(Sums + "\nFROM total_usage_with_status\n" + Condition.Rows +
+                 "\nGROUP BY USER_NAME\nORDER BY USER_NAME");
+  } else {
+    // Every user with rows of the status is listed, also with none in this year: the block sums name
+    // them (a few hundred rows); the day sums give only the days of the periods.
+    const int32_t From = std::min({P.WeekFrom, P.MonthFrom, P.YearFrom});
+    const int32_t To = std::max({P.WeekTo, P.MonthTo, P.Today});
+    const std::string Status = std::string("STATUS IN (") + Condition.Summed + ")";
+    DB.OpenQuery(Sums + "\nFROM (SELECT USER_NAME, UNIT, DATA_IN, DATA_OUT, 0 AS LISTED FROM usage_day_sum WHERE " +
+                 Status + " AND UNIT BETWEEN " + N(From) + " AND " + N(To) +
+                 "\nUNION ALL SELECT USER_NAME, NULL, 0, 0, 1 FROM usage_block_sum WHERE " + Status +
+                 " GROUP BY USER_NAME HAVING SUM(ROW_COUNT) > 0)\n"
+                 "GROUP BY USER_NAME HAVING MAX(LISTED) = 1\nORDER BY USER_NAME");
+  }
   AddGroupRows(DB, Group, true, false, Format, Rows);
 }
 
@@ -127,10 +149,10 @@ std::vector<TAtGlanceRow> BuildAtGlance(TDiskDB& DB, const TAtGlanceOptions& Opt
   const TPeriods P = PeriodsOf(Options.Today);
   std::vector<TAtGlanceRow> Rows;
   TQueryScope Scope(DB);
-  AddUserGroup(DB, P, "WHERE STATUS <> 'I'", agAllTraffic, Options.Format, Rows);
-    if (Options.PeakHours) {
-    AddUserGroup(DB, P, "WHERE STATUS = 'P'", agOnPeak, Options.Format, Rows);
-    AddUserGroup(DB, P, "WHERE STATUS = 'N'", agOffPeak, Options.Format, Rows);
+  AddUserGroup(DB, P, {"WHERE STATUS <> 'I'", "'P', 'N'"}, agAllTraffic, Options.Format, Rows);
+  if (Options.PeakHours) {
+    AddUserGroup(DB, P, {"WHERE STATUS = 'P'", "'P'"}, agOnPeak, Options.Format, Rows);
+    AddUserGroup(DB, P, {"WHERE STATUS = 'N'", "'N'"}, agOffPeak, Options.Format, Rows);
   }
   if (Options.Dialup) {
     AddDialupGroup(DB, P, agDialupDuration, Options.Format, Rows);

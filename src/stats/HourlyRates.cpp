@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 #include "common/Exceptions.h"
 #include "common/FormatDateTime.h"
@@ -35,42 +36,106 @@ void AppendDay(THourlyData& D, TSlots& Slots) {
   Slots.fill({0, 0});
 }
 
-}  // namespace
+// Bytes of one metered hour of every user the options admit.
+struct THourSums {
+  int64_t In = 0, Out = 0;
+};
 
-THourlyData LoadHourlyRates(TDiskDB& DB, const THourlyOptions& Options) {
-  THourlyData D;
-  std::string SQL =
-      "SELECT DAY, HOUR, STATUS, COALESCE(SUM(DATA_IN), 0) / 3600, COALESCE(SUM(DATA_OUT), 0) / 3600,\n"
-      "COALESCE(SUM(DATA_IN), 0), COALESCE(SUM(DATA_OUT), 0)\n";
-  SQL += Options.SyncInstances ? "FROM total_usage_with_status\n" : "FROM usage_with_status\n";
-  SQL += "WHERE STATUS <> 'I'";
-  if (Options.UserFilterOn) SQL += "\nAND USER_NAME = :user";
+using THourMap = std::array<char, 7 * 24>;  // the status letter by weekday and hour, 0 where the map has none
+
+int64_t FloorDiv24(int64_t V) { return V >= 0 ? V / 24 : -((-V + 23) / 24); }
+
+// The weekday as the status views compute it (0 Sunday; day 0 was a Saturday).
+char StatusLetter(const THourMap& Map, int64_t Day, int Hour) { return Map[((Day % 7) + 13) % 7 * 24 + Hour]; }
+
+// The hours' sums, by hour index, straight from the tables with the status from the hour map read
+// once: the same groups as summing the status views by day, hour and status (an hour's status
+// follows from its weekday and hour), without the join and the sort of years of rows.
+std::vector<std::pair<int64_t, THourSums>> SumHours(TDiskDB& DB, const THourlyOptions& Options, THourMap& Map) {
+  Map.fill(0);
+  DB.OpenQuery("SELECT WEEK_DAY, HOUR_DAY, STATUS FROM hour");
+  while (DB.Next()) {
+    const int32_t W = DB.GetFieldAsInt(0), H = DB.GetFieldAsInt(1);
+    const std::string S = DB.GetFieldAsString(2);
+    TFX_ASSERT(W >= 0 && W <= 6 && H >= 0 && H <= 23 && S.size() == 1);
+    Map[W * 24 + H] = S[0];
+  }
+  DB.FreeQuery();
+  int64_t From = 0;
   if (Options.OutputLimit > 0) {
     int Day;
     TTimeParts T;
     DecodeDateTime(Options.Now, Day, T);
-    const int64_t From = static_cast<int64_t>(Day) * 24 + T.Hour - Options.OutputLimit;
-    SQL += "\nAND (DAY * 24 + HOUR > " + std::to_string(From) + ")";
+    From = static_cast<int64_t>(Day) * 24 + T.Hour - Options.OutputLimit;
   }
-  SQL += "\nGROUP BY DAY, HOUR, STATUS\nORDER BY DAY, HOUR, STATUS";
+  std::unordered_map<int64_t, THourSums> Hours;
+  for (const bool Peer : {false, true}) {
+    if (Peer && !Options.SyncInstances) break;
+    std::string SQL = std::string("SELECT DAY, HOUR, DATA_IN, DATA_OUT FROM ") + (Peer ? "peer_usage" : "usage") +
+                      " WHERE 1";
+    // Bound parameters: user names come from the rows of other computers too. A peer's rows go by
+    // "computer\user": each split of the name at a backslash is one key of the table's index.
+    std::vector<std::pair<std::string, std::string>> Splits;
+    if (Options.UserFilterOn && Peer) {
+      const std::string& Name = Options.UserFilterName;
+      for (size_t At = Name.find('\\'); At != std::string::npos; At = Name.find('\\', At + 1))
+        Splits.emplace_back(Name.substr(0, At), Name.substr(At + 1));
+      if (Splits.empty()) continue;
+      SQL += " AND (";
+      for (size_t I = 0; I < Splits.size(); ++I)
+        SQL += (I ? " OR " : "") + std::string("(COMP_NAME = :comp") + std::to_string(I) + " AND USER_NAME = :user" +
+               std::to_string(I) + ")";
+      SQL += ")";
+    } else if (Options.UserFilterOn) {
+      SQL += " AND USER_NAME = :user";
+    }
+    // The day bound lets the day index narrow the rows.
+    if (Options.OutputLimit > 0) SQL += " AND DAY >= :day AND DAY * 24 + HOUR > :hour";
+    DB.OpenQuery(SQL);
+    if (Options.UserFilterOn && !Peer) DB.SetParamByNameAsString("user", Options.UserFilterName);
+    for (size_t I = 0; I < Splits.size(); ++I) {
+      DB.SetParamByNameAsString("comp" + std::to_string(I), Splits[I].first);
+      DB.SetParamByNameAsString("user" + std::to_string(I), Splits[I].second);
+    }
+    if (Options.OutputLimit > 0) {
+      DB.SetParamByNameAsInt64("day", FloorDiv24(From));
+      DB.SetParamByNameAsInt64("hour", From);
+    }
+    while (DB.Next()) {
+      const int64_t Day = DB.GetFieldAsInt64(0);
+      const int32_t Hour = DB.GetFieldAsInt(1);
+      TFX_ASSERT(Hour >= 0 && Hour <= 23);
+      const char S = StatusLetter(Map, Day, Hour);
+      if (S == 0 || S == 'I') continue;
+      THourSums& Sums = Hours[Day * 24 + Hour];
+      Sums.In += DB.GetFieldAsInt64(2);
+      Sums.Out += DB.GetFieldAsInt64(3);
+    }
+    DB.FreeQuery();
+  }
+  std::vector<std::pair<int64_t, THourSums>> Sorted(Hours.begin(), Hours.end());
+  std::sort(Sorted.begin(), Sorted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+  return Sorted;
+}
 
+}  // namespace
+
+THourlyData LoadHourlyRates(TDiskDB& DB, const THourlyOptions& Options) {
+  THourlyData D;
   TSlots Slots{};
   int32_t Current = 0;
   {
     TQueryScope Scope(DB);
-    DB.OpenQuery(SQL);
-    if (Options.UserFilterOn) DB.SetParamByNameAsString("user", Options.UserFilterName);
-    while (DB.Next()) {
+    THourMap Map;
+    for (const auto& [Index, Sums] : SumHours(DB, Options, Map)) {
       THourlyRecord R;
-      R.Day = DB.GetFieldAsInt(0);
-      const int32_t Hour = DB.GetFieldAsInt(1);
-      TFX_ASSERT(Hour >= 0 && Hour <= 23);
-      R.Hour = static_cast<uint8_t>(Hour);
-      R.Status = StatusOf(DB.GetFieldAsString(2));
-      R.AvgIn = static_cast<uint64_t>(DB.GetFieldAsInt64(3));
-      R.AvgOut = static_cast<uint64_t>(DB.GetFieldAsInt64(4));
-      R.In = static_cast<uint64_t>(DB.GetFieldAsInt64(5));
-      R.Out = static_cast<uint64_t>(DB.GetFieldAsInt64(6));
+      R.Day = static_cast<int32_t>(FloorDiv24(Index));
+      R.Hour = static_cast<uint8_t>(Index - int64_t{R.Day} * 24);
+      R.Status = StatusOf(std::string(1, StatusLetter(Map, R.Day, R.Hour)));
+      R.AvgIn = static_cast<uint64_t>(Sums.In / 3600);
+      R.AvgOut = static_cast<uint64_t>(Sums.Out / 3600);
+      R.In = static_cast<uint64_t>(Sums.In);
+      R.Out = static_cast<uint64_t>(Sums.Out);
       ApplyUsageAdjustment(R.AvgIn, R.AvgOut, true);
       ApplyUsageAdjustment(R.In, R.Out, true);
       if (Current == 0) Current = R.Day;
@@ -88,8 +153,9 @@ THourlyData LoadHourlyRates(TDiskDB& DB, const THourlyOptions& Options) {
   if (Options.Descending) std::reverse(D.Records.begin(), D.Records.end());
   THourlyRecord Total;
   Total.IsTotal = true;
+  // The records come in day order, so a day's records are one run.
   for (const THourlyRecord& R : D.Records) {
-    if (std::find(D.AxisDays.begin(), D.AxisDays.end(), R.Day) == D.AxisDays.end()) D.AxisDays.push_back(R.Day);
+    if (D.AxisDays.empty() || D.AxisDays.back() != R.Day) D.AxisDays.push_back(R.Day);
     Total.In += R.In;
     Total.Out += R.Out;
   }

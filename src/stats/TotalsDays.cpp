@@ -35,6 +35,20 @@ std::string DaysStatement(const TDaysQuery& Q) {
   return SQL;
 }
 
+// The same days from the day sums: a few rows a day instead of one an hour and user. A day whose rows
+// were all deleted keeps a sum row of zeros, which its row count leaves out.
+std::string SummedDaysStatement(const TDaysQuery& Q) {
+  std::string SQL =
+      "SELECT UNIT, COALESCE(SUM(DATA_IN), 0), COALESCE(SUM(DATA_OUT), 0), COALESCE(SUM(DIALUP_DURATION), 0)\n"
+      "FROM usage_day_sum\n";
+  SQL += Q.HoursShown == 1 ? "WHERE STATUS = 'P'\n" : Q.HoursShown == 2 ? "WHERE STATUS = 'N'\n"
+                                                                          : "WHERE STATUS IN ('P', 'N')\n";
+  if (!Q.SyncInstances) SQL += "AND PEER = 0\n";
+  if (Q.UserFilterOn) SQL += "AND USER_NAME = ?\n";
+  SQL += "GROUP BY UNIT HAVING SUM(ROW_COUNT) > 0";
+  return SQL;
+}
+
 bool CurrentHourCounts(uint8_t HoursShown, THourStatus S) {
   switch (HoursShown) {
     case 0: return S != hsIgnoreHour;
@@ -50,7 +64,7 @@ void LoadDays(TDiskDB& DB, const TDaysQuery& Q, int32_t Today, std::vector<TDayR
     TSQLiteLock Lock(DB);
     const bool PendingCounts = CurrentHourCounts(Q.HoursShown, DB.GetCurrentHourStatus());
     TQueryGuard Guard{DB};
-    DB.OpenQuery(DaysStatement(Q));
+    DB.OpenQuery(DB.SummaryReady() ? SummedDaysStatement(Q) : DaysStatement(Q));
     if (Q.UserFilterOn) DB.SetParamAsString(1, Q.UserName);
     while (DB.Next()) {
       TDayRecord D;

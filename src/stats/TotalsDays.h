@@ -29,8 +29,10 @@ struct TDaysQuery {
   bool Descending = true;
 };
 
-// The statement of a load; with the user filter on, the name is its one parameter.
+// The statement of a load over the rows, and the one over the day sums that gives the same days; with
+// the user filter on, the name is their one parameter.
 std::string DaysStatement(const TDaysQuery& Query);
+std::string SummedDaysStatement(const TDaysQuery& Query);
 // Whether the unsaved traffic of the current hour belongs to a report of HoursShown.
 bool CurrentHourCounts(uint8_t HoursShown, THourStatus Status);
 // Replaces Days with the database's days under Query, today's with the pending totals when the

@@ -342,6 +342,49 @@ TEST_F(DiskDBSchemaTest, SumsWorkOnAFileOfALaterVersion) {
   DB->CloseTable();
 }
 
+TEST_F(DiskDBSchemaTest, SumsOfTheEarlierLayoutAreReplaced) {
+  // The sum tables without the row count, and a trigger that fills them, as an earlier copy made them.
+  const std::string Name = Temp.File("earlier.db");
+  TDiskDB::OpenDatabase(Name).reset();
+  {
+    TPlainDB P(Name);
+    P.ExecSQL("DROP TABLE usage_day_sum; DROP TABLE usage_block_sum; DROP TRIGGER usage_sum_insert;"
+              "CREATE TABLE usage_day_sum (PEER INTEGER NOT NULL, USER_NAME VARCHAR(64) NOT NULL, UNIT INTEGER NOT NULL,"
+              " STATUS CHAR(1) NOT NULL, DATA_IN BIGINT NOT NULL, DATA_OUT BIGINT NOT NULL,"
+              " DIALUP_DURATION INTEGER NOT NULL, PRIMARY KEY (UNIT, PEER, USER_NAME, STATUS));"
+              "CREATE TABLE usage_block_sum AS SELECT * FROM usage_day_sum;"
+              "CREATE TRIGGER usage_sum_insert AFTER INSERT ON usage BEGIN INSERT INTO usage_day_sum VALUES "
+              "(0, NEW.USER_NAME, NEW.DAY, 'P', NEW.DATA_IN, NEW.DATA_OUT, 0); END;"
+              "INSERT INTO usage (USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) VALUES ('bob', 45366, 12, 5, 6, 0)");
+  }
+  auto DB = TDiskDB::OpenDatabase(Name);
+  TSQLiteLock L(*DB);
+  DB->BeginTrans();
+  DB->FlushData("bob", 45365, 12, 7, 8, 0, false);
+  DB->CommitTrans();
+  EXPECT_EQ(DB->GetUsage(rkDays, 45365, 45366).In, 12u);
+  DB->FetchTable("SELECT SUM(ROW_COUNT) FROM usage_day_sum");
+  EXPECT_EQ(DB->GetResultSet(1), "2");  // the rebuilt sums count the old row, the new trigger the new one
+  DB->CloseTable();
+}
+
+TEST_F(DiskDBSchemaTest, SumsRebuiltWithoutTheRowCountAreRebuiltAtOpen) {
+  // An earlier copy of the program rebuilds the sums without the count, which then takes its default.
+  const std::string Name = Temp.File("recounted.db");
+  TDiskDB::OpenDatabase(Name).reset();
+  {
+    TPlainDB P(Name);
+    P.ExecSQL("INSERT INTO usage (USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) VALUES ('bob', 45366, 12, 5, 6, 0);"
+              "DELETE FROM usage_day_sum; INSERT INTO usage_day_sum (PEER, USER_NAME, UNIT, STATUS, DATA_IN, DATA_OUT, "
+              "DIALUP_DURATION) VALUES (0, 'bob', 45366, 'P', 5, 6, 0)");
+  }
+  auto DB = TDiskDB::OpenDatabase(Name);
+  TSQLiteLock L(*DB);
+  DB->FetchTable("SELECT SUM(ROW_COUNT) FROM usage_day_sum");
+  EXPECT_EQ(DB->GetResultSet(1), "1");
+  DB->CloseTable();
+}
+
 TEST_F(DiskDBSchemaTest, RowsWhoseSumsPassSixtyFourBitsStillOpen) {
   // As another program or an older copy may have left them.
   const std::string Name = Temp.File("huge.db");

@@ -268,7 +268,7 @@ TEST(RouterPollerUPnP, AHangingGatewayIsPolledWithTheTableFree) {
   EXPECT_TRUE(Connected);
   EXPECT_TRUE(Free);
   EXPECT_TRUE(GivenUp);
-  EXPECT_EQ(Poller.InBytes.load(), 0u);
+  EXPECT_EQ(Poller.Counters().In, 0u);
 }
 
 namespace {

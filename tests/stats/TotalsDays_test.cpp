@@ -111,7 +111,7 @@ TEST_F(TotalsDaysTest, DisplayFormIsAdjustedAndSwapped) {
 }
 
 TEST_F(TotalsDaysTest, ErrorOfTheQueryReleasesTheLock) {
-  Exec("DROP VIEW usage_with_status");
+  Exec("DROP VIEW usage_with_status; DROP TABLE usage_day_sum");
   std::vector<TDayRecord> Days{{1, 1, 1, 1}};
   EXPECT_THROW(LoadDays(*DB, {}, Friday, Days), ESQLiteException);
   EXPECT_TRUE(Days.empty());

@@ -296,7 +296,8 @@ void TTotalsForm::FormActivate() {
 
 void TTotalsForm::TMRefreshStats() {
   RunRefresh(true, [this] {
-    RefreshDays();
+    // A report page reads the days itself; the others keep them fresh for a later switch.
+    if (!IsReportPage(ActivePage())) RefreshDays();
     RefreshPage(true);
   });
 }
@@ -400,7 +401,6 @@ void TTotalsForm::RefreshPage(bool OnlyActive) {
   RefreshMonthly();
   Content(tpHourly);
   Content(tpAtGlance);
-  RefreshDays();
   RefreshCustom();
   Content(tpDialupSessions);
 }
@@ -537,7 +537,6 @@ void TTotalsForm::HourChangeExecute(uint8_t Hours) {
   RefreshDaily();
   RefreshWeekly();
   RefreshMonthly();
-  RefreshDays();
   RefreshCustom();
   UpdateCaption();
 }

@@ -1,0 +1,178 @@
+// The statistics window's pages on ten years of hourly rows of five users (the local one and four LAN
+// peers) with a dial-up session a day: what each page computes when it is shown or refreshed.
+//   cmake --build --preset host --target stats_bench && build/host/bench/stats_bench
+// The host lane runs under the sanitizers; for figures without them:
+//   cmake -S . -B build/bench-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAFNIX_SANITIZE=OFF
+//   cmake --build build/bench-release --target stats_bench && build/bench-release/bench/stats_bench
+// The database is made once in the temporary folder and kept for later runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "UsageFixture.h"
+#include "common/DateTime.h"
+#include "engine/DiskDB.h"
+#include "engine/PeriodBounds.h"
+#include "engine/Settings.h"
+#include "engine/SettingsKeys.h"
+#include "engine/UnitFormat.h"
+#include "platform/FakeClock.h"
+#include "stats/AtGlance.h"
+#include "stats/DialupSessions.h"
+#include "stats/HourlyRates.h"
+#include "stats/Quota.h"
+#include "stats/TotalsDays.h"
+#include "stats/TotalsView.h"
+
+namespace {
+
+constexpr int Years = 10;
+const int32_t LastDay = EncodeDate(2024, 6, 19);
+const int32_t FirstDay = LastDay - Years * 365;
+
+TFakeClock BenchClock(TLocalTime{2024, 6, 19, 15, 30, 0});
+TDiskDB* DB = nullptr;
+
+void AddDialupSessions(TDiskDB& D) {
+  TSQLiteLock L(D);
+  D.BeginTrans();
+  D.OpenQuery("INSERT INTO dialup (CONN_NAME, SINCE, DURATION, DATA_IN, DATA_OUT) VALUES (?, ?, ?, ?, ?)");
+  for (int32_t Day = FirstDay; Day <= LastDay; ++Day) {
+    D.SetParamAsString(1, Day % 3 ? "Provider" : "Backup line");
+    D.SetParamAsDateTime(2, Day + 0.4);
+    D.SetParamAsInt(3, 1800 + Day % 600);
+    D.SetParamAsInt64(4, 1000000 + Day);
+    D.SetParamAsInt64(5, 100000 + Day);
+    D.Exec();
+  }
+  D.FreeQuery();
+  D.CommitTrans();
+}
+
+TDaysQuery DaysQuery(bool UserFilter) {
+  TDaysQuery Q;
+  Q.SyncInstances = true;
+  Q.UserFilterOn = UserFilter;
+  Q.UserName = UserFilter ? "PC1\\user1" : "";
+  return Q;
+}
+
+std::vector<TDayRecord> Days(bool UserFilter = false) {
+  std::vector<TDayRecord> D;
+  LoadDays(*DB, DaysQuery(UserFilter), LastDay, D);
+  return D;
+}
+
+TAtGlanceOptions GlanceOptions() {
+  TAtGlanceOptions O;
+  O.Today = LastDay;
+  O.PeakHours = true;
+  O.Dialup = true;
+  O.Format = CurrentUnitFormat();
+  return O;
+}
+
+THourlyOptions HourlyOptions(bool UserFilter) {
+  THourlyOptions O;
+  O.SyncInstances = true;
+  O.UserFilterOn = UserFilter;
+  O.UserFilterName = "PC1\\user1";
+  O.Now = Now();
+  return O;
+}
+
+void DayList(benchmark::State& S) {
+  for (auto _ : S) benchmark::DoNotOptimize(Days());
+}
+
+void WeekList(benchmark::State& S) {
+  for (auto _ : S) benchmark::DoNotOptimize(GroupDays(Days(), false, true));
+}
+
+void MonthList(benchmark::State& S) {
+  for (auto _ : S) benchmark::DoNotOptimize(GroupDays(Days(), true, true));
+}
+
+void CustomList(benchmark::State& S) {
+  int32_t From, To;
+  CustomMonthRange(LastDay, From, To);
+  for (auto _ : S) benchmark::DoNotOptimize(DaysInRange(Days(), From, To));
+}
+
+void AtGlance(benchmark::State& S) {
+  const TAtGlanceOptions O = GlanceOptions();
+  for (auto _ : S) benchmark::DoNotOptimize(BuildAtGlance(*DB, O));
+}
+
+void DialupList(benchmark::State& S) {
+  for (auto _ : S) {
+    benchmark::DoNotOptimize(DialupFilterEntries(*DB));
+    benchmark::DoNotOptimize(LoadDialupSessions(*DB, {}));
+  }
+}
+
+void Hourly(benchmark::State& S, bool UserFilter) {
+  const THourlyOptions O = HourlyOptions(UserFilter);
+  for (auto _ : S) benchmark::DoNotOptimize(LoadHourlyRates(*DB, O));
+}
+
+void UsersMenu(benchmark::State& S) {
+  for (auto _ : S) benchmark::DoNotOptimize(BuildUsersMenu(*DB, true, "All Users Combined", "alice", false, ""));
+}
+
+// A pick in the users menu refreshes every page: both General panes, the day list, the weeks and
+// months, Hourly Rates, At a Glance, the custom range and the dial-up log.
+void UserFilterChange(benchmark::State& S) {
+  const TQuotaSetup Quota;
+  const TAtGlanceOptions G = GlanceOptions();
+  const THourlyOptions H = HourlyOptions(true);
+  int32_t From, To;
+  CustomMonthRange(LastDay, From, To);
+  for (auto _ : S) {
+    for (const uint8_t Mode : {GeneralLeftPaneMode, GeneralRightPaneMode})
+      benchmark::DoNotOptimize(PaneModeUsage(*DB, Mode, "PC1\\user1", Quota));
+    const std::vector<TDayRecord> D = Days(true);
+    benchmark::DoNotOptimize(GroupDays(D, false, true));
+    benchmark::DoNotOptimize(GroupDays(D, true, true));
+    benchmark::DoNotOptimize(LoadHourlyRates(*DB, H));
+    benchmark::DoNotOptimize(BuildAtGlance(*DB, G));
+    benchmark::DoNotOptimize(DaysInRange(D, From, To));
+    benchmark::DoNotOptimize(LoadDialupSessions(*DB, {}));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetClock(&BenchClock);
+  ResetSettingsToDefaults();
+  WeekStartsOn = 1;
+  SyncInstances = true;
+  const auto File = std::filesystem::temp_directory_path() / "trafnix-stats-bench.db";
+  const bool Fresh = !std::filesystem::exists(File);
+  std::unique_ptr<TDiskDB> Owner = TDiskDB::OpenDatabase(File.string());
+  DB = Owner.get();
+  DB->SetRowUser("alice");
+  if (Fresh) {
+    std::fprintf(stderr, "generating %d years of hourly rows in %s\n", Years, File.string().c_str());
+    usagefixture::Generate(*DB, "alice", 4, FirstDay, LastDay);
+    AddDialupSessions(*DB);
+    TSQLiteLock L(*DB);
+    DB->ExecSQL("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  const std::pair<const char*, void (*)(benchmark::State&)> Pages[] = {
+      {"days", DayList},           {"weeks", WeekList},   {"months", MonthList},
+      {"custom", CustomList},      {"atglance", AtGlance}, {"dialup", DialupList},
+      {"usersmenu", UsersMenu},    {"userfilterchange", UserFilterChange}};
+  for (const auto& [Name, Fn] : Pages) benchmark::RegisterBenchmark(Name, Fn)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("hourly", Hourly, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("hourly/oneuser", Hourly, true)->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Owner.reset();
+  SetClock(nullptr);
+  return 0;
+}
