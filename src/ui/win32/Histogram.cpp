@@ -124,7 +124,11 @@ void THistogram::DrawSeries(const TScaleInfo& Scale) {
     if (S.Kind == skBoth && !Bars) break;
     C.SetPen(S.Color, LineWidth());
     const std::vector<int> Ys = SeriesYs(Scale, S.Kind, Walk);
-    if (Bars) {
+    if (Bars && LineWidth() <= 1) {
+      // Thousands of columns a paint: written into the bitmap, as the pen would draw them.
+      FGraph.Pixels();
+      for (size_t I = 0; I < Walk.size(); ++I) FGraph.VerticalLine(Walk[I].X, Ys[I] + 1, Scale.Plot.Bottom, S.Color);
+    } else if (Bars) {
       for (size_t I = 0; I < Walk.size(); ++I) {
         C.MoveTo(Walk[I].X, Scale.Plot.Bottom - 1);
         C.LineTo(Walk[I].X, Ys[I]);
