@@ -19,6 +19,7 @@ int main() {
   } Cases[] = {{"bars", false, 5, ltBars},           {"bars, smoothed over 5", true, 5, ltBars},
                {"bars, smoothed over 3600", true, 3600, ltBars}, {"bars, smoothed over 40000", true, 40000, ltBars},
                {"polyline, smoothed over 3600", true, 3600, ltPolyLine}};
+  long long Checksum = 0;  // printed, so the layout's work is kept
   for (const auto& C : Cases) {
     THistogram G;
     G.FillRandom();
@@ -46,10 +47,10 @@ int main() {
         for (int Y : G.SeriesYs(S, K, Walk)) Sum += Y;
     }
     const double Layout = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-    static volatile int Sink;
-    Sink = Sum;  // the layout's result is used
+    Checksum += Sum;
     std::printf("%-30s mean %8.3f ms  longest %8.3f ms  (layout %.3f ms)\n", C.Name, Total / Paints, Longest,
                 Layout / Paints);
   }
+  std::printf("layout checksum %lld\n", Checksum);
   return 0;
 }
