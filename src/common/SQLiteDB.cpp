@@ -60,7 +60,7 @@ void TSQLiteDB::OpenUntrusted() {
 void TSQLiteDB::RaiseError(int Result, const std::string& Message) const {
   std::string Text = std::string(ClassName()) + ": " + ErrorCodeText(Result);
   if (!Message.empty()) Text += ": " + Message;
-  throw ESQLiteException(Text);
+  throw ESQLiteException(Text, Result);
 }
 
 void TSQLiteDB::CheckResult(int Result) const {

@@ -16,11 +16,19 @@ struct sqlite3_stmt;
 
 class ESQLiteException : public Exception {
 public:
-  using Exception::Exception;
+  explicit ESQLiteException(std::string Message, int ErrorCode = 0)
+      : Exception(std::move(Message)), FErrorCode(ErrorCode) {}
+  // The library's result code, 0 when the error is not one of the library's.
+  int ErrorCode() const noexcept { return FErrorCode; }
+
+private:
+  int FErrorCode;
 };
 
 // The library's result codes that are not errors: OK, ROW and DONE.
 constexpr int SQLiteOk = 0, SQLiteRow = 100, SQLiteDone = 101;
+// Another connection holds the lock that a statement needs (primary code of the extended ones).
+constexpr int SQLiteBusy = 5;
 
 // "Unknown DB error (n)" for a code the table does not hold.
 std::string ErrorCodeText(int Code);

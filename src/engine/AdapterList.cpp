@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 
 #include "common/Exceptions.h"
@@ -19,6 +20,22 @@ std::array<uint8_t, 8> FirstBytes(const std::vector<uint8_t>& Bytes) {
   return R;
 }
 
+// "00-1A-2B-..." into at most eight bytes; a part that is no hexadecimal byte gives 0.
+std::array<uint8_t, 8> ParseMAC(const std::string& Text) {
+  std::array<uint8_t, 8> Bytes{};
+  size_t Start = 0;
+  for (size_t I = 0; I < Bytes.size() && Start <= Text.size(); ++I) {
+    size_t End = Text.find('-', Start);
+    if (End == std::string::npos) End = Text.size();
+    unsigned V = 0;
+    const auto R = std::from_chars(Text.data() + Start, Text.data() + End, V, 16);
+    Bytes[I] = R.ec == std::errc() && R.ptr == Text.data() + End && V <= 0xFF ? static_cast<uint8_t>(V) : 0;
+    if (End == Text.size()) break;
+    Start = End + 1;
+  }
+  return Bytes;
+}
+
 std::unique_ptr<TAdapterEntry> Aggregate(std::string_view Name, const char* Guid, uint8_t Kind) {
   return std::make_unique<TAdapterEntry>(std::string(Name), Guid, TIPAddr(), std::array<uint8_t, 8>{}, Kind, 0, true);
 }
@@ -27,14 +44,35 @@ std::unique_ptr<TAdapterEntry> Aggregate(std::string_view Name, const char* Guid
 TAdapterList::TAdapterList(const IIPHelper& Helper, TOSVersion Version, TGatewayInfoList& Networks)
     : FHelper(Helper), FVersion(Version), FNetworks(Networks) {}
 
+TAddressLookups LookUpAddresses(const IIPHelper& Helper, uint32_t Router) {
+  TAddressLookups L;
+  uint32_t Gateway = 0;
+  L.GatewayFound = GetDefaultGateway(Gateway, L.GatewayMAC, Helper);
+  L.Router = Router;
+  if (Router != 0) GetMACAddress(Router, L.RouterMAC, Helper);
+  return L;
+}
+
 void TAdapterList::RefreshAdapters() {
+  BuildList();
+  CompleteLookups(LookUpAddresses(FHelper, FRouterToLookUp));
+}
+
+void TAdapterList::BuildList() {
   FItems.clear();
   AddOwnEntries();
   if (FHelper.HasIfTable2()) EnumerateIfTable2();
   else EnumerateIfTable();
   AssignIPv4Addresses();
-  IdentifyNetwork();
   CopyCaptureMACs();
+  FRouterToLookUp = RouterInfo.IsValid() && RouterInfo.UseSNMP ? RouterInfo.Address : 0;
+}
+
+void TAdapterList::CompleteLookups(const TAddressLookups& L) {
+  if (L.Router != 0)
+    for (auto& E : FItems)
+      if (E->Kind == akRouter && E->IPAddr == TIPAddr(L.Router)) E->HWAddr = ParseMAC(L.RouterMAC);
+  ApplyNetwork(L.GatewayFound, L.GatewayMAC);
 }
 
 void TAdapterList::AddOwnEntries() {
@@ -92,10 +130,15 @@ void TAdapterList::AssignIPv4Addresses() {
 }
 
 void TAdapterList::IdentifyNetwork() {
-  FNetworkExcluded = false;
   uint32_t Gateway = 0;
   std::string MAC;
-  if (!GetDefaultGateway(Gateway, MAC, FHelper)) return;
+  const bool Found = GetDefaultGateway(Gateway, MAC, FHelper);
+  ApplyNetwork(Found, MAC);
+}
+
+void TAdapterList::ApplyNetwork(bool GatewayFound, const std::string& MAC) {
+  FNetworkExcluded = false;
+  if (!GatewayFound) return;
   Assert(!MAC.empty(), "Main", 1034);
   // A stored policy outside its two values counts every network.
   const bool SelectedOnly = NetworkPolicy == NetworkPolicySelectedOnly;

@@ -34,6 +34,17 @@ public:
   virtual void AddEntries(TAdapterEntries& Entries) = 0;
 };
 
+// What the list needs of ARP, asked apart from the rebuild, since a gateway that does not answer
+// makes it wait: the default gateway with its hardware address, and the SNMP router's.
+struct TAddressLookups {
+  bool GatewayFound = false;
+  std::string GatewayMAC;
+  uint32_t Router = 0;  // none: 0
+  std::string RouterMAC;
+};
+// Any thread: asks ARP for the default gateway and for Router (0: none).
+TAddressLookups LookUpAddresses(const IIPHelper& Helper, uint32_t Router);
+
 // The version of the running system, which decides which aggregates exist.
 struct TOSVersion {
   uint32_t Major = 0, Minor = 0;
@@ -54,6 +65,12 @@ public:
 
   // Rebuilds the list and identifies the network the computer is on (which may wait for ARP).
   void RefreshAdapters();
+  // The same in two steps: the rebuild without ARP, then, when its answers come, the SNMP router's
+  // hardware address and the network. Between the two the network stays as it was.
+  void BuildList();
+  // The router whose hardware address the last BuildList wants (0: none).
+  uint32_t RouterToLookUp() const { return FRouterToLookUp; }
+  void CompleteLookups(const TAddressLookups& Lookups);
 
   size_t Count() const { return FItems.size(); }
   const TAdapterEntry& Items(size_t Index) const { return *FItems.at(Index); }
@@ -74,6 +91,7 @@ private:
   void EnumerateIfTable();
   void AssignIPv4Addresses();
   void CopyCaptureMACs();
+  void ApplyNetwork(bool GatewayFound, const std::string& MAC);
 
   const IIPHelper& FHelper;
   TOSVersion FVersion;
@@ -81,5 +99,6 @@ private:
   IOwnEntrySource* FRouterSource = nullptr;
   IOwnEntrySource* FCaptureSource = nullptr;
   TAdapterEntries FItems;
+  uint32_t FRouterToLookUp = 0;
   bool FNetworkExcluded = false;
 };

@@ -77,6 +77,11 @@ public:
   void ResetSession();
   // Writes every pending total into its own hour row in one transaction; a failure keeps them.
   void FlushUsage();
+  // The same, waiting at most BusyWaitMs for a write of another process; while that still holds the
+  // database the totals are kept for the next flush and the result is false. Other failures raise.
+  bool TryFlushUsage(int BusyWaitMs);
+  // How long a statement waits for another process's lock.
+  static constexpr int BusyTimeoutMs = 10000;
   // Adds to (Update) or replaces the row of a user, day and hour; inside a transaction.
   void FlushData(const std::string& UserName, int32_t Day, int32_t Hour, uint64_t In, uint64_t Out,
                  uint32_t DialupSeconds, bool Update);

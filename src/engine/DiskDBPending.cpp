@@ -67,6 +67,23 @@ void TDiskDB::FlushUsage() {
   ClearPending();
 }
 
+bool TDiskDB::TryFlushUsage(int BusyWaitMs) {
+  TSQLiteLock Guard(*this);
+  SetBusyTimeout(BusyWaitMs);
+  try {
+    FlushUsage();
+  } catch (const ESQLiteException& E) {
+    SetBusyTimeout(BusyTimeoutMs);
+    if ((E.ErrorCode() & 0xFF) == SQLiteBusy) return false;
+    throw;
+  } catch (...) {
+    SetBusyTimeout(BusyTimeoutMs);
+    throw;
+  }
+  SetBusyTimeout(BusyTimeoutMs);
+  return true;
+}
+
 void TDiskDB::FlushData(const std::string& UserName, int32_t Day, int32_t Hour, uint64_t In, uint64_t Out,
                         uint32_t DialupSeconds, bool Update) {
   Assert(InTransaction(), "Main", 5563);  // FlushData is called outside of a transaction

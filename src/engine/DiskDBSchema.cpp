@@ -157,7 +157,7 @@ void TDiskDB::UpgradeSchema(int Version) {
 
 void TDiskDB::AfterOpen() {
   TSQLiteLock Guard(*this);
-  SetBusyTimeout(10000);
+  SetBusyTimeout(BusyTimeoutMs);
   ExecSQL("PRAGMA temp_store = 2; PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
           // the summary triggers must also see the rows that REPLACE deletes
           "PRAGMA recursive_triggers = ON");

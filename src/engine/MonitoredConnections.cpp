@@ -1,5 +1,6 @@
 #include "engine/MonitoredConnections.h"
 
+#include "common/CallQueue.h"
 #include "engine/CaptureEntries.h"
 #include "engine/CounterReaders.h"
 
@@ -7,8 +8,14 @@ TMonitoredConnections::TMonitoredConnections(const IIPHelper& Helper, TOSVersion
                                              std::unique_ptr<IAddressChangeWatch> Watch)
     : FHelper(Helper), FList(Helper, Version), FWatch(std::move(Watch)) {}
 
+TMonitoredConnections::~TMonitoredConnections() {
+  FSelf.reset();
+  if (FWorker.joinable()) FWorker.join();
+}
+
 void TMonitoredConnections::Open() {
-  FList.RefreshAdapters();
+  FList.BuildList();
+  StartLookups();
   FWatch->Arm();
 }
 
@@ -20,7 +27,46 @@ void TMonitoredConnections::HandleAddressChange() {
 }
 
 void TMonitoredConnections::RefreshList() {
-  FList.RefreshAdapters();
+  FList.BuildList();
+  if (OnListRebuilt) OnListRebuilt();
+  StartLookups();
+}
+
+void TMonitoredConnections::StartLookups() {
+  ++FGeneration;
+  if (FWorker.joinable()) {
+    // Its answers belong to an older list: when they come they start the questions of this one.
+    if (!FWorkerDone) {
+      FLookupWanted = true;
+      return;
+    }
+    FWorker.join();
+  }
+  Launch();
+}
+
+void TMonitoredConnections::Launch() {
+  FLookupWanted = false;
+  FWorkerDone = false;
+  FWorkerGeneration = FGeneration;
+  FWorker = std::thread(
+      [this, Generation = FGeneration, Router = FList.RouterToLookUp(), Self = std::weak_ptr(FSelf)] {
+        const TAddressLookups L = LookUpAddresses(FHelper, Router);
+        FWorkerDone = true;
+        Queue([Self, Generation, L] {
+          if (const auto Owner = Self.lock()) (*Owner)->LookupsDone(Generation, L);
+        });
+      });
+}
+
+void TMonitoredConnections::LookupsDone(uint64_t Generation, const TAddressLookups& L) {
+  if (Generation == FWorkerGeneration && FWorker.joinable()) FWorker.join();  // it has ended
+  if (FLookupWanted) {
+    Launch();
+    return;
+  }
+  if (Generation != FGeneration) return;
+  FList.CompleteLookups(L);
   if (OnListRebuilt) OnListRebuilt();
 }
 

@@ -67,7 +67,7 @@ void TSamplingTick::ResetSampling() {
   PrevValid = CurValid;
 }
 
-void TSamplingTick::FlushUsage() { FParts.Totals.FlushUsage(); }
+void TSamplingTick::FlushUsage() { FParts.Totals.FlushUsage(false); }
 
 void TSamplingTick::RefreshHourStatus() { HourStatus = FParts.Totals.GetCurrentHourStatus(); }
 
@@ -193,7 +193,7 @@ void TSamplingTick::TakeSample() {
   // Around the full hour, so the last seconds of an hour reach its own row.
   if (SampleCount % 60 == 0 || (Now.Minute == 59 && (Now.Second == 58 || Now.Second == 59)) ||
       (Now.Minute == 0 && (Now.Second == 0 || Now.Second == 1))) {
-    FlushUsage();
+    FParts.Totals.FlushUsage(true);
     RefreshHourStatus();
   }
   // Once, on the first sample from tick 600 on, so a tick without a sample does not lose it.

@@ -34,7 +34,9 @@ class IPendingTotals {
 public:
   virtual ~IPendingTotals() = default;
   virtual void AddTraffic(uint64_t In, uint64_t Out, uint32_t DialupSeconds, bool Pending) = 0;
-  virtual void FlushUsage() = 0;
+  // Brief: a write of another process is waited for only briefly, and while it lasts the totals
+  // wait for the next flush (the tick must not stop for it).
+  virtual void FlushUsage(bool Brief) = 0;
   virtual THourStatus GetCurrentHourStatus() = 0;
   // The user whose rows receive the traffic from now on; empty: the Windows user.
   virtual void SetRowUser(const std::string& UserName) = 0;

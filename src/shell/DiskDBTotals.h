@@ -11,10 +11,13 @@ public:
     TSQLiteLock Lock(FDB);
     FDB.AddTraffic(In, Out, DialupSeconds, Pending);
   }
-  void FlushUsage() override {
+  void FlushUsage(bool Brief) override {
     TSQLiteLock Lock(FDB);
-    FDB.FlushUsage();
+    if (Brief) FDB.TryFlushUsage(TickFlushWaitMs);
+    else FDB.FlushUsage();
   }
+  // Well within a frame: the tick runs on the GUI thread.
+  static constexpr int TickFlushWaitMs = 50;
   THourStatus GetCurrentHourStatus() override {
     TSQLiteLock Lock(FDB);
     return FDB.GetCurrentHourStatus();

@@ -28,18 +28,25 @@ std::vector<std::string> ListWANInterfaces(TUPnPGatewayTable& Table, const std::
   return Names;
 }
 
-void TRouterInterfaceList::Fill(uint32_t Address) {
-  FListed = Address;
-  FNames.clear();
+std::vector<std::string> TRouterInterfaceList::List(const TLister& Lister, uint32_t Address) {
+  std::vector<std::string> Names;
   // No address, no router to ask (a datagram to 0.0.0.0 goes to this computer on some systems).
-  if (Address == 0) return;
+  if (Address == 0) return Names;
   try {
-    FLister(Address, FNames);
+    Lister(Address, Names);
   } catch (const std::exception&) {
     // OK then reports the empty list.
-    FNames.clear();
+    Names.clear();
   }
+  return Names;
 }
+
+void TRouterInterfaceList::SetListed(uint32_t Address, std::vector<std::string> Names) {
+  FListed = Address;
+  FNames = std::move(Names);
+}
+
+void TRouterInterfaceList::Fill(uint32_t Address) { SetListed(Address, List(FLister, Address)); }
 
 bool TRouterInterfaceList::Refresh(uint32_t Address) {
   if (Address == FListed) return false;

@@ -32,6 +32,11 @@ public:
   void Fill(uint32_t Address);
   // Fill, when Address is not the one listed last; true when it listed.
   bool Refresh(uint32_t Address);
+  // The names Lister gives for Address, as Fill lists them (any thread).
+  static std::vector<std::string> List(const TLister& Lister, uint32_t Address);
+  // What List gave for Address, listed elsewhere.
+  void SetListed(uint32_t Address, std::vector<std::string> Names);
+  const TLister& Lister() const { return FLister; }
   const std::vector<std::string>& Names() const { return FNames; }
   uint32_t ListedAddress() const { return FListed; }
 

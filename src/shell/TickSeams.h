@@ -15,7 +15,7 @@ public:
 class TNoPendingTotals : public IPendingTotals {
 public:
   void AddTraffic(uint64_t, uint64_t, uint32_t, bool) override {}
-  void FlushUsage() override {}
+  void FlushUsage(bool) override {}
   THourStatus GetCurrentHourStatus() override { return hsOnPeakHour; }
   void SetRowUser(const std::string&) override {}
 };

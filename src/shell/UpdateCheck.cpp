@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "common/HttpClient.h"
 #include "common/Language.h"
 #include "common/Url.h"
 #include "engine/Settings.h"
@@ -108,19 +107,11 @@ std::string TUpdateCheck::ParseRemoteVersion(const std::string& Body) const {
   return Version;
 }
 
-std::string TUpdateCheck::ReadRemoteVersion(const std::string& Address) const {
-  THttpResponse Response;
-  try {
-    THttpClient Client;
-    Client.TimeoutMs = FTimeoutMs;
-    Response = Client.Get(Address);
-  } catch (const EHttpError& E) {
-    throw ECannotReadRemote(E.Message());
-  }
+std::string TUpdateCheck::RemoteVersionOf(const TVersionFile& File) const {
   // An error page is not a version file, whatever its body holds.
-  if (Response.Status != 200)
-    throw ECannotReadRemote(FLangErrorCommServerReturnedUnrecognized + ": HTTP " + std::to_string(Response.Status));
-  return ParseRemoteVersion(Response.Body);
+  if (File.Status != 200)
+    throw ECannotReadRemote(FLangErrorCommServerReturnedUnrecognized + ": HTTP " + std::to_string(File.Status));
+  return ParseRemoteVersion(File.Body);
 }
 
 bool TUpdateCheck::CheckNow(IUpdateCheckHost& Host, bool Silent) {
@@ -143,7 +134,7 @@ bool TUpdateCheck::CheckNow(IUpdateCheckHost& Host, bool Silent) {
     }
     const std::string Local = LocalVersionText(Version);
     TWaitShown Wait(Host, FLangCheckingIsInProgress + " ...");
-    const std::string Remote = ReadRemoteVersion(VersionFileAddress());
+    const std::string Remote = RemoteVersionOf(Host.ReadVersionFile(VersionFileAddress()));
     Result = true;
     Wait.Hide();
     if (Local != Remote)

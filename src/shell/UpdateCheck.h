@@ -34,8 +34,14 @@ std::string LocalVersionText(const TProgramVersion& V);
 // way, so a clock set back far does not stop the checks for good).
 bool IsAutoCheckDue(TDateTime Now, int32_t LastCheck);
 
-// What the checker needs of the windows: the program's version, a wait window, the update window
-// and message boxes. The Windows side shows them over an owner form.
+// What the server answered for the version file.
+struct TVersionFile {
+  uint32_t Status = 0;  // the HTTP status
+  std::string Body;
+};
+
+// What the checker needs of the system and the windows: the program's version, the version file,
+// a wait window, the update window and message boxes. The Windows side shows them over an owner form.
 class IUpdateCheckHost {
 public:
   virtual ~IUpdateCheckHost() = default;
@@ -43,6 +49,9 @@ public:
   virtual TProgramVersion ReadProgramVersion() = 0;
   virtual void ShowWait(const std::string& Text) = 0;
   virtual void HideWait() = 0;
+  // Reads the file at Address while the wait window shows; raises ECannotReadRemote with the
+  // system's text, or EAbort when the user cancelled the wait.
+  virtual TVersionFile ReadVersionFile(const std::string& Address) = 0;
   // Offers InfoPageURL for download (modal).
   virtual void ShowUpdateFound(const std::string& Local, const std::string& Remote, const std::string& InfoPageURL) = 0;
   virtual void ShowMessage(const std::string& Text, TMsgDlgType Type) = 0;
@@ -59,7 +68,6 @@ public:
   bool FPromptUser = true;
   std::string FVersionFileURL;
   std::string FInfoPageURL;
-  int FTimeoutMs = 90000;  // for the connection and each wait for data
 
   std::string FLangAutoCheckPermissionRequest = "Would you like to check for new versions of %s automatically?";
   std::string FLangCheckingIsInProgress = "Checking for Update";
@@ -91,8 +99,8 @@ public:
   // CheckNow, silent, when automatic checks are on and one is due; a check that ran records today.
   void CheckAuto(IUpdateCheckHost& Host);
 
-  // The version named by the version file at Address; raises ECannotReadRemote.
-  std::string ReadRemoteVersion(const std::string& Address) const;
+  // The version in a version file's answer; raises ECannotReadRemote.
+  std::string RemoteVersionOf(const TVersionFile& File) const;
   // The version in a version file's body: whole decimal numbers separated by ".", blanks or line
   // breaks, joined again with "."; raises ECannotReadRemote.
   std::string ParseRemoteVersion(const std::string& Body) const;

@@ -1,5 +1,6 @@
 #include "tools/ConnMonHosts.h"
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -20,7 +21,11 @@ uint32_t ReadPositive(TCustomIniFile& Store, const char* Key, uint32_t Default) 
 }
 }  // namespace
 
-TConnMonHostItem::TConnMonHostItem(std::string HostName) : FHostName(std::move(HostName)) { StampChange(); }
+TConnMonHostItem::TConnMonHostItem(std::string HostName) : FHostName(std::move(HostName)) {
+  static std::atomic<uint64_t> LastId{0};
+  FId = ++LastId;
+  StampChange();
+}
 
 void TConnMonHostItem::StampChange() {
   LastChange = Now();

@@ -25,6 +25,8 @@ public:
 
   // The name or address as entered.
   const std::string& HostName() const { return FHostName; }
+  // Tells this item from every other one of the process, wherever the list moves it.
+  uint64_t Id() const { return FId; }
   // The last address a resolution gave; all zero until one succeeds.
   TIPAddr Addr;
   // After an answer the round-trip time in milliseconds, after a failure the ICMP status.
@@ -42,6 +44,7 @@ public:
 private:
   void StampChange();
   std::string FHostName;
+  uint64_t FId;
   uint64_t FChangeTick = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/DateTime.h"
 #include "engine/DiskDB.h"
@@ -32,13 +34,30 @@ uint32_t ConnMonEchoPeriod(uint32_t TimeOut, uint32_t Retries) {
 TConnMonThread::~TConnMonThread() { Stop(); }
 
 void TConnMonThread::ResolveAll() {
-  TConnMonLock L(ConnMonHosts);
-  for (size_t I = 0; I < ConnMonHosts.Count(); ++I) {
-    TConnMonHostItem& Item = ConnMonHosts[I];
-    // An empty name is never asked: the system resolver answers it with this computer's own
-    // addresses, which would always look reachable.
+  // A lookup may take a DNS time-out: it runs without the list's lock, which the window and the
+  // settings save take. The names are taken under it, and each answer goes back under it.
+  std::vector<std::pair<uint64_t, std::string>> Names;
+  {
+    TConnMonLock L(ConnMonHosts);
+    for (size_t I = 0; I < ConnMonHosts.Count(); ++I) {
+      // An empty name is never asked: the system resolver answers it with this computer's own
+      // addresses, which would always look reachable.
+      const TConnMonHostItem& Item = ConnMonHosts[I];
+      if (!Item.HostName().empty()) Names.emplace_back(Item.Id(), Item.HostName());
+    }
+  }
+  for (const auto& [Asked, Name] : Names) {
     uint32_t Addr = 0;
-    if (!Item.HostName().empty() && ConnMonNetwork().ResolveV4(Item.HostName(), Addr)) Item.Addr = TIPAddr(Addr);
+    if (!ConnMonNetwork().ResolveV4(Name, Addr)) continue;
+    TConnMonLock L(ConnMonHosts);
+    // The window may have deleted the host meanwhile; then the answer is dropped.
+    for (size_t I = 0; I < ConnMonHosts.Count(); ++I) {
+      TConnMonHostItem& Item = ConnMonHosts[I];
+      if (Item.Id() == Asked) {
+        Item.Addr = TIPAddr(Addr);
+        break;
+      }
+    }
   }
 }
 

@@ -219,10 +219,29 @@ uint64_t TCustomHistogram::Value(TSeriesKind Series, int Index) const {
   return 0;
 }
 
-uint64_t TCustomHistogram::MeanValue(TSeriesKind Series, int Index, int Width) const {
+std::vector<uint64_t> TCustomHistogram::ShownValues(TSeriesKind Series, int First, int Last) const {
+  std::vector<uint64_t> Values;
+  if (Last < First) return Values;
+  Values.reserve(size_t(Last - First + 1));
+  const int W = SmoothWidth();
+  // One running sum slides along the indexes, so a paint costs one pass whatever the window; sums
+  // wrap alike whether they are built at once or by steps.
   uint64_t Sum = 0;
-  for (int I = Index; I <= Index + Width; ++I) Sum += Value(Series, I);
-  return Sum / uint64_t(Width + 1);
+  bool Started = false;
+  for (int I = First; I <= Last; ++I) {
+    if (!FSmooth || int64_t(I) + W > LastIndex) {
+      Values.push_back(Value(Series, I));
+      continue;
+    }
+    if (!Started) {
+      for (int J = I; J <= I + W; ++J) Sum += Value(Series, J);
+      Started = true;
+    } else {
+      Sum = Sum - Value(Series, I - 1) + Value(Series, I + W);
+    }
+    Values.push_back(Sum / uint64_t(W + 1));
+  }
+  return Values;
 }
 
 int TCustomHistogram::SmoothWidth() const { return std::max(1, MaxMeanSamples - 1); }
@@ -231,16 +250,12 @@ uint64_t TCustomHistogram::GetVisibleMax() const {
   const int P = PixelStep();
   if (FMaxValue != 0) return FMaxValue;
   const int Margin = FEnableGrid ? FLabelMargin : 0;
-  const int Last = std::min((FGraphWidth + 2 * P - Margin) / P + FHistoryOffset, LastIndex);
-  const int W = SmoothWidth();
+  int Last = std::min((FGraphWidth + 2 * P - Margin) / P + FHistoryOffset, LastIndex);
+  // Smoothed, an index whose window leaves the store does not count.
+  if (FSmooth) Last = std::min(Last, LastIndex - SmoothWidth());
   uint64_t Max = 0;
-  for (int I = FHistoryOffset; I <= Last; ++I) {
-    if (!FSmooth) {
-      Max = std::max({Max, FIn[I], FOut[I]});
-    } else if (I + W <= LastIndex) {
-      Max = std::max({Max, MeanValue(skIn, I, W), MeanValue(skOut, I, W)});
-    }
-  }
+  for (TSeriesKind Series : {skIn, skOut})
+    for (uint64_t V : ShownValues(Series, FHistoryOffset, Last)) Max = std::max(Max, V);
   return Max;
 }
 
@@ -285,12 +300,25 @@ TScaleInfo TCustomHistogram::ComputeScale() const {
 
 int TCustomHistogram::SampleToY(const TScaleInfo& Scale, TSeriesKind Series, int Index) const {
   TFX_ASSERT(Series <= skBoth);
+  if (Index < 0 || Index > LastIndex) return Scale.Plot.Bottom - 1;
+  return ValueToY(Scale, ShownValues(Series, Index, Index).front());
+}
+
+std::vector<int> TCustomHistogram::SeriesYs(const TScaleInfo& Scale, TSeriesKind Series,
+                                            const std::vector<TSeriesPoint>& Walk) const {
+  TFX_ASSERT(Series <= skBoth);
+  std::vector<int> Ys;
+  if (Walk.empty()) return Ys;
+  // A walk visits consecutive indexes, so one pass gives every value.
+  const int First = Walk.front().Index;
+  const std::vector<uint64_t> Values = ShownValues(Series, First, Walk.back().Index);
+  Ys.reserve(Walk.size());
+  for (const TSeriesPoint& P : Walk) Ys.push_back(ValueToY(Scale, Values[size_t(P.Index - First)]));
+  return Ys;
+}
+
+int TCustomHistogram::ValueToY(const TScaleInfo& Scale, uint64_t V) const {
   const int Bottom = Scale.Plot.Bottom;
-  if (Index < 0 || Index > LastIndex) return Bottom - 1;
-  uint64_t V;
-  const int W = SmoothWidth();
-  if (FSmooth && Index + W <= LastIndex) V = MeanValue(Series, Index, W);
-  else V = Value(Series, Index);
   V = ToDisplayValue(V);
   // A bar never leaves the plot, whatever a fixed maximum or a tiny control leaves room for.
   const int Room = std::max(0, Scale.PlotHeight());

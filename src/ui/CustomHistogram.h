@@ -101,6 +101,8 @@ public:
   TScaleInfo ComputeScale() const;
   int SampleToY(const TScaleInfo& Scale, TSeriesKind Series, int Index) const;
   std::vector<TSeriesPoint> SeriesWalk(const TScaleInfo& Scale) const;
+  // SampleToY of every point of a walk, in the walk's order.
+  std::vector<int> SeriesYs(const TScaleInfo& Scale, TSeriesKind Series, const std::vector<TSeriesPoint>& Walk) const;
   std::vector<TGridLine> GridLines(const TScaleInfo& Scale) const;
   std::vector<TTimeTick> TimeTicks() const;
   TPaintLayout PaintLayout(int ClientHeight, int AveragesHeight) const;
@@ -223,8 +225,10 @@ private:
   void UpdateLabelMargin();
   int PixelStep() const;
   uint64_t Value(TSeriesKind Series, int Index) const;
-  // Mean of the samples Index..Index + Width.
-  uint64_t MeanValue(TSeriesKind Series, int Index, int Width) const;
+  // The values plotted at the indexes First..Last: the samples, or with smoothing the mean of each
+  // index's window where the window fits in the store.
+  std::vector<uint64_t> ShownValues(TSeriesKind Series, int First, int Last) const;
+  int ValueToY(const TScaleInfo& Scale, uint64_t Value) const;
   int SmoothWidth() const;
 
   std::vector<uint64_t> FIn, FOut;

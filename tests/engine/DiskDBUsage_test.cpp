@@ -102,6 +102,39 @@ TEST_F(DiskDBUsageTest, AdjustedClockDatesTheRows) {
   EXPECT_EQ(Rows(), "alice:45365:23:1:1:0 alice:45366:11:5:6:0");
 }
 
+// A second connection, as another copy of the program or a database tool would hold one.
+class TOtherConnection : public TSQLiteDB {
+public:
+  explicit TOtherConnection(std::string FileName) : TSQLiteDB(std::move(FileName), false) { Open(); }
+
+protected:
+  void AfterOpen() override {}
+};
+
+TEST_F(DiskDBUsageTest, BriefFlushKeepsTheTotalsWhileAnotherProcessWrites) {
+  DB->AddTraffic(100, 10, 0, true);
+  DB->FlushUsage();
+  DB->AddTraffic(5, 5, 1, true);
+  TOtherConnection Other(DB->FileName());
+  Other.ExecSQL("BEGIN IMMEDIATE");  // holds the write lock
+  EXPECT_FALSE(DB->TryFlushUsage(50));
+  EXPECT_FALSE(DB->InTransaction());
+  EXPECT_EQ(DB->PendingIn(), 5u);
+  At(15, 11);
+  DB->AddTraffic(7, 7, 0, true);
+  EXPECT_FALSE(DB->TryFlushUsage(50));
+  Other.ExecSQL("COMMIT");
+  // Nothing lost: every total in the hour it was counted.
+  EXPECT_TRUE(DB->TryFlushUsage(50));
+  EXPECT_EQ(Rows(), "alice:45366:10:105:15:1 alice:45366:11:7:7:0");
+  EXPECT_EQ(DB->PendingIn(), 0u);
+  // Other failures still raise, with the totals kept.
+  DB->AddTraffic(1, 1, 0, true);
+  DB->ExecSQL("CREATE TRIGGER full BEFORE UPDATE ON usage BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  EXPECT_THROW(DB->TryFlushUsage(50), ESQLiteException);
+  EXPECT_EQ(DB->PendingIn(), 1u);
+}
+
 TEST_F(DiskDBUsageTest, FailedFlushKeepsThePendingTotals) {
   DB->AddTraffic(100, 10, 0, true);
   At(15, 11);

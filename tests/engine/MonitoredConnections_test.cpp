@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "FakeIPHelper.h"
 #include "FakePCapLibrary.h"
 #include "SettingsTestSupport.h"
+#include "common/CallQueue.h"
+#include "common/IPAddr.h"
 #include "engine/MonitoredConnections.h"
+#include "engine/RouterEntrySource.h"
 #include "engine/PacketCapture.h"
 #include "engine/Settings.h"
 
@@ -175,4 +181,71 @@ TEST(MonitoredConnections, RouterEntryReadsThePollersCounters) {
   EXPECT_EQ(R.In, 0xFFFFFFF0ull);
   EXPECT_EQ(R.Out, 0u);  // a router that has sent nothing on that interface yet
   EXPECT_TRUE(R.Valid);
+}
+
+// The list shows at once what it has; the ARP answers of the gateway and of the SNMP router come
+// from a worker and complete it, as the whole rebuild at once would have made it.
+TEST(MonitoredConnections, ARPAnswersCompleteTheListThroughTheCallQueue) {
+  TSettingsWorld World;
+  TFakeIPHelper H;
+  H.IfTable2 = {Ethernet(4, GuidA, 100, 10)};
+  TIPv4AdapterRow A;
+  A.Gateways = {"192.168.1.1"};
+  H.IPv4 = {A};
+  H.Arp[StrToIPv4("192.168.1.1")] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  RouterInfo = {true, StrToIPv4("192.168.1.1"), "wan0", {}};
+  NetworkPolicy = 1;  // a new network is excluded
+  TRouterEntrySource Router([]() -> TUPnPGatewayTable& {
+    static TUPnPGatewayTable None;
+    return None;
+  });
+  GuiCallQueue().SetGuiThread(std::this_thread::get_id());
+  {
+    TMonitoredConnections M(H, {6, 1}, std::make_unique<TFakeWatch>(true));
+    M.List().SetRouterSource(&Router);
+    int Rebuilt = 0;
+    M.OnListRebuilt = [&] { ++Rebuilt; };
+    const auto Complete = [&] {
+      const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      GuiCallQueue().WaitServing([&] { return !M.LookupsPending() || std::chrono::steady_clock::now() > Deadline; });
+      return !M.LookupsPending();
+    };
+    M.Open();
+    ASSERT_TRUE(Complete());
+    EXPECT_EQ(Rebuilt, 1);
+    EXPECT_TRUE(M.IsNetworkExcluded());
+    ASSERT_EQ(KnownNetworks.Count(), 1u);
+
+    // Two rebuilds in a row: the first shows without the answers, the network stays as it was
+    // meanwhile, and one completion follows the last.
+    KnownNetworks.Items(0).Enabled = true;
+    M.RefreshList();
+    M.RefreshList();
+    const TAdapterEntry* Entry = &M.List().Items(5);
+    ASSERT_EQ(Entry->Kind, akRouter);
+    EXPECT_EQ(Entry->HWAddr, (std::array<uint8_t, 8>{}));
+    EXPECT_TRUE(M.IsNetworkExcluded());
+    EXPECT_EQ(Rebuilt, 3);
+    ASSERT_TRUE(Complete());
+    EXPECT_EQ(Rebuilt, 4);
+    EXPECT_FALSE(M.IsNetworkExcluded());
+    EXPECT_EQ(M.List().Items(5).HWAddr, (std::array<uint8_t, 8>{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0, 0}));
+
+    // The same end result as the rebuild in one go.
+    TAdapterList Whole(H, {6, 1});
+    Whole.SetRouterSource(&Router);
+    Whole.RefreshAdapters();
+    ASSERT_EQ(Whole.Count(), M.List().Count());
+    for (size_t I = 0; I < Whole.Count(); ++I) {
+      EXPECT_EQ(Whole.Items(I).Name, M.List().Items(I).Name);
+      EXPECT_EQ(Whole.Items(I).HWAddr, M.List().Items(I).HWAddr);
+    }
+    EXPECT_EQ(Whole.NetworkExcluded(), M.IsNetworkExcluded());
+    // A rebuild whose answers are still out when the list goes.
+    M.RefreshList();
+  }
+  GuiCallQueue().Process();  // the late answer finds nothing
+  GuiCallQueue().SetGuiThread(std::thread::id());
+  KnownNetworks.Clear();
+  RouterInfo = {};
 }

@@ -18,7 +18,7 @@ std::string Gateway(const std::string& UDN, const std::string& Name) {
 class RouterEntrySourceTest : public ::testing::Test {
 protected:
   TAdapterEntries Entries() {
-    TRouterEntrySource Source(H, [this]() -> TUPnPGatewayTable& { return Table; });
+    TRouterEntrySource Source([this]() -> TUPnPGatewayTable& { return Table; });
     TAdapterEntries E;
     Source.AddEntries(E);
     return E;
@@ -30,7 +30,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RouterEntrySourceTest, SNMPRouterIsOneEntryWithItsHardwareAddress) {
+TEST_F(RouterEntrySourceTest, SNMPRouterIsOneEntryWhoseHardwareAddressTheListAsksARPFor) {
   RouterInfo = {true, StrToIPv4("192.168.1.1"), "wan0", {}};
   H.Arp[StrToIPv4("192.168.1.1")] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
   TAdapterEntries E = Entries();
@@ -39,13 +39,19 @@ TEST_F(RouterEntrySourceTest, SNMPRouterIsOneEntryWithItsHardwareAddress) {
   EXPECT_EQ(E[0]->Guid, RouterGuid);
   EXPECT_EQ(E[0]->Kind, akRouter);
   EXPECT_EQ(E[0]->IPAddr, TIPAddr(StrToIPv4("192.168.1.1")));
-  EXPECT_EQ(E[0]->HWAddr, (std::array<uint8_t, 8>{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0, 0}));
+  EXPECT_EQ(E[0]->HWAddr, (std::array<uint8_t, 8>{}));
 
+  TRouterEntrySource Source([this]() -> TUPnPGatewayTable& { return Table; });
+  TAdapterList L(H, {6, 1});
+  L.SetRouterSource(&Source);
+  const auto RouterEntry = [&]() -> const TAdapterEntry& { return L.Items(L.Count() - 1); };
+  L.RefreshAdapters();
+  EXPECT_EQ(RouterEntry().HWAddr, (std::array<uint8_t, 8>{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E, 0, 0}));
   // Nobody answers ARP: the entry is there with a zero hardware address.
   H.Arp.clear();
-  E = Entries();
-  ASSERT_EQ(E.size(), 1u);
-  EXPECT_EQ(E[0]->HWAddr, (std::array<uint8_t, 8>{}));
+  L.RefreshAdapters();
+  EXPECT_EQ(RouterEntry().HWAddr, (std::array<uint8_t, 8>{}));
+  KnownNetworks.Clear();
 
   RouterInfo.Intf.clear();  // no interface chosen: no router entry
   EXPECT_TRUE(Entries().empty());

@@ -46,16 +46,17 @@ struct TFakeParts : ITickAdapters, IPendingTotals, ITickTray, ITickConsumers, IT
   // totals
   std::vector<TPair> Stored;
   std::vector<uint32_t> DialupSeconds;
-  int Flushes = 0;
+  int Flushes = 0, BriefFlushes = 0;
   bool FlushFails = false;
   void AddTraffic(uint64_t In, uint64_t Out, uint32_t Dialup, bool Pending) override {
     EXPECT_TRUE(Pending);
     Stored.push_back({In, Out});
     DialupSeconds.push_back(Dialup);
   }
-  void FlushUsage() override {
+  void FlushUsage(bool Brief) override {
     if (FlushFails) throw Exception("disk I/O error");
     ++Flushes;
+    BriefFlushes += Brief;
   }
   THourStatus GetCurrentHourStatus() override { return hsOffPeakHour; }
   std::vector<std::string> RowUsers;
@@ -264,6 +265,11 @@ TEST_F(SamplingTickTest, FlushesAroundTheFullHourAndEverySixtiethSample) {
   Ticks(61);
   EXPECT_EQ(P.Stored.size(), 60u);
   EXPECT_EQ(P.Flushes, 1);
+  // The tick's own flushes never wait long for another process; the others (shutdown) wait.
+  EXPECT_EQ(P.BriefFlushes, 1);
+  T.FlushUsage();
+  EXPECT_EQ(P.Flushes, 2);
+  EXPECT_EQ(P.BriefFlushes, 1);
 }
 
 TEST_F(SamplingTickTest, MissingOrExcludedEntrySetsItsIconOnceAndClearsTheMeans) {

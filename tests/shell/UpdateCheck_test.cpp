@@ -1,5 +1,6 @@
 // The update check against a version file served on 127.0.0.1, over a fake of its windows.
 #include "shell/UpdateCheck.h"
+#include "shell/InternetErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/ClosedPort.h"
 #include "../common/TestHttpServer.h"
+#include "common/HttpClient.h"
 #include "common/IniFile.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
@@ -34,6 +37,17 @@ struct TFakeHost : IUpdateCheckHost {
     if (DuringWait) DuringWait();
   }
   void HideWait() override { Log.push_back("hide"); }
+  // The version file over the program's own HTTP client; the Windows host reads it through the system.
+  TVersionFile ReadVersionFile(const std::string& Address) override {
+    try {
+      THttpClient Client;
+      Client.TimeoutMs = 5000;
+      const THttpResponse R = Client.Get(Address);
+      return {uint32_t(R.Status), R.Body};
+    } catch (const EHttpError& E) {
+      throw ECannotReadRemote(E.Message());
+    }
+  }
   void ShowUpdateFound(const std::string& Local, const std::string& Remote, const std::string& Page) override {
     Log.push_back("found " + Local + " " + Remote + " " + Page);
     if (OnFound) OnFound();
@@ -48,7 +62,6 @@ protected:
   void SetUp() override {
     SavedServer = UpdateServerURL;
     UpdateServerURL = Server.Url("");
-    Check.FTimeoutMs = 5000;
   }
   void TearDown() override { UpdateServerURL = SavedServer; }
   void Serve(const std::string& Body) { Server.Set(VersionPath, 200, Body, "text/plain"); }
@@ -109,6 +122,16 @@ TEST(UpdateVersionFile, BodiesAndTheirVersions) {
       EXPECT_EQ(E.Message(), Case.Message);
     }
   }
+}
+
+TEST(UpdateInternetErrors, CodesHaveTheirTextsAndOthersTheirNumber) {
+  EXPECT_EQ(InternetErrorText(12001), "No more handles could be generated.");
+  EXPECT_EQ(InternetErrorText(12002), "The request has timed out.");
+  EXPECT_EQ(InternetErrorText(12014), "FTP connect failed as password is incorrect");
+  EXPECT_EQ(InternetErrorText(12043), "Posting data to a non-secure server.");
+  EXPECT_EQ(InternetErrorText(12156), "The redirection failed.");
+  for (uint32_t Gap : {0u, 12000u, 12034u, 12035u, 12044u, 12157u})
+    EXPECT_EQ(InternetErrorText(Gap), "Unknown error: " + std::to_string(Gap));
 }
 
 TEST(UpdateAutoCheck, DueAfterMoreThanSevenWholeDaysEitherWay) {
@@ -174,13 +197,7 @@ TEST_F(UpdateCheck, FailuresToReadAVersionAreShownOnlyWhenAskedFor) {
 }
 
 TEST_F(UpdateCheck, ServerThatRefusesTheConnection) {
-  uint16_t Closed;
-  {
-    TSocket S(TSocket::skTcp);
-    S.Bind({LoopbackAddress(), 0});
-    Closed = S.LocalAddress().Port;
-  }
-  UpdateServerURL = "http://127.0.0.1:" + std::to_string(Closed);
+  UpdateServerURL = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort());
   const auto Log = Run(false, false);
   ASSERT_EQ(Log.size(), 3u);
   EXPECT_EQ(Log[2].rfind("error Unable to read remote version information: ", 0), 0u) << Log[2];

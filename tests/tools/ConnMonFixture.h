@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@
 class TScriptedNetwork : public IConnMonNetwork {
 public:
   bool ResolveV4(const std::string& Host, uint32_t& Addr) override {
+    if (DuringResolve) DuringResolve(Host);
     std::lock_guard<std::mutex> G(FMutex);
     Asked.push_back(Host);
     auto It = Names.find(Host);
@@ -58,6 +60,8 @@ public:
     return Asked.size();
   }
 
+  // Runs at the start of each lookup, as a slow name server would leave time.
+  std::function<void(const std::string& Host)> DuringResolve;
   std::map<std::string, uint32_t> Names;
   std::map<uint32_t, TEchoReply> Replies;
   std::vector<std::string> Asked;

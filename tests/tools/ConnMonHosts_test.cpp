@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "common/IcmpEcho.h"
 #include "tools/ConnMonThread.h"
 #include "ConnMonFixture.h"
@@ -73,6 +76,35 @@ TEST_F(ConnMonHosts_, AFailedResolutionKeepsTheOldAddressAndAnEmptyNameIsNeverAs
   EXPECT_EQ(Item(0).Addr.V4Addr, StrToIPv4("10.0.0.1"));
   EXPECT_EQ(Net.Asked, (std::vector<std::string>{"a", "a"}));
   EXPECT_TRUE(Item(1).Addr.IsEmpty());
+}
+
+TEST_F(ConnMonHosts_, LookupsLeaveTheListToTheWindowMeanwhile) {
+  Net.Host("a", "10.0.0.1");
+  Net.Host("b", "10.0.0.2");
+  Net.Host("c", "10.0.0.3");
+  AddHost("a");
+  AddHost("b");
+  AddHost("c");
+  std::future<void> Window;
+  Net.DuringResolve = [&](const std::string& Host) {
+    if (Host != "a") return;
+    // The window deletes a host and adds one while the first lookup is still out.
+    Window = std::async(std::launch::async, [] {
+      TConnMonLock L(ConnMonHosts);
+      ConnMonHosts.Delete(1);
+      ConnMonHosts.AddHost("d");
+    });
+    EXPECT_EQ(Window.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  };
+  TConnMonThread::ResolveAll();
+  Window.wait();
+  ASSERT_EQ(ConnMonHosts.Count(), 3u);
+  EXPECT_EQ(Item(0).Addr.V4Addr, StrToIPv4("10.0.0.1"));
+  EXPECT_EQ(Item(1).HostName(), "c");
+  EXPECT_EQ(Item(1).Addr.V4Addr, StrToIPv4("10.0.0.3"));
+  EXPECT_TRUE(Item(2).Addr.IsEmpty());  // asked at the next pass
+  EXPECT_EQ(Net.Asked, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(ConnMonHosts.LockDepth(), 0);
 }
 
 TEST_F(ConnMonHosts_, HostsKeepTheirOrderAndAreDeletedByPosition) {

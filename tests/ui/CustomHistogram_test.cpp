@@ -318,6 +318,63 @@ TEST_F(HistogramTest, SmoothingPlotsTheMovingMean) {
   EXPECT_EQ(G.SampleToY(S, skIn, 3), PlotBottom - 1);
 }
 
+// The smoothed plot against the plain sum of each window, over windows short and long, with the
+// walk starting anywhere, windows that run off the store's old end, and sums that wrap.
+TEST_F(HistogramTest, SmoothingMatchesThePlainWindowSums) {
+  std::vector<uint64_t> Ramp(HistogramSize), Spiky(HistogramSize), Huge(HistogramSize);
+  for (int I = 0; I < HistogramSize; ++I) {
+    Ramp[I] = uint64_t(I) * 37 % 1000;
+    Spiky[I] = I % 97 == 0 ? 1000000 : I % 5;
+    Huge[I] = (uint64_t(1) << 62) + uint64_t(I);  // four of them wrap the sum
+  }
+  const struct {
+    int MaxMean, Offset, Width;
+    const std::vector<uint64_t>* Series;
+  } Cases[] = {
+      {0, 0, 200, &Ramp},        {1, 0, 200, &Ramp},         {2, 5, 200, &Spiky},
+      {5, 0, 1920, &Spiky},      {60, 777, 640, &Ramp},      {3600, 39000, 1920, &Spiky},
+      {40000, 0, 300, &Ramp},    {43201, 0, 300, &Spiky},    {86400, 100, 300, &Ramp},
+      {7, 0, 300, &Huge},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "window " << C.MaxMean << " offset " << C.Offset << " width " << C.Width);
+    std::vector<uint64_t> Out(C.Series->rbegin(), C.Series->rend());  // the other way round
+    G.LoadHistory(*C.Series, Out);
+    G.SetSmooth(true);
+    G.MaxMeanSamples = C.MaxMean;
+    G.SetHistoryOffset(C.Offset);
+    G.SetGraphSize(C.Width, 100);
+    const int W = std::max(1, C.MaxMean - 1);
+    auto Plain = [&](TSeriesKind K, int I) {
+      auto V = [&](int J) {
+        const uint64_t A = G.In(J), B = G.Out(J);
+        return K == skIn ? A : K == skOut ? B : std::min(A, B);
+      };
+      if (I + W > HistogramSize - 1) return V(I);
+      uint64_t Sum = 0;
+      for (int J = I; J <= I + W; ++J) Sum += V(J);
+      return Sum / uint64_t(W + 1);
+    };
+    uint64_t Max = 0;
+    const int Last = std::min(C.Width + 2 - G.LabelMargin() + C.Offset, HistogramSize - 1);
+    for (int I = C.Offset; I <= Last; ++I)
+      if (I + W <= HistogramSize - 1) Max = std::max({Max, Plain(skIn, I), Plain(skOut, I)});
+    EXPECT_EQ(G.GetVisibleMax(), Max);
+    const TScaleInfo S = G.ComputeScale();
+    const std::vector<TSeriesPoint> Walk = G.SeriesWalk(S);
+    ASSERT_FALSE(Walk.empty());
+    for (TSeriesKind K : {skIn, skOut, skBoth}) {
+      const std::vector<int> Ys = G.SeriesYs(S, K, Walk);
+      ASSERT_EQ(Ys.size(), Walk.size());
+      for (size_t P = 0; P < Walk.size(); ++P) {
+        // One index alone is summed whole.
+        const int Expected = G.SampleToY(S, K, Walk[P].Index);
+        ASSERT_EQ(Ys[P], Expected) << "point " << P << " series " << int(K);
+      }
+    }
+  }
+}
+
 TEST_F(HistogramTest, LogarithmicScaleUsesWholeRowsOfDecades) {
   G.Logarithmic = true;
   G.AddSample(5000, 1);

@@ -264,6 +264,7 @@ void TGraphForm::FadeStep() {
 }
 
 void TGraphForm::InvalidateAll() const {
+  FWholeStale = true;
   if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
 }
 
@@ -271,15 +272,22 @@ void TGraphForm::PaintClient(TDIBBitmap& Target) {
   RECT Client{};
   if (Handle()) GetClientRect(Handle(), &Client);
   const int W = Client.right, H = Client.bottom;
+  // The bars glide five times a second; the graph beside them is kept from the last paint.
+  const bool Whole = FWholeStale || &Target != FPainted || Target.Width() != W || Target.Height() != H;
   Target.SetSize(W, H);
+  FPainted = nullptr;
   if (W <= 0 || H <= 0) return;
   const TGraphLayout L =
       GraphFormLayout(W, H, FInfoPanelShown, FInfoPanel.Width(), FBarPanel->Visible(), BarPanelWidth);
   FBarsRect = L.Bars;
   TCanvas& C = Target.Canvas();
-  if (L.Graph.Width() > 0) FHistogram.Paint(C, L.Graph);
-  if (FInfoPanelShown) FInfoPanel.Paint(C, L.Info);
+  if (Whole) {
+    if (L.Graph.Width() > 0) FHistogram.Paint(C, L.Graph);
+    if (FInfoPanelShown) FInfoPanel.Paint(C, L.Info);
+  }
   if (FBarPanel->Visible()) FBarPanel->Paint(C, L.Bars);
+  FPainted = &Target;
+  FWholeStale = false;
 }
 
 void TGraphForm::Paint() {

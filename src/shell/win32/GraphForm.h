@@ -62,7 +62,8 @@ public:
   bool MonochromeLabels() const { return FMonochromeLabels; }
   bool InfoPanelShown() const { return FInfoPanelShown; }
 
-  // The client area as the window paints it, drawn off-screen into Target.
+  // The client area as the window paints it, drawn off-screen into Target. Only the bars are drawn
+  // again when nothing else changed since the last paint into the same Target.
   void PaintClient(TDIBBitmap& Target);
 
   void FormKeyDown(uint16_t Key);
@@ -98,6 +99,9 @@ private:
   TTimer FFadeTimer;
   TDIBBitmap FBuffer;
   TRect FBarsRect;
+  // What the last paint drew into, and whether more than the bars changed since.
+  const TDIBBitmap* FPainted = nullptr;
+  mutable bool FWholeStale = true;
 
   bool FShown = false;
   bool FShownByNotification = false;

@@ -211,7 +211,7 @@ private:
   std::vector<HANDLE> FPresence;
   TMainTrafnixForm* FMain = nullptr;
   // The router's entries of the monitored list; lives as long as the process, as the list may.
-  TRouterEntrySource FRouterEntries{SystemIPHelper()};
+  TRouterEntrySource FRouterEntries;
 };
 
 std::vector<std::string> CommandLineArgs() {

@@ -1,23 +1,22 @@
 #include "shell/win32/RouterSelectForm.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "common/Language.h"
 #include "engine/Networks.h"
 #include "engine/RouterComm.h"
 #include "ui/win32/MessageBox.h"
+#include "ui/win32/ModalJob.h"
 
 namespace {
 
-// The hourglass while the router or the network is asked.
-class THourglass {
-public:
-  THourglass() : FOld(SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)))) {}
-  ~THourglass() { SetCursor(FOld); }
+// Posted at the showing: the lists that ask the router and the network are filled over the dialog.
+constexpr UINT CM_FILLLISTS = WM_APP + 1;
 
-private:
-  HCURSOR FOld;
-};
+HCURSOR Hourglass() { return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)); }
 
 int IndexOf(const std::vector<std::string>& Items, const std::string& Wanted) {
   const auto It = std::find(Items.begin(), Items.end(), Wanted);
@@ -105,6 +104,22 @@ void TRouterSelectForm::FormCreate() {
 void TRouterSelectForm::FormShow() {
   if (rbSNMP.Checked()) RouterIP.SetFocus();
   else cmbUPnPName.SetFocus();
+  PostMessageW(Handle(), CM_FILLLISTS, 0, 0);
+}
+
+void TRouterSelectForm::WndProc(TMessage& M) {
+  if (M.Msg == CM_FILLLISTS) {
+    FillLoadedLists();
+    M.Result = 0;
+    return;
+  }
+  // The hourglass stays over the dialog while a question is out.
+  if (M.Msg == WM_SETCURSOR && FBusy) {
+    SetCursor(Hourglass());
+    M.Result = TRUE;
+    return;
+  }
+  TDialogForm::WndProc(M);
 }
 
 void TRouterSelectForm::Load(const TRouterInfo& Info) {
@@ -112,16 +127,45 @@ void TRouterSelectForm::Load(const TRouterInfo& Info) {
   rbUPnP.SetChecked(!Info.UseSNMP);
   MonitoringMethodClick();
   RouterIP.SetEditAddr(TIPAddr(Info.Address));
-  {
-    THourglass Wait;
-    FInterfaces.Fill(Info.Address);
-  }
-  ShowInterfaces(Info.Intf);
+  FLoadedIntf = Info.Intf;
+  FLoadedUDN = Info.UDN;
+}
+
+void TRouterSelectForm::FillLoadedLists() {
+  if (!ListInterfaces(RouterIP.EditAddr().V4Addr)) return;
+  ShowInterfaces(FLoadedIntf);
   FillGateways();
-  if (!Info.UDN.empty()) {
-    cmbUPnPName.SetItemIndex(IndexOf(FGatewayKeys, Info.UDN));
+  if (!FLoadedUDN.empty()) {
+    cmbUPnPName.SetItemIndex(IndexOf(FGatewayKeys, FLoadedUDN));
     FillWANInterfaces();
   }
+}
+
+bool TRouterSelectForm::RunBusy(std::function<void()> Work) {
+  FBusy = true;
+  const HCURSOR Old = SetCursor(Hourglass());
+  bool Ended = false;
+  try {
+    Ended = RunModalJob(std::move(Work), [this] { return ModalResult != mrNone || !Visible(); }, nullptr);
+  } catch (...) {
+    FBusy = false;
+    SetCursor(Old);
+    throw;
+  }
+  FBusy = false;
+  SetCursor(Old);
+  return Ended;
+}
+
+bool TRouterSelectForm::ListInterfaces(uint32_t Address) {
+  // The worker keeps its own copies: a silent router holds it for seconds after a close.
+  auto Names = std::make_shared<std::vector<std::string>>();
+  if (!RunBusy([Lister = FInterfaces.Lister(), Address, Names] {
+        *Names = TRouterInterfaceList::List(Lister, Address);
+      }))
+    return false;
+  FInterfaces.SetListed(Address, std::move(*Names));
+  return true;
 }
 
 void TRouterSelectForm::Store(TRouterInfo& Info) const {
@@ -146,32 +190,27 @@ void TRouterSelectForm::MonitoringMethodClick() {
 }
 
 void TRouterSelectForm::cmbRouterIfDropDown() {
+  const uint32_t Address = RouterIP.EditAddr().V4Addr;
+  if (FBusy || Address == FInterfaces.ListedAddress()) return;
   const std::string Chosen = cmbRouterIf.Text();
-  bool Listed;
-  {
-    THourglass Wait;
-    Listed = FInterfaces.Refresh(RouterIP.EditAddr().V4Addr);
-  }
-  if (Listed) ShowInterfaces(Chosen);
+  if (ListInterfaces(Address)) ShowInterfaces(Chosen);
 }
 
 void TRouterSelectForm::FillGateways() {
   cmbUPnPName.SetItems({});
   cmbUPnPWANIf.SetItems({});
   FGatewayKeys.clear();
-  std::vector<TGatewayChoice> Choices;
+  TUPnPGatewayTable& Table = FSources.Gateways();
+  bool Empty;
   {
-    THourglass Wait;
-    TUPnPGatewayTable& Table = FSources.Gateways();
-    bool Empty;
-    {
-      std::lock_guard G(Table.Lock());
-      Empty = Table.Lists.empty();
-    }
-    // A discovery made just now has not had its first answers yet.
-    if (Empty && FSources.DiscoveryWaitMs) Sleep(FSources.DiscoveryWaitMs);
-    Choices = ListGateways(Table);
+    std::lock_guard G(Table.Lock());
+    Empty = Table.Lists.empty();
   }
+  // A discovery made just now has not had its first answers yet: the dialog goes on meanwhile.
+  if (Empty && FSources.DiscoveryWaitMs &&
+      !RunBusy([Ms = FSources.DiscoveryWaitMs] { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }))
+    return;
+  const std::vector<TGatewayChoice> Choices = ListGateways(Table);
   std::vector<std::string> Names;
   for (const TGatewayChoice& C : Choices) {
     FGatewayKeys.push_back(C.Key);

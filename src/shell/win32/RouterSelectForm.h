@@ -43,7 +43,8 @@ public:
   TComboBox cmbRouterIf, cmbUPnPName, cmbUPnPWANIf;
   TModalControlFrame ModalControlFrame;
 
-  // The values into the controls (the address already resolved), and back.
+  // The values into the controls (the address already resolved), and back. The lists that ask the
+  // router and the network are filled once the dialog shows.
   void Load(const TRouterInfo& Info);
   void Store(TRouterInfo& Info) const;
   // The device keys of cmbUPnPName's items, in order.
@@ -56,14 +57,26 @@ public:
   void FillWANInterfaces();
   // The checks of OK: false, after the error box, keeps the dialog open.
   bool ModalControlFrameOKButtonClick();
+  // A question to the router or the network is out; the dialog answers meanwhile.
+  bool Busy() const { return FBusy; }
 
 protected:
   void FormCreate() override;
   void FormShow() override;
+  void WndProc(TMessage& Message) override;
 
 private:
+  void FillLoadedLists();
+  // Runs Work on a worker under the hourglass while the dialog goes on; false when the dialog was
+  // closed meanwhile (the work then ends alone and its result is dropped).
+  bool RunBusy(std::function<void()> Work);
+  // Lists the interfaces of the router at Address; false when the dialog was closed meanwhile.
+  bool ListInterfaces(uint32_t Address);
   void ShowInterfaces(const std::string& Select);
   TRouterSelectSources FSources;
   TRouterInterfaceList FInterfaces;
   std::vector<std::string> FGatewayKeys;
+  bool FBusy = false;
+  // What Load gave, for the lists filled once the dialog shows.
+  std::string FLoadedIntf, FLoadedUDN;
 };

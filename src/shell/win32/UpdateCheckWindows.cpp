@@ -6,6 +6,7 @@
 #include "ui/HighDPI.h"
 #include "ui/win32/Application.h"
 #include "ui/win32/MessageBox.h"
+#include "ui/win32/ModalJob.h"
 #include "ui/win32/ProgressWindow.h"
 
 TUpdateFoundForm::TUpdateFoundForm(HWND Owner, const TUpdateCheck& Check, std::string Local, std::string Remote,
@@ -57,10 +58,24 @@ TProgramVersion TWin32UpdateCheckHost::ReadProgramVersion() {
 }
 
 void TWin32UpdateCheckHost::ShowWait(const std::string& Text) {
-  // Nothing to wait over while the owner is hidden in the tray.
-  if (!FOwner || !FOwner->Visible()) return;
-  FWait = std::make_unique<TProgressWindow>(FOwner);
+  // Centred on the screen while the owner is hidden in the tray.
+  FWait = std::make_unique<TProgressWindow>(FOwner && FOwner->Visible() ? FOwner : nullptr, true);
   FWait->SetLabelText(Text);
+}
+
+TVersionFile TWin32UpdateCheckHost::ReadVersionFile(const std::string& Address) {
+  auto Fetch = std::make_shared<TInternetFetch>();
+  Fetch->NoProxyText = FCheck.FLangErrorCommNoProxySpecified;
+  Fetch->TimeoutMs = TimeoutMs;
+  const HWND DialogOwner = FWait ? FWait->Form().Handle() : nullptr;
+  Fetch->ProxyDialog = ProxyDialog ? ProxyDialog : [F = Fetch.get(), DialogOwner](HINTERNET Request) {
+    return ShowProxyPasswordDialog(DialogOwner, Request, *F);
+  };
+  auto File = std::make_shared<TVersionFile>();
+  const bool Ended = RunModalJob([Fetch, File, Address] { *File = Fetch->Get(Address); },
+                                 [this] { return FWait && FWait->CancelAsked(); }, [Fetch] { Fetch->Cancel(); });
+  if (!Ended) throw EAbort();
+  return *File;
 }
 
 void TWin32UpdateCheckHost::HideWait() {

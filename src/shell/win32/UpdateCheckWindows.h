@@ -1,10 +1,12 @@
 #pragma once
 // The update check's windows: the wait window, the update window that offers the download page,
 // and its message boxes, all over an owner form (centred on the screen while the owner is hidden).
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "shell/UpdateCheck.h"
+#include "shell/win32/InternetFetch.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/LinkLabel.h"
@@ -40,8 +42,17 @@ public:
   TProgramVersion ReadProgramVersion() override;
   void ShowWait(const std::string& Text) override;
   void HideWait() override;
+  // On a worker behind the wait window, which the user may close to cancel.
+  TVersionFile ReadVersionFile(const std::string& Address) override;
   void ShowUpdateFound(const std::string& Local, const std::string& Remote, const std::string& Page) override;
   void ShowMessage(const std::string& Text, TMsgDlgType Type) override;
+
+  // For the connection and each wait for data.
+  DWORD TimeoutMs = 90000;
+  // Answers a 407 on the worker; the system's proxy password dialog unless a test sets its own.
+  std::function<DWORD(HINTERNET Request)> ProxyDialog;
+  // The wait window while it shows.
+  TProgressWindow* Wait() const { return FWait.get(); }
 
 private:
   TForm* FOwner;

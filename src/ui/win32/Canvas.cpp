@@ -216,6 +216,17 @@ void TDIBBitmap::DottedLine(int X0, int Y0, int X1, int Y1, TColor Color) {
   }
 }
 
+void TDIBBitmap::VerticalLine(int X, int Top, int Bottom, TColor Color) {
+  if (X < 0 || X >= FWidth) return;
+  Top = std::max(Top, 0);
+  Bottom = std::min(Bottom, FHeight);
+  if (Top >= Bottom) return;
+  const TColor C = ColorToRGB(Color);
+  const uint32_t Pixel = BlueOf(C) | GreenOf(C) << 8 | RedOf(C) << 16;
+  uint32_t* P = FBits + size_t(Top) * FWidth + X;
+  for (int Y = Top; Y < Bottom; ++Y, P += FWidth) *P = Pixel;
+}
+
 void TDIBBitmap::SetOpaqueAlpha() {
   uint32_t* P = Pixels();
   for (size_t I = 0, N = size_t(FWidth) * FHeight; I < N; ++I) P[I] |= 0xFF000000;

@@ -91,6 +91,10 @@ public:
   // One-pixel dots 4 pixels apart from (X0, Y0) toward, not including, (X1, Y1), on a horizontal or
   // vertical line; written directly, as GDI's dash styles differ between systems.
   void DottedLine(int X0, int Y0, int X1, int Y1, TColor Color);
+  // The pixels of column X from Top down to, not including, Bottom, written directly: what a
+  // one-pixel pen draws from (X, Bottom - 1) to (X, Top - 1), without a GDI call per column. GDI's
+  // pending drawing is not finished first: call Pixels() once before a run of these.
+  void VerticalLine(int X, int Top, int Bottom, TColor Color);
   // Every alpha byte 255; the pixels then count as premultiplied.
   void SetOpaqueAlpha();
   bool Premultiplied() const { return FPremultiplied; }

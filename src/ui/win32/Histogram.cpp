@@ -36,6 +36,7 @@ void THistogram::SetClientSize(int Width, int Height) {
 
 void THistogram::SetBackImage(const TDIBBitmap& Picture) {
   FBackImage.Assign(Picture);
+  FScaledBackStale = true;
   Invalidate();
 }
 
@@ -92,8 +93,14 @@ const TDIBBitmap& THistogram::GetBitmap() {
 void THistogram::DrawBackground() {
   TCanvas& C = FGraph.Canvas();
   const TRect All{0, 0, FGraph.Width(), FGraph.Height()};
-  if (!FBackImage.Empty()) C.StretchDraw(All, FBackImage);
-  else if (EnableGradient()) C.VerticalGradient(All, GradColor(), BackColor());
+  if (!FBackImage.Empty()) {
+    if (FScaledBackStale || FScaledBack.Width() != All.Width() || FScaledBack.Height() != All.Height()) {
+      FScaledBack.SetSize(All.Width(), All.Height());
+      FScaledBack.Canvas().StretchDraw(All, FBackImage);
+      FScaledBackStale = false;
+    }
+    C.Draw(0, 0, FScaledBack);
+  } else if (EnableGradient()) C.VerticalGradient(All, GradColor(), BackColor());
   else C.FillRect(All, BackColor());
   if (FramedGraph()) {
     // The labels stay outside the frame.
@@ -116,15 +123,20 @@ void THistogram::DrawSeries(const TScaleInfo& Scale) {
   for (const auto& S : Series) {
     if (S.Kind == skBoth && !Bars) break;
     C.SetPen(S.Color, LineWidth());
-    if (Bars) {
-      for (const TSeriesPoint& P : Walk) {
-        C.MoveTo(P.X, Scale.Plot.Bottom - 1);
-        C.LineTo(P.X, SampleToY(Scale, S.Kind, P.Index));
+    const std::vector<int> Ys = SeriesYs(Scale, S.Kind, Walk);
+    if (Bars && LineWidth() <= 1) {
+      // Thousands of columns a paint: written into the bitmap, as the pen would draw them.
+      FGraph.Pixels();
+      for (size_t I = 0; I < Walk.size(); ++I) FGraph.VerticalLine(Walk[I].X, Ys[I] + 1, Scale.Plot.Bottom, S.Color);
+    } else if (Bars) {
+      for (size_t I = 0; I < Walk.size(); ++I) {
+        C.MoveTo(Walk[I].X, Scale.Plot.Bottom - 1);
+        C.LineTo(Walk[I].X, Ys[I]);
       }
     } else {
       std::vector<POINT> Line;
       Line.reserve(Walk.size());
-      for (const TSeriesPoint& P : Walk) Line.push_back({P.X, SampleToY(Scale, S.Kind, P.Index)});
+      for (size_t I = 0; I < Walk.size(); ++I) Line.push_back({Walk[I].X, Ys[I]});
       C.Polyline(Line);
     }
   }

@@ -42,5 +42,8 @@ private:
   TColor AverageColor(bool Received) const;
 
   TDIBBitmap FGraph, FAverages, FBackImage;
+  // The picture stretched to the plot image's size, made again only when a size or the picture changes.
+  TDIBBitmap FScaledBack;
+  bool FScaledBackStale = true;
   int FClientWidth = 0, FClientHeight = 0;
 };

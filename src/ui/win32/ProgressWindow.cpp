@@ -16,18 +16,27 @@ void TWaitForm::FormCreate() {
 }
 
 void TWaitForm::WndProc(TMessage& M) {
+  const bool Escape = M.Msg == WM_KEYDOWN && M.WParam == VK_ESCAPE;
+  const bool AltF4 = M.Msg == WM_SYSKEYDOWN && M.WParam == VK_F4;
+  if (Cancellable && (Escape || AltF4 || M.Msg == WM_CLOSE)) {
+    CancelAsked = true;
+    M.Result = 0;
+    return;
+  }
   // Alt+F4 would ask the window to close.
-  if (M.Msg == WM_SYSKEYDOWN && M.WParam == VK_F4) return;
+  if (AltF4) return;
   TForm::WndProc(M);
 }
 
-TProgressWindow::TProgressWindow(TForm* Owner) : FForm(std::make_unique<TWaitForm>(Owner ? Owner->Handle() : nullptr)) {
+TProgressWindow::TProgressWindow(TForm* Owner, bool Cancellable)
+    : FForm(std::make_unique<TWaitForm>(Owner ? Owner->Handle() : nullptr)) {
+  FForm->Cancellable = Cancellable;
   FForm->Create();
   const HWND H = FForm->Handle();
   FForm->CenterOn(Owner ? Owner->Handle() : nullptr);
   ShowWindow(H, SW_SHOWNOACTIVATE);
   FDisabled = DisableOtherWindows(H);
-  DeleteMenu(GetSystemMenu(H, FALSE), SC_CLOSE, MF_BYCOMMAND);
+  if (!Cancellable) DeleteMenu(GetSystemMenu(H, FALSE), SC_CLOSE, MF_BYCOMMAND);
   UpdateWindow(H);
 }
 

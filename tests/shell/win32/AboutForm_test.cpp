@@ -15,6 +15,7 @@
 #include "shell/win32/AboutForm.h"
 #include "shell/win32/ProgramVersion.h"
 #include "shell/win32/UpdateCheckWindows.h"
+#include "ui/win32/ProgressWindow.h"
 #include "../../ui/win32/MessagePump.h"
 #include "ui/win32/Application.h"
 
@@ -105,13 +106,20 @@ TEST_F(AboutWin32, UpdateWindowNamesBothVersionsAndItsButtonOpensThePage) {
   EXPECT_EQ(F.ModalResult, mrOk);
 }
 
-TEST_F(AboutWin32, NoWaitWindowOverAHiddenOwner) {
+TEST_F(AboutWin32, AWaitWindowOverAHiddenOwnerShowsOnTheScreensMiddle) {
   TUpdateCheck Check("", "");
   TWin32UpdateCheckHost Host(nullptr, Check);
-  const size_t Before = Screen().Forms().size();
   Host.ShowWait("Checking for Update ...");
-  EXPECT_EQ(Screen().Forms().size(), Before);
+  ASSERT_NE(Host.Wait(), nullptr);
+  const HWND W = Host.Wait()->Form().Handle();
+  EXPECT_TRUE(IsWindowVisible(W));
+  RECT Area, R;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &Area, 0);
+  GetWindowRect(W, &R);
+  EXPECT_LE(std::abs((R.left + R.right) / 2 - (Area.left + Area.right) / 2), 1);
+  EXPECT_EQ(WindowText(Host.Wait()->Form().Info.Handle()), "Checking for Update ...");
   Host.HideWait();
+  EXPECT_EQ(Host.Wait(), nullptr);
 }
 
 }  // namespace

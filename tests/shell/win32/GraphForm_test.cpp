@@ -250,6 +250,22 @@ TEST_F(GraphFormWin32, SamplesReachTheGraphAndTheBarsBesideTheSummary) {
       Text = IsTextInk(Image.PixelColor(X, Y), static_cast<TColor>(ColorDataText), static_cast<TColor>(ColorBack));
   EXPECT_TRUE(Text);
   Image.SaveToFile("graph-window.bmp");
+
+  // A glide step of the bars draws the bars alone; a new sample draws everything. Hidden, the
+  // window paints nothing of its own meanwhile.
+  F.Hide();
+  F.PaintClient(Image);
+  const int GraphX = W - 40, GraphY = H / 2;
+  const TColor Mark = 0x123456;
+  Image.Canvas().FillRect({GraphX, GraphY, GraphX + 1, GraphY + 1}, Mark);
+  F.BarPanel().SetInTarget(0);
+  EXPECT_TRUE(Pump(3000, [&] { return F.BarPanel().InBar().Position() == 0; }));
+  F.PaintClient(Image);
+  EXPECT_EQ(Image.PixelColor(W - 30 + 5, 2), 0xFFFFFFu);
+  EXPECT_EQ(Image.PixelColor(GraphX, GraphY), Mark);
+  F.AddSample(100000, 50000);
+  F.PaintClient(Image);
+  EXPECT_NE(Image.PixelColor(GraphX, GraphY), Mark);
   // TRAFNIX_GRAPH_LOOK_MS keeps the window up for a screenshot.
   if (const char* Look = std::getenv("TRAFNIX_GRAPH_LOOK_MS")) Pump(static_cast<DWORD>(std::atoi(Look)));
 }

@@ -24,7 +24,7 @@ struct TCountingTotals : IPendingTotals {
   int Added = 0, Flushes = 0;
   uint64_t In = 0;
   void AddTraffic(uint64_t I, uint64_t, uint32_t, bool) override { ++Added, In += I; }
-  void FlushUsage() override { ++Flushes; }
+  void FlushUsage(bool) override { ++Flushes; }
   THourStatus GetCurrentHourStatus() override { return hsOnPeakHour; }
   void SetRowUser(const std::string&) override {}
 };

@@ -5,8 +5,12 @@
 
 #include "../GatewayFixture.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include "FormDriver.h"
 #include "common/IPAddr.h"
@@ -37,6 +41,11 @@ protected:
     S.DiscoveryWaitMs = 0;
     return S;
   }
+  // The dialog is up with its lists filled.
+  static bool Shown(TRouterSelectForm*& F) {
+    F = Screen().FindForm<TRouterSelectForm>();
+    return F && F->Visible() && !F->Busy() && F->cmbUPnPName.Count() > 0;
+  }
   TUPnPGatewayTable Table;
   std::map<uint32_t, int> Asked;
 };
@@ -44,7 +53,7 @@ protected:
 TEST_F(RouterSelectWin32, OpensOnTheDefaultGatewayAndListsAgainForANewAddress) {
   TRouterInfo Info{true, 0, "wan0", ""};
   TRouterSelectForm* F = nullptr;
-  TFormDriver Driver({[&] { return (F = Screen().FindForm<TRouterSelectForm>()) && F->Visible(); },
+  TFormDriver Driver({[&] { return Shown(F); },
                       [&] {
                         EXPECT_EQ(F->RouterIP.EditAddr().ToString(), "192.168.1.1");
                         EXPECT_EQ(F->cmbRouterIf.Count(), 2);
@@ -76,12 +85,56 @@ TEST_F(RouterSelectWin32, OpensOnTheDefaultGatewayAndListsAgainForANewAddress) {
   EXPECT_EQ(Info, (TRouterInfo{true, 0, "wan0", ""}));
 }
 
+TEST_F(RouterSelectWin32, ASilentRouterLeavesTheDialogAnsweringAndCancelClosesItAtOnce) {
+  // The router answers only when the test lets it, long after the dialog closed.
+  struct TSilence {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Asked = false, Released = false, Done = false;
+  };
+  auto Silence = std::make_shared<TSilence>();
+  TRouterSelectSources S = Sources();
+  S.ListInterfaces = [Silence](uint32_t, std::vector<std::string>& Names) {
+    std::unique_lock L(Silence->Lock);
+    Silence->Asked = true;
+    Silence->Changed.wait_for(L, std::chrono::seconds(60), [&] { return Silence->Released; });
+    Names = {"late0"};
+    Silence->Done = true;
+    Silence->Changed.notify_all();
+  };
+  TRouterInfo Info{true, Home, "wan0", ""};
+  TRouterSelectForm* F = nullptr;
+  int Ticks = 0;
+  std::chrono::steady_clock::time_point Clicked{};
+  TFormDriver Driver({[&] {
+                        F = Screen().FindForm<TRouterSelectForm>();
+                        std::lock_guard L(Silence->Lock);
+                        return F && F->Visible() && F->Busy() && Silence->Asked;
+                      },
+                      [&] {
+                        // The dialog's own timer-driven steps keep running while the router is silent.
+                        if (++Ticks < 5) return false;
+                        EXPECT_EQ(F->cmbRouterIf.Count(), 0);
+                        Clicked = std::chrono::steady_clock::now();
+                        PostMessageW(F->ModalControlFrame.CancelButton.Handle(), BM_CLICK, 0, 0);
+                        return true;
+                      }});
+  EXPECT_FALSE(TRouterSelectForm::Execute(nullptr, Info, S));
+  EXPECT_LT(std::chrono::steady_clock::now() - Clicked, std::chrono::seconds(5));
+  EXPECT_EQ(Info, (TRouterInfo{true, Home, "wan0", ""}));
+  // The late answer goes nowhere.
+  std::unique_lock L(Silence->Lock);
+  Silence->Released = true;
+  Silence->Changed.notify_all();
+  EXPECT_TRUE(Silence->Changed.wait_for(L, std::chrono::seconds(10), [&] { return Silence->Done; }));
+}
+
 TEST_F(RouterSelectWin32, OKRefusesAnIncompleteChoiceAndStoresAComplete) {
   TRouterInfo Info{false, Home, "", "uuid:modem-wan"};
   TRouterSelectForm* F = nullptr;
   std::string NoWAN, NoSNMP;
   auto ClickOK = [&] { PostMessageW(F->ModalControlFrame.OKButton.Handle(), BM_CLICK, 0, 0); };
-  TFormDriver Driver({[&] { return (F = Screen().FindForm<TRouterSelectForm>()) && F->Visible(); },
+  TFormDriver Driver({[&] { return Shown(F); },
                       [&] {
                         // The stored gateway is chosen, its WAN interface listed by the id's last part.
                         EXPECT_TRUE(F->rbUPnP.Checked());
@@ -146,6 +199,8 @@ TEST(SNMPAgentRouterSelectForm, ListsTheInterfacesTheRouterReports) {
   TRouterSelectForm F(nullptr, S);
   F.Create();
   F.Load({true, LoopbackAddress(), "wan0", ""});
+  F.Show();  // the router is asked once the dialog shows
+  EXPECT_TRUE(PumpUntil([&] { return !F.Busy() && F.cmbRouterIf.Count() > 0; }, 30000));
   EXPECT_EQ(F.cmbRouterIf.Count(), 6);
   EXPECT_EQ(F.cmbRouterIf.Text(), "wan0");
   EXPECT_TRUE(F.ModalControlFrameOKButtonClick());

@@ -237,6 +237,19 @@ TEST_F(HistogramPaint, BackgroundIsAPictureAGradientOrAFill) {
   Paint(50, 50);
   EXPECT_EQ(At(25, 25), Green);
   EXPECT_EQ(At(49, 49), Green);
+
+  // The stretched picture is kept between paints, and made again for a new picture or a new size.
+  TDIBBitmap Halves;
+  Halves.SetSize(20, 4);
+  Halves.Canvas().FillRect({0, 0, 10, 4}, Green);
+  Halves.Canvas().FillRect({10, 0, 20, 4}, Red);
+  G.SetBackImage(Halves);
+  Paint(50, 50);
+  EXPECT_EQ(At(5, 25), Green);
+  EXPECT_EQ(At(35, 25), Red);
+  Paint(100, 50);
+  EXPECT_EQ(At(35, 25), Green);
+  EXPECT_EQ(At(90, 25), Red);
 }
 
 TEST_F(HistogramPaint, HistoryOffsetTextInTheMiddleOnTheBackground) {
