@@ -78,7 +78,7 @@ protected:
   }
   // Bytes received by user, after a flush.
   std::map<std::string, std::string> RowsByUser() {
-    Totals.FlushUsage();
+    Totals.FlushUsage(false);
     TSQLiteLock Lock(DB);
     std::map<std::string, std::string> Rows;
     DB.FetchTable("SELECT USER_NAME, SUM(DATA_IN) FROM usage GROUP BY USER_NAME");
@@ -90,7 +90,7 @@ protected:
   TFakeClock Clock;
   TScopedClock UseClock{Clock};
   TFakeIPHelper H;
-  TRouterEntrySource RouterEntries{H};
+  TRouterEntrySource RouterEntries;
   TRouterComm Poller;  // not started: the test publishes the router's counters
   std::unique_ptr<TNoWatch> OwnWatch = std::make_unique<TNoWatch>();
   TNoWatch& Watch = *OwnWatch;

@@ -24,7 +24,7 @@ protected:
     TMainFormTest::TearDown();
   }
   TFakeIPHelper H;
-  TRouterEntrySource RouterEntries{H};
+  TRouterEntrySource RouterEntries;
   TMainTrafnixForm* Main = nullptr;
 };
 
