@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing. Quick when nothing is.
+# Packages named as arguments are installed too (scripts/fuzz.sh asks for its compiler this way).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   libpcap0.8 libpcap0.8:i386
   openssl libssl3 python3-aiosmtpd
   snmpd
+  "$@"
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
