@@ -19,6 +19,10 @@ elseif(TRAFNIX_FUZZ)
   target_compile_options(trafnix_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(trafnix_flags INTERFACE -fsanitize=address,undefined)
+  if(TRAFNIX_FUZZ_COVERAGE)
+    target_compile_options(trafnix_flags INTERFACE -fprofile-instr-generate -fcoverage-mapping)
+    target_link_options(trafnix_flags INTERFACE -fprofile-instr-generate)
+  endif()
 elseif(TRAFNIX_SANITIZE)
   target_compile_options(trafnix_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
