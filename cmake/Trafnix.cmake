@@ -14,6 +14,15 @@ if(WIN32)
     UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX STRICT _WIN32_WINNT=0x0601 WINVER=0x0601)
   # One self-contained exe: no libstdc++, libgcc or winpthread DLL beside it.
   target_link_options(trafnix_flags INTERFACE -static -static-libgcc -static-libstdc++)
+elseif(TRAFNIX_FUZZ)
+  # Coverage for libFuzzer in every library; only the targets themselves link its main.
+  target_compile_options(trafnix_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(trafnix_flags INTERFACE -fsanitize=address,undefined)
+  if(TRAFNIX_FUZZ_COVERAGE)
+    target_compile_options(trafnix_flags INTERFACE -fprofile-instr-generate -fcoverage-mapping)
+    target_link_options(trafnix_flags INTERFACE -fprofile-instr-generate)
+  endif()
 elseif(TRAFNIX_SANITIZE)
   target_compile_options(trafnix_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)

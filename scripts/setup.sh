@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing. Quick when nothing is.
+# Packages named as arguments are installed too (scripts/fuzz.sh asks for its compiler this way).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
   # The Internet gateway of the end-to-end run, started only by that run inside its namespaces (the
   # package's own service stays off unless configured).
   miniupnpd miniupnpd-nftables
+  "$@"
 )
 
 sudo_() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
