@@ -60,7 +60,9 @@ void TMonitoredConnections::Launch() {
 }
 
 void TMonitoredConnections::LookupsDone(uint64_t Generation, const TAddressLookups& L) {
-  if (Generation == FWorkerGeneration && FWorker.joinable()) FWorker.join();  // it has ended
+  // The answer of a worker that a later one replaced: that one answers too.
+  if (Generation != FWorkerGeneration) return;
+  if (FWorker.joinable()) FWorker.join();  // it has ended
   if (FLookupWanted) {
     Launch();
     return;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "FakeIPHelper.h"
@@ -248,4 +251,66 @@ TEST(MonitoredConnections, ARPAnswersCompleteTheListThroughTheCallQueue) {
   GuiCallQueue().SetGuiThread(std::thread::id());
   KnownNetworks.Clear();
   RouterInfo = {};
+}
+
+namespace {
+// ARP that answers only while the gate is open, so a test can keep a worker asking.
+class TGatedArpHelper : public TFakeIPHelper {
+public:
+  bool SendArp(uint32_t Addr, std::vector<uint8_t>& HWAddr) const override {
+    std::unique_lock Lock(FMutex);
+    FOpened.wait(Lock, [this] { return FOpen; });
+    return TFakeIPHelper::SendArp(Addr, HWAddr);
+  }
+  void SetOpen(bool Open) {
+    {
+      std::lock_guard Lock(FMutex);
+      FOpen = Open;
+    }
+    FOpened.notify_all();
+  }
+
+private:
+  mutable std::mutex FMutex;
+  mutable std::condition_variable FOpened;
+  bool FOpen = true;
+};
+}  // namespace
+
+// The answer of a worker that a later one replaced is stale: it neither starts the questions of the
+// newest list (the worker that replaced it still asks) nor completes anything.
+TEST(MonitoredConnections, AnAnswerOfAReplacedWorkerStartsNoQuestions) {
+  TSettingsWorld World;
+  TGatedArpHelper H;
+  H.IfTable2 = {Ethernet(4, GuidA, 100, 10)};
+  TIPv4AdapterRow A;
+  A.Gateways = {"192.168.1.1"};
+  H.IPv4 = {A};
+  H.Arp[StrToIPv4("192.168.1.1")] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  std::atomic<int> Queued{0};
+  GuiCallQueue().SetWake([&] { ++Queued; });
+  GuiCallQueue().SetGuiThread(std::this_thread::get_id());
+  {
+    TMonitoredConnections M(H, {6, 1}, std::make_unique<TFakeWatch>(true));
+    int Rebuilt = 0;
+    M.OnListRebuilt = [&] { ++Rebuilt; };
+    M.Open();
+    // The first worker has answered; its answer waits in the queue.
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Queued.load() == 0 && std::chrono::steady_clock::now() < Deadline) std::this_thread::yield();
+    ASSERT_EQ(Queued.load(), 1);
+    H.SetOpen(false);
+    M.RefreshList();  // the ended worker is joined, a second one asks
+    M.RefreshList();  // it still asks: the newest list asks after it
+    GuiCallQueue().Process();  // the first answer, of a list two rebuilds old
+    EXPECT_TRUE(M.LookupsPending());
+    H.SetOpen(true);
+    GuiCallQueue().WaitServing([&] { return !M.LookupsPending() || std::chrono::steady_clock::now() > Deadline; });
+    EXPECT_FALSE(M.LookupsPending());
+    EXPECT_EQ(Rebuilt, 3);  // the two rebuilds, then one completion of the newest list
+  }
+  GuiCallQueue().Process();
+  GuiCallQueue().SetWake({});
+  GuiCallQueue().SetGuiThread(std::thread::id());
+  KnownNetworks.Clear();
 }
