@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     int32_t Code = 0;
     RequestCode(Bytes.substr(4), Code);
   }
-  ImportPeerUsage(*DB, Bytes);
+  ImportPeerUsage(*DB, Bytes, "PEER");  // filed under the name the peer is known by
   // The table stays small, so every run costs about the same.
   if (++Runs % 4096 == 0) {
     TSQLiteLock Guard(*DB);
