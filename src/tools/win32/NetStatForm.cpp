@@ -210,6 +210,9 @@ void TNetStatForm::Layout() {
     Bottom -= HintH + B;
   }
   MoveWindow(GroupBoxPreferences.Handle(), B, ScaleByDPI(GroupTop), Width, ScaleByDPI(GroupHeight), TRUE);
+  // The frame leaves its inside to the window: a wider frame must not keep its old edge there.
+  const RECT Frame{0, ScaleByDPI(GroupTop), R.right, ScaleByDPI(GroupTop + GroupHeight)};
+  InvalidateRect(Handle(), &Frame, TRUE);
   MoveWindow(vstApps.Handle(), B, Top, Width, std::max<int>(0, Bottom - Top), TRUE);
   // Column 0 takes the spare width.
   int Others = 0;

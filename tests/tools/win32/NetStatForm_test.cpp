@@ -197,6 +197,33 @@ TEST_F(NetStatFormTest, TheWindowShowsThisProcessWithItsListenerAndFollowsTheOpt
   EXPECT_TRUE(Caught.empty());
 }
 
+// The options' frame does not paint its inside: widening the window must not leave its old right
+// edge standing in the frame.
+TEST_F(NetStatFormTest, WideningTheWindowLeavesNoOldEdgeInTheOptionsFrame) {
+  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(Scripted);
+  UpdateWindow(F->Handle());
+  RECT Frame, Window;
+  GetWindowRect(F->GroupBoxPreferences.Handle(), &Frame);
+  GetWindowRect(F->Handle(), &Window);
+  SetWindowPos(F->Handle(), nullptr, 0, 0, Window.right - Window.left + 60, Window.bottom - Window.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  RECT Wider;
+  GetWindowRect(F->GroupBoxPreferences.Handle(), &Wider);
+  ASSERT_GT(Wider.right, Frame.right + 2);
+  // Both lines of the old etched edge, half-way down the frame, clear of the check boxes.
+  const int Y = (Frame.top + Frame.bottom) / 2;
+  auto ScreenPixel = [Y](int X) {
+    HDC Screen = GetDC(nullptr);
+    const COLORREF C = GetPixel(Screen, X, Y);
+    ReleaseDC(nullptr, Screen);
+    return C;
+  };
+  const COLORREF Face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(Frame.right - 1) == Face && ScreenPixel(Frame.right - 2) == Face; },
+                        5000))
+      << std::hex << ScreenPixel(Frame.right - 2) << " " << ScreenPixel(Frame.right - 1) << " face " << Face;
+}
+
 TEST_F(NetStatFormTest, SavingWritesEveryRowInTheChosenFormat) {
   TListener Listener;
   TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(SystemNetStatTables());
