@@ -245,28 +245,34 @@ void TRouterComm::PollUPnP(TRouterInfo& Info) {
 }
 
 void TRouterComm::GetRouterInterfaceNames(uint32_t Address, std::vector<std::string>& Names) {
-  Names.clear();
-  const TSNMPAuthInfo Auth = FOptions.AuthInfo();
-  if (Auth.Version == 0) {
-    TSNMPQuery Q(IPv4ToStr(Address), Auth.Community, 1000, 0, Manager());
-    Q.Oids = {ColumnTexts[0]};
-    Q.Walk();
-    for (const auto& R : Q.Replies) Names.push_back(R->ValueAsText());
-    return;
-  }
-  // The dialog's own client: the poller thread may be using its one meanwhile.
-  TSNMPSend S;
-  ConfigureSNMPSend(S, Auth);
-  S.Target = Target(Address);
-  const TSNMPOid Column = ParsedOid(ColumnTexts[0]);
-  PrepareWalk(S, Auth.Version, {Column});
-  while (Names.size() < MaxSNMPWalkRows && NextReply(S)) {
-    for (const TSNMPVarBind& B : S.Reply.VarBinds) {
-      if (!BeginsWith(B.Name, Column)) return;
-      Names.push_back(SNMPValueText(B.Value));
+  InterfaceLister()(Address, Names);
+}
+
+TRouterComm::TInterfaceLister TRouterComm::InterfaceLister() const {
+  return [Auth = FOptions.AuthInfo(), Port = FOptions.SNMPPort, Manager = &Manager()](
+             uint32_t Address, std::vector<std::string>& Names) {
+    Names.clear();
+    if (Auth.Version == 0) {
+      TSNMPQuery Q(IPv4ToStr(Address), Auth.Community, 1000, 0, *Manager);
+      Q.Oids = {ColumnTexts[0]};
+      Q.Walk();
+      for (const auto& R : Q.Replies) Names.push_back(R->ValueAsText());
+      return;
     }
-    if (!ContinueFrom(S, 1)) return;
-  }
+    // The lister's own client: the poller thread may be using its one meanwhile.
+    TSNMPSend S;
+    ConfigureSNMPSend(S, Auth);
+    S.Target = {Address, Port};
+    const TSNMPOid Column = ParsedOid(ColumnTexts[0]);
+    PrepareWalk(S, Auth.Version, {Column});
+    while (Names.size() < MaxSNMPWalkRows && NextReply(S)) {
+      for (const TSNMPVarBind& B : S.Reply.VarBinds) {
+        if (!BeginsWith(B.Name, Column)) return;
+        Names.push_back(SNMPValueText(B.Value));
+      }
+      if (!ContinueFrom(S, 1)) return;
+    }
+  };
 }
 
 namespace {

@@ -65,6 +65,11 @@ public:
 
   // The router's ifDescr values, on the caller's thread; raises what the SNMP layer raises.
   void GetRouterInterfaceNames(uint32_t Address, std::vector<std::string>& Names);
+  using TInterfaceLister = std::function<void(uint32_t Address, std::vector<std::string>& Names)>;
+  // GetRouterInterfaceNames with the credentials of now, made to outlive the poller: it holds a copy
+  // of them, its own client and the manager (the system's lives to the end of the process). A worker
+  // left behind by a closed dialog may still be asking when the poller is freed at the exit.
+  TInterfaceLister InterfaceLister() const;
 
   // One pass of the loop (the thread runs them; tests call them directly).
   void Pass();

@@ -2,6 +2,7 @@
 // The seam to the system's TCP and UDP tables with their owning modules: one plain row per
 // endpoint, so the window's tree is built and tested without the system.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,6 @@ public:
   virtual bool Read(TNetStatTable Table, bool OnlyEstablished, std::vector<TNetStatRow>& Rows) const = 0;
 };
 
-// The system's tables; on the host build tables that are not available.
-const INetStatTables& SystemNetStatTables();
+// The system's tables; on the host build tables that are not available. Shared: a read left running
+// by a closed window may outlast everything else, to the end of the process.
+std::shared_ptr<const INetStatTables> SystemNetStatTables();

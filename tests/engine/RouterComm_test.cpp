@@ -309,6 +309,29 @@ TEST(RouterPollerSystemManager, WalksUpToTheInterfaceAndReadsItsRow) {
   EXPECT_EQ(Names, (std::vector<std::string>{"eth1", "eth2", "eth3", "eth4", "eth5"}));
 }
 
+// The router dialog's worker may still be asking after a Cancel when the exit frees the poller:
+// the lister owns what it uses, and the credentials are those of when it was made.
+TEST(RouterPollerSystemManager, AListerOutlivesItsPollerWithTheCredentialsOfItsMaking) {
+  TScriptedAgent Agent;
+  Agent.AddInterfaces(2);
+  std::string Community = "public";  // the agent takes no other
+  TRouterCommOptions O = SystemManagerOptions(Agent);
+  O.AuthInfo = [&Community] {
+    TSNMPAuthInfo A;
+    A.Version = 0;
+    A.Community = Community;
+    return A;
+  };
+  auto Poller = std::make_unique<TRouterComm>(O);
+  const TRouterComm::TInterfaceLister Lister = Poller->InterfaceLister();
+  Community = "changed";
+  Poller.reset();
+  std::vector<std::string> Names{"stale"};
+  Lister(StrToIPv4("10.0.0.1"), Names);
+  EXPECT_EQ(Names, (std::vector<std::string>{"eth1", "eth2"}));
+  ASSERT_FALSE(Agent.Sent.empty());
+}
+
 // Replies of 3k+1 bindings: each poll goes on from the last whole row, and the request ids of one
 // poll never repeat those of the last.
 TEST(RouterPollerGetBulk, CutRepliesGoOnFromTheLastWholeRow) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "NetStatFixture.h"
+#include "../common/WaitUntil.h"
 #include "common/CallQueue.h"
 #include "tools/NetStatReader.h"
 
@@ -41,12 +42,13 @@ public:
 TEST(NetStatReader, ReadsOnItsOwnThreadAndFoldsRequestsMadeMeanwhile) {
   TCallQueue Calls;
   Calls.SetGuiThread(std::this_thread::get_id());
-  TSlowTables Tables;
+  const auto Shared = std::make_shared<TSlowTables>();
+  TSlowTables& Tables = *Shared;
   Tables.Rows[ntTcp4] = {TcpRow(1200, "10.0.0.5", 50200, "192.0.2.10", 443, 5, "browser.exe")};
   std::vector<bool> Shown;  // the options of each snapshot that came
   size_t Rows = 0;
   auto Reader = std::make_unique<TNetStatReader>(
-      Tables,
+      Shared,
       [&](const TNetStatSnapshot& S, bool Only) {
         Shown.push_back(Only);
         Rows = S.Tables[ntTcp4] ? S.Tables[ntTcp4]->size() : 0;
@@ -67,15 +69,23 @@ TEST(NetStatReader, ReadsOnItsOwnThreadAndFoldsRequestsMadeMeanwhile) {
   EXPECT_EQ(Rows, 1u);
   EXPECT_EQ(Tables.Reads, 2);
 
-  // Gone while a read waits: nothing more reaches the window.
+  // Closed while a read waits: the close returns at once, the read ends on its own later, and
+  // nothing more reaches the window.
   Reader->Request(false);
   Calls.WaitServing([&] { return Tables.Reads == 3; });
-  std::thread Later([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::atomic<bool> Closed{false};
+  // The read is released once the close has returned, or after a deadline should the close wait.
+  std::thread Late([&] {
+    WaitUntil([&] { return Closed.load(); }, 10000);
     Tables.Release();
   });
+  const auto Closing = std::chrono::steady_clock::now();
   Reader.reset();
-  Later.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - Closing, std::chrono::seconds(2));
+  Closed = true;
+  Late.join();
+  // The reading thread lets go of the tables when it ends.
+  EXPECT_TRUE(WaitUntil([&] { return Shared.use_count() == 1; }, 10000));
   Calls.Process();
   EXPECT_EQ(Shown.size(), 2u);
 }

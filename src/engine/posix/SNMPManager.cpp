@@ -14,6 +14,7 @@ public:
 }  // namespace
 
 ISNMPManager& SystemSNMPManager() {
-  static THostManager Manager;
-  return Manager;
+  // Never destroyed: a worker left behind at the exit may still hold it.
+  static THostManager* const Manager = new THostManager;
+  return *Manager;
 }

@@ -144,6 +144,7 @@ public:
 }  // namespace
 
 ISNMPManager& SystemSNMPManager() {
-  static TSystemManager Manager;
-  return Manager;
+  // Never destroyed: a worker left behind at the exit may still hold it.
+  static TSystemManager* const Manager = new TSystemManager;
+  return *Manager;
 }

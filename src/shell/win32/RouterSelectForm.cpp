@@ -27,9 +27,8 @@ int IndexOf(const std::vector<std::string>& Items, const std::string& Wanted) {
 
 TRouterSelectSources DefaultRouterSelectSources() {
   TRouterSelectSources S;
-  S.ListInterfaces = [](uint32_t Address, std::vector<std::string>& Names) {
-    RouterPoller().GetRouterInterfaceNames(Address, Names);
-  };
+  // Taken here, on the GUI thread: a worker left behind by a Cancel touches no process-wide object.
+  S.ListInterfaces = RouterPoller().InterfaceLister();
   S.Gateways = []() -> TUPnPGatewayTable& { return GetUPnPDiscovery().Gateways; };
   S.DefaultGateway = [](uint32_t& Address) {
     std::string MAC;

@@ -12,7 +12,7 @@ public:
 };
 }  // namespace
 
-const INetStatTables& SystemNetStatTables() {
-  static const TNoNetStatTables Tables;
+std::shared_ptr<const INetStatTables> SystemNetStatTables() {
+  static const auto Tables = std::make_shared<const TNoNetStatTables>();
   return Tables;
 }

@@ -111,10 +111,10 @@ void TNetStatListView::SetSortGlyph(int Column, bool Ascending) {
   }
 }
 
-TNetStatForm::TNetStatForm(const INetStatTables& Tables, INetStatNames& Names)
+TNetStatForm::TNetStatForm(std::shared_ptr<const INetStatTables> Tables, INetStatNames& Names)
     : Texts(Names, HostNameCache()),
       FTables(Tables),
-      FReader(Tables, [this](const TNetStatSnapshot& S, bool OnlyEstablished) { ShowSnapshot(S, OnlyEstablished); }) {
+      FReader(FTables, [this](const TNetStatSnapshot& S, bool OnlyEstablished) { ShowSnapshot(S, OnlyEstablished); }) {
   Timer.SetEnabled(false);
 }
 
@@ -248,7 +248,7 @@ void TNetStatForm::cbResolveAddressesClick() {
 }
 
 void TNetStatForm::RefreshIfVisible() {
-  if (Visible() && FTables.Available()) FReader.Request(cbOnlyEstablished.Checked());
+  if (Visible() && FTables->Available()) FReader.Request(cbOnlyEstablished.Checked());
 }
 
 void TNetStatForm::ShowSnapshot(const TNetStatSnapshot& Snapshot, bool OnlyEstablished) {

@@ -30,7 +30,7 @@ public:
 class TNetStatForm : public TForm {
 public:
   // The system's tables unless a test gives others; names as the system gives them.
-  explicit TNetStatForm(const INetStatTables& Tables = SystemNetStatTables(),
+  explicit TNetStatForm(std::shared_ptr<const INetStatTables> Tables = SystemNetStatTables(),
                         INetStatNames& Names = SystemNetStatNames());
   ~TNetStatForm() override;
 
@@ -108,7 +108,7 @@ private:
   int ImageIndex(const TNetStatNode& Node);
   int GetIconIndex(const std::string& Path);
 
-  const INetStatTables& FTables;
+  const std::shared_ptr<const INetStatTables> FTables;
   std::vector<TNetStatNode> FRows;
   std::vector<std::vector<std::string>> FCells;  // what each row shows now
   std::map<std::string, int> FIcons;              // icon index by module path

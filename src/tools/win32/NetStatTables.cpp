@@ -131,7 +131,7 @@ public:
 };
 }  // namespace
 
-const INetStatTables& SystemNetStatTables() {
-  static const TSystemNetStatTables Tables;
+std::shared_ptr<const INetStatTables> SystemNetStatTables() {
+  static const auto Tables = std::make_shared<const TSystemNetStatTables>();
   return Tables;
 }

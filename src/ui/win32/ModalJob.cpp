@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "common/CallQueue.h"
@@ -13,6 +14,10 @@ namespace {
 struct TJobState {
   std::atomic<bool> Done{false};
   std::exception_ptr Error;
+  // Set under the lock when the wait is given up: a job left to finish alone then touches nothing
+  // process-wide, the call queue included (the program may be on its way out by then).
+  std::mutex Lock;
+  bool Abandoned = false;
 };
 
 }  // namespace
@@ -28,10 +33,15 @@ bool RunModalJob(std::function<void()> Job, const std::function<bool()>& Cancell
     }
     State->Done = true;
     // Wakes the GUI thread's wait for a message.
-    Queue([] {});
+    std::lock_guard G(State->Lock);
+    if (!State->Abandoned) Queue([] {});
   });
   while (!State->Done && !Application().Terminated() && !(Cancelled && Cancelled())) Application().HandleMessage();
   if (!State->Done) {
+    {
+      std::lock_guard G(State->Lock);
+      State->Abandoned = true;
+    }
     if (Cancel) Cancel();
     Worker.detach();
     return false;

@@ -106,7 +106,8 @@ protected:
     if (const char* Hold = std::getenv("TRAFNIX_HOLD_WINDOW_MS")) PumpUntil([] { return false; }, std::atoi(Hold));
   }
   std::vector<std::string> Caught;
-  TScriptedNetStatTables Scripted;  // outlives the window, closed in TearDown
+  // Shared with the window and its reading thread.
+  const std::shared_ptr<TScriptedNetStatTables> Scripted = std::make_shared<TScriptedNetStatTables>();
 };
 
 }  // namespace
@@ -116,7 +117,7 @@ TEST(NetStatTables, TheSystemTableListsAListenerAndAConnectionOfThisProcess) {
   Listener.Connect();
   // Wine lists the tables but lacks the owner lookups, so the rows come without module names; the
   // tables are read all the same.
-  const INetStatTables& Tables = SystemNetStatTables();
+  const INetStatTables& Tables = *SystemNetStatTables();
   EXPECT_TRUE(Tables.Available());
   for (TNetStatTable T : {ntTcp4, ntUdp4, ntTcp6, ntUdp6}) EXPECT_TRUE(Tables.HasTable(T)) << T;
   std::vector<TNetStatRow> Rows;
@@ -256,7 +257,7 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
   ASSERT_TRUE(Child.Started) << "system error " << Child.Error;
 
   // Wine does not name the owners of sockets: the child's endpoint is scripted.
-  TScriptedNetStatTables& Tables = Scripted;
+  TScriptedNetStatTables& Tables = *Scripted;
   TNetStatRow Listening = TcpRow(Child.Pid(), "127.0.0.1", 5000, "0.0.0.0", 0, 2, "child.exe");
   Listening.ModulePath = ProgramPath();  // the child runs this test program
   TNetStatRow Connected = Listening;
@@ -271,7 +272,7 @@ TEST_F(NetStatFormTest, TerminatingAsksFirstThenEndsOnlyTheChosenProcess) {
   Tables.Rows[ntTcp6] = {TcpRow(1200, "::", 8080, "::", 0, 2, "browser.exe")};
   // With the LAN traffic left out the capture can measure rates, so no hint is needed.
   IgnoreLAN = true;
-  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(Tables);
+  TNetStatForm* F = ShowSelfFreeingForm<TNetStatForm>(Scripted);
   IgnoreLAN = false;
   EXPECT_FALSE(F->lblCaptureHint.Visible());
   RefreshNow(*F);
