@@ -36,6 +36,15 @@ TIfRow2 Ethernet(uint32_t Index, const char* Guid, uint64_t In, uint64_t Out) { 
 
 const char* const GuidA = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
 const char* const GuidB = "{11111111-2222-3333-4444-555555555555}";
+
+// One wired adapter behind a gateway whose ARP answer completes the list.
+void OneWiredGatewayThatAnswersARP(TFakeIPHelper& H) {
+  H.IfTable2 = {Ethernet(4, GuidA, 100, 10)};
+  TIPv4AdapterRow A;
+  A.Gateways = {"192.168.1.1"};
+  H.IPv4 = {A};
+  H.Arp[StrToIPv4("192.168.1.1")] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+}
 }  // namespace
 
 TEST(MonitoredConnections, AddressChangeRebuildsTheListAndRearms) {
@@ -191,11 +200,7 @@ TEST(MonitoredConnections, RouterEntryReadsThePollersCounters) {
 TEST(MonitoredConnections, ARPAnswersCompleteTheListThroughTheCallQueue) {
   TSettingsWorld World;
   TFakeIPHelper H;
-  H.IfTable2 = {Ethernet(4, GuidA, 100, 10)};
-  TIPv4AdapterRow A;
-  A.Gateways = {"192.168.1.1"};
-  H.IPv4 = {A};
-  H.Arp[StrToIPv4("192.168.1.1")] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  OneWiredGatewayThatAnswersARP(H);
   RouterInfo = {true, StrToIPv4("192.168.1.1"), "wan0", {}};
   NetworkPolicy = 1;  // a new network is excluded
   TRouterEntrySource Router([]() -> TUPnPGatewayTable& {
@@ -282,11 +287,7 @@ private:
 TEST(MonitoredConnections, AnAnswerOfAReplacedWorkerStartsNoQuestions) {
   TSettingsWorld World;
   TGatedArpHelper H;
-  H.IfTable2 = {Ethernet(4, GuidA, 100, 10)};
-  TIPv4AdapterRow A;
-  A.Gateways = {"192.168.1.1"};
-  H.IPv4 = {A};
-  H.Arp[StrToIPv4("192.168.1.1")] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+  OneWiredGatewayThatAnswersARP(H);
   std::atomic<int> Queued{0};
   GuiCallQueue().SetWake([&] { ++Queued; });
   GuiCallQueue().SetGuiThread(std::this_thread::get_id());
