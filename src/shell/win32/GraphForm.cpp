@@ -25,6 +25,8 @@ DWORD StylesOf(TGraphFrame Frame) {
 
 TGraphForm::TGraphForm() : FBarPanel(std::make_unique<TBarPanel>()) {
   Timer.SetInterval(500);
+  // It only fades a shown, translucent window: a hidden graph costs no wake-ups.
+  Timer.SetEnabled(false);
   Timer.OnTimer = [this] { TimerTimer(); };
   FFadeTimer.SetInterval(100);
   FFadeTimer.SetEnabled(false);
@@ -135,6 +137,7 @@ void TGraphForm::SetClickThrough(bool Value) {
 void TGraphForm::SetOpacity(uint8_t Alpha) {
   FStoredAlpha = Alpha;
   FAlphaBlend = true;
+  UpdateTimer();
   SetExStyleBit(WS_EX_LAYERED, true);
   FFade.clear();
   FFadeTarget = -1;
@@ -143,6 +146,7 @@ void TGraphForm::SetOpacity(uint8_t Alpha) {
 
 void TGraphForm::DisableOpacity() {
   FAlphaBlend = false;
+  UpdateTimer();
   FFade.clear();
   FFadeTarget = -1;
   FFadeTimer.SetEnabled(false);
@@ -188,7 +192,7 @@ void TGraphForm::ShowFromNotification() {
 void TGraphForm::HideFromNotification() {
   if (!FShownByNotification || !Visible()) return;
   FShownByNotification = false;
-  FShown = false;
+  SetShown(false);
   Hide();
 }
 
@@ -205,12 +209,19 @@ void TGraphForm::RestoreBounds() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TGraphForm::FormShow() { FShown = true; }
+void TGraphForm::FormShow() { SetShown(true); }
+
+void TGraphForm::SetShown(bool Value) {
+  FShown = Value;
+  UpdateTimer();
+}
+
+void TGraphForm::UpdateTimer() { Timer.SetEnabled(FShown && FAlphaBlend); }
 
 void TGraphForm::FormClose(TCloseAction& Action) {
   Action = caHide;
   SaveBounds();
-  FShown = false;
+  SetShown(false);
   FShownByNotification = false;
   if (OnClosed) OnClosed();
 }

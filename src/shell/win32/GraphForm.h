@@ -88,6 +88,9 @@ protected:
 
 private:
   void SetAlphaBlendValue(uint8_t Alpha);
+  void SetShown(bool Value);
+  // The fading check runs only while it can do something.
+  void UpdateTimer();
   void SetExStyleBit(DWORD Bit, bool On);
   void FadeStep();
   void Paint();

@@ -182,6 +182,24 @@ TEST_F(GraphFormWin32, AClickThroughWindowFadesUnderTheMouseWithoutHoldingUpItsT
   EXPECT_EQ(F.AlphaBlendValue(), 127);
 }
 
+TEST_F(GraphFormWin32, TheFadeCheckRunsOnlyWhileAShownWindowIsTranslucent) {
+  TGraphForm& F = Make();
+  F.SetOpacity(127);
+  EXPECT_FALSE(F.Timer.Enabled());  // created hidden
+  F.Show();
+  EXPECT_TRUE(F.Timer.Enabled());
+  F.DisableOpacity();
+  EXPECT_FALSE(F.Timer.Enabled());
+  F.SetOpacity(200);
+  EXPECT_TRUE(F.Timer.Enabled());
+  F.Close();
+  EXPECT_FALSE(F.Timer.Enabled());
+  F.ShowFromNotification();
+  EXPECT_TRUE(F.Timer.Enabled());
+  F.HideFromNotification();
+  EXPECT_FALSE(F.Timer.Enabled());
+}
+
 TEST_F(GraphFormWin32, CloseOnlyHidesSavesTheBoundsAndTellsTheMainWindow) {
   TGraphForm& F = Make();
   int Closed = 0;
