@@ -11,6 +11,11 @@ void CreateConnectionTables() {
   UdpConnections = std::make_unique<TUdpConnectionTable>();
 }
 
+void SampleConnectionTables() {
+  if (TcpConnections) TcpConnections->PurgeAndSample();
+  if (UdpConnections) UdpConnections->PurgeAndSample();
+}
+
 namespace {
 template <class T>
 void FreeTable(std::unique_ptr<T>& Table) noexcept {

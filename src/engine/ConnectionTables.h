@@ -1,6 +1,7 @@
 #pragma once
 // The two process-wide connection tables: TCP connections and UDP endpoints, each with its own
-// lock (no code holds both) and its own once-a-second timer on the GUI thread.
+// lock (no code holds both). The sampling timer of the GUI thread runs their once-a-second pass, so
+// they cost no wake-up of their own.
 #include <memory>
 
 #include "engine/ConnectionKeys.h"
@@ -13,8 +14,11 @@ using TUdpConnectionTable = TLockableObjectDictionary<TUdpConnectionKey, TConnec
 extern std::unique_ptr<TTcpConnectionTable> TcpConnections;
 extern std::unique_ptr<TUdpConnectionTable> UdpConnections;
 
-// On the GUI thread at start-up, before the capture starts: the timers belong to that thread.
+// At start-up, before the capture starts.
 void CreateConnectionTables();
+// Each table's once-a-second pass (drop what has been idle for a minute, sample the rest), on the
+// GUI thread; nothing for a table not made.
+void SampleConnectionTables();
 // At the end, once the capture has stopped. A table still locked is reported through the
 // exception barrier and kept, as freeing a lock that a thread holds would break that thread.
 void FreeConnectionTables() noexcept;

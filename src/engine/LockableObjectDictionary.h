@@ -1,7 +1,7 @@
 #pragma once
 // A dictionary that owns its values, with a re-entrant lock shared by every thread that touches it
-// and a timer that, once a second on the GUI thread, drops entries idle for a minute and samples
-// the rest. Every operation on the entries asserts that the calling thread holds the lock: an
+// and a pass (PurgeAndSample, once a second on the GUI thread from the sampling timer) that drops
+// entries idle for a minute and samples the rest. Every operation on the entries asserts that the calling thread holds the lock: an
 // unlocked change from the capture thread would corrupt the table rather than fail.
 #include <atomic>
 #include <concepts>
@@ -15,9 +15,8 @@
 #include "common/Barrier.h"
 #include "common/Exceptions.h"
 #include "engine/ConnectionStats.h"
-#include "engine/RepeatingTimer.h"
 
-// What the table's timer needs of a value.
+// What the table's pass needs of a value.
 template <class V>
 concept CSampledEntry = requires(V& Value) {
   { Value.LastActivity() } -> std::convertible_to<uint32_t>;
@@ -42,10 +41,7 @@ class TLockableObjectDictionary {
 public:
   static constexpr uint32_t MaxIdleTime = 60000;  // ms without traffic before an entry goes
 
-  // TimerInterval 0 makes no timer: the owner calls PurgeAndSample itself.
-  explicit TLockableObjectDictionary(uint32_t TimerInterval = 1000) {
-    if (TimerInterval > 0) FTimer = std::make_unique<TRepeatingTimer>(TimerInterval, [this] { PurgeAndSample(); });
-  }
+  TLockableObjectDictionary() = default;
   // Never throws: a table still locked here is reported through the exception barrier.
   ~TLockableObjectDictionary() {
     if (!FDestroying) RunGuarded([this] { BeforeDestruction(); });
@@ -119,7 +115,7 @@ public:
       if (static_cast<uint32_t>(Now - Value->LastActivity()) >= MaxAge) Stale.push_back(Key);
     for (const K& Key : Stale) FItems.erase(Key);
   }
-  // The timer's pass.
+  // The once-a-second pass.
   void PurgeAndSample() {
     TTableLock Guard(*this);
     if (FItems.empty()) return;
@@ -127,12 +123,10 @@ public:
     for (auto& [Key, Value] : FItems) Value->Sample();
   }
 
-  // Stops the timer before the table goes; fails the assertion, and changes nothing, while the
-  // table is locked.
+  // Fails the assertion, and changes nothing, while the table is locked.
   void BeforeDestruction() {
     TFX_ASSERT(FLockCount.load() == 0);
     FDestroying = true;
-    FTimer.reset();
   }
 
 private:
@@ -143,7 +137,6 @@ private:
   }
 
   std::unordered_map<K, std::unique_ptr<V>> FItems;
-  std::unique_ptr<TRepeatingTimer> FTimer;
   std::recursive_mutex FCriticalSection;
   std::atomic<int32_t> FLockCount{0};
   std::atomic<std::thread::id> FOwner;  // the thread holding the lock, none when unlocked

@@ -35,7 +35,7 @@ protected:
   const int32_t SavedMaxMeanSamples = MaxMeanSamples;
   TFakeClock Clock;
   TScopedClock UseClock{Clock};
-  TTcpConnectionTable Table{0};
+  TTcpConnectionTable Table;
   const TTcpConnectionKey Web{V4("192.168.1.5"), Port(50000), V4("93.184.216.34"), Port(443)};
   const TTcpConnectionKey Mail{V4("192.168.1.5"), Port(50001), V4("93.184.216.35"), Port(993)};
 
@@ -139,7 +139,7 @@ TEST_F(ConnectionTable, EntriesIdleForAMinuteAreDropped) {
     SCOPED_TRACE(testing::Message() << C.StartTick << " + " << C.Idle);
     TFakeClock Clock;
     TScopedClock UseClock(Clock);
-    TTcpConnectionTable T(0);
+    TTcpConnectionTable T;
     Clock.Advance(C.StartTick);
     if (C.Traffic) AddConnectionTraffic(T, Web, 1, 1);
     else {
@@ -271,4 +271,23 @@ TEST(ConnectionTables, FreeingALockedTableIsReportedAndKeepsIt) {
   EXPECT_EQ(TcpConnections, nullptr);
   EXPECT_EQ(Reported.size(), 1u);
   SetExceptionHandler(nullptr);
+}
+
+TEST(ConnectionTables, OnePassSamplesBothTablesAndNeedsNone) {
+  SampleConnectionTables();  // before they are made
+  CreateConnectionTables();
+  const TTcpConnectionKey Tcp{TIPAddr(StrToIPv4("10.0.0.1")), 1, TIPAddr(StrToIPv4("10.0.0.2")), 2};
+  const TUdpConnectionKey Udp{TIPAddr(StrToIPv4("10.0.0.1")), 53};
+  AddConnectionTraffic(*TcpConnections, Tcp, 100, 0);
+  AddConnectionTraffic(*UdpConnections, Udp, 0, 70);
+  SampleConnectionTables();
+  {
+    TTableLock T(*TcpConnections);
+    EXPECT_EQ(TcpConnections->Find(Tcp)->PrevBytesIn(), 100u);
+  }
+  {
+    TTableLock U(*UdpConnections);
+    EXPECT_EQ(UdpConnections->Find(Udp)->PrevBytesOut(), 70u);
+  }
+  FreeConnectionTables();
 }

@@ -33,8 +33,8 @@ protected:
                       {"rpcap://wlan0", "", {Addr(V4("10.1.1.2"))}}};
     Engine.RefreshInterfaces();
     Engine.SetIgnoreRanges(DefaultIgnoreRanges());
-    TcpConnections = std::make_unique<TTcpConnectionTable>(0);
-    UdpConnections = std::make_unique<TUdpConnectionTable>(0);
+    TcpConnections = std::make_unique<TTcpConnectionTable>();
+    UdpConnections = std::make_unique<TUdpConnectionTable>();
   }
   ~Capture() override {
     Engine.Stop();

@@ -89,8 +89,8 @@ TEST_F(NetStatTree_, WithoutTheTablesNothingIsListed) {
 TEST_F(NetStatTree_, RatesComeFromTheCaptureTablesAndSumPerApplication) {
   TFakeClock Clock;
   TScopedClock UseClock{Clock};
-  TTcpConnectionTable Tcp{0};
-  TUdpConnectionTable Udp{0};
+  TTcpConnectionTable Tcp;
+  TUdpConnectionTable Udp;
   const TNetStatRow Web = TcpRow(10, "10.0.0.1", 5000, "10.0.0.2", 80, 5);
   const TNetStatRow Dns = UdpRow(10, "10.0.0.1", 53);
   Tables.Rows[ntTcp4] = {Web, TcpRow(10, "10.0.0.1", 5001, "10.0.0.2", 80, 5)};
@@ -123,7 +123,7 @@ TEST_F(NetStatTree_, RatesComeFromTheCaptureTablesAndSumPerApplication) {
 TEST_F(NetStatTree_, AWildcardUdpSocketTakesTheRatesOfItsPortAndFamily) {
   TFakeClock Clock;
   TScopedClock UseClock{Clock};
-  TUdpConnectionTable Udp{0};
+  TUdpConnectionTable Udp;
   Tables.Rows[ntUdp4] = {UdpRow(10, "0.0.0.0", 5353), UdpRow(20, "10.0.0.7", 5353, "own.exe")};
   Tables.Rows[ntUdp6] = {UdpRow(30, "::", 5353, "six.exe")};
   const std::pair<const char*, uint64_t> Traffic[] = {

@@ -7,6 +7,7 @@
 #include "common/Language.h"
 #include "common/win32/Wide.h"
 #include "engine/AdapterList.h"
+#include "engine/ConnectionTables.h"
 #include "engine/ConfigStore.h"
 #include "engine/DiskDB.h"
 #include "engine/IgnoreRanges.h"
@@ -51,11 +52,11 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
       FLife(*this),
       FLanguageMenu(Language(), [this] { LanguageChanged(); }) {
   // Nothing fires before the objects it uses exist: the end of creation enables the timers.
-  for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer}) {
+  for (TTimer* T : {&Timer, &FCaptureRetryTimer}) {
     T->SetEnabled(false);
     T->SetInterval(1000);
   }
-  BackgroundTimer.OnTimer = [this] { FLife.BackgroundTimerTimer(); };
+  Timer.OnTimer = [this] { EverySecond(); };
   TimerClick.SetEnabled(false);
   TimerClick.OnTimer = [this] { FClicks.ClickTimer(); };
   FCaptureRetryTimer.OnTimer = [this] {
@@ -68,7 +69,7 @@ TMainTrafnixForm::TMainTrafnixForm(std::unique_ptr<ITickAdapters> Adapters, std:
 
 TMainTrafnixForm::~TMainTrafnixForm() {
   SetRouterSettingsSaver(nullptr);
-  for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer, &TimerClick}) T->SetEnabled(false);
+  for (TTimer* T : {&Timer, &FCaptureRetryTimer, &TimerClick}) T->SetEnabled(false);
   FGraphForm.reset();
   if (FCustomIcon) DestroyIcon(FCustomIcon);
 }
@@ -143,7 +144,6 @@ void TMainTrafnixForm::RunCreateStep(TCreateStep Step) {
     case fcEnableTimers:
       SetSamplingEnabled(true);
       Timer.SetEnabled(true);
-      BackgroundTimer.SetEnabled(true);
       break;
     // The session end reaches this window itself: it is a top-level window, and the application
     // has no other one that the system would ask.
@@ -222,9 +222,14 @@ void TMainTrafnixForm::FormClose(TCloseAction& Action) {
   if (!ExitRequested) Action = caNone, Hide();
 }
 
-void TMainTrafnixForm::SetSamplingEnabled(bool Enabled) {
-  if (Enabled) Timer.OnTimer = [this] { FTick.TimerTimer(); };
-  else Timer.OnTimer = nullptr;
+void TMainTrafnixForm::SetSamplingEnabled(bool Enabled) { FSamplingAttached = Enabled; }
+
+void TMainTrafnixForm::EverySecond() {
+  if (FSamplingAttached) RunGuarded([this] { FTick.TimerTimer(); });
+  // A tick that ended the program leaves nothing to do.
+  if (FLife.IsShutDown()) return;
+  RunGuarded([this] { FLife.BackgroundTimerTimer(); });
+  RunGuarded([] { SampleConnectionTables(); });
 }
 
 void TMainTrafnixForm::ApplySettings() {
@@ -303,7 +308,7 @@ void TMainTrafnixForm::Shutdown() { FLife.Shutdown(); }
 void TMainTrafnixForm::RunShutdownStep(TShutdownStep Step) {
   switch (Step) {
     case sdStopTimers:
-      for (TTimer* T : {&Timer, &BackgroundTimer, &FCaptureRetryTimer, &TimerClick}) T->SetEnabled(false);
+      for (TTimer* T : {&Timer, &FCaptureRetryTimer, &TimerClick}) T->SetEnabled(false);
       break;
     case sdHideTrayIcon: TrayIcon.SetVisible(false); break;
     case sdCloseGraph:

@@ -135,8 +135,9 @@ public:
   // The window in front; the tests put their own here, as other programs share their desktop.
   std::function<HWND()> ForegroundWindow = [] { return GetForegroundWindow(); };
 
+  // The one timer of the idle program: the sampling tick (while attached), the background work and
+  // the connection tables' pass, once a second.
   TTimer Timer;
-  TTimer BackgroundTimer;
   TTrayIcon TrayIcon;
   bool ExitRequested = false;
 
@@ -230,6 +231,8 @@ private:
   std::unique_ptr<IPendingTotals> FTotals;
   TSamplingTick FTick;
   TMainLifeCycle FLife;
+  bool FSamplingAttached = false;
+  void EverySecond();
   TTimer FCaptureRetryTimer;
   std::unique_ptr<TRasLogger> FDialupLogger;
   void ApplyGraphDisplay();

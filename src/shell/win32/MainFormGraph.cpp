@@ -47,6 +47,8 @@ void ClearPixel(TDIBBitmap& Image, int X, int Y) { Image.Pixels()[Y * Image.Widt
 
 void TMainTrafnixForm::HideGraphInFullScreen() {
   if (!FGraphForm || (!HideGraphOnFullScreen && !FFullScreenRule.GraphHiddenByFullScreen)) return;
+  // A hidden graph that the rule did not hide is left alone: no need to look at the front window.
+  if (!FGraphForm->Visible() && !FFullScreenRule.GraphHiddenByFullScreen) return;
   const bool FullScreen = HideGraphOnFullScreen && IsFullScreenAppActive();
   switch (FFullScreenRule.Check(HideGraphOnFullScreen, FullScreen, FGraphForm->Visible())) {
     case TFullScreenGraphRule::faHide: FGraphForm->Hide(); break;

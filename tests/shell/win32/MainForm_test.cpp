@@ -9,6 +9,7 @@
 
 #include "common/win32/Wide.h"
 #include "engine/ConfigStore.h"
+#include "engine/ConnectionTables.h"
 #include "engine/DiskDB.h"
 #include "engine/PrivateMessages.h"
 #include "engine/Shared.h"
@@ -132,6 +133,33 @@ TEST_F(MainFormWin32, StandbyStopsTheTickAndResumeStartsItAfresh) {
         Main->ShutdownAndExit();
       }});
   App.Run();
+  EndApplication();
+}
+
+TEST_F(MainFormWin32, TheTimerOfADetachedTickStillRunsTheBackgroundWorkAndTheConnectionTables) {
+  TApplication& App = StartApplication();
+  auto* Main = App.CreateForm<TMainTrafnixForm>(std::make_unique<TCountingAdapters>(), std::make_unique<TCountingTotals>());
+  CreateConnectionTables();
+  const TTcpConnectionKey Key{TIPAddr(StrToIPv4("10.0.0.1")), 1, TIPAddr(StrToIPv4("10.0.0.2")), 2};
+  uint32_t Ticks = 0, Background = 0;
+  TScript Script(1500, {
+      [&] {
+        Main->SetSamplingEnabled(false);
+        Ticks = Main->Tick().TickCount;
+        Background = Main->Life().BackgroundTickCount;
+        AddConnectionTraffic(*TcpConnections, Key, 100, 0);
+      },
+      [&] {
+        EXPECT_EQ(Main->Tick().TickCount, Ticks);
+        EXPECT_GT(Main->Life().BackgroundTickCount, Background);
+        {
+          TTableLock L(*TcpConnections);
+          EXPECT_EQ(TcpConnections->Find(Key)->PrevBytesIn(), 100u);  // sampled
+        }
+        Main->ShutdownAndExit();
+      }});
+  App.Run();
+  FreeConnectionTables();
   EndApplication();
 }
 
