@@ -2,6 +2,7 @@
 # What Trafnix costs while nothing happens, beside a minimal meter (bench/minimal-meter.cpp) under the
 # same Wine, at the same time, so both share the machine's load:
 #   bench/idle-cost.sh [SECONDS [LANE]]      (default 120 s, win64; by hand, never from CI)
+# TRAFNIX_EXE=file measures that build of trafnix.exe instead of the lane's (an earlier one, say).
 # Each program gets its own fresh prefix, so its own wineserver, in one temporary folder; both run on
 # one private Xvfb with the graph hidden. As root the whole run is in a network namespace of its own
 # with nothing but lo, so there is no traffic and nothing can leave the machine.
@@ -27,7 +28,7 @@ case $lane in
   win32) wine=/usr/lib/wine/wine arch=win32 cxx=i686-w64-mingw32-g++-posix ;;
   *) echo "lane: win64 or win32" >&2; exit 2 ;;
 esac
-exe=$root/build/$lane/bin/trafnix.exe
+exe=${TRAFNIX_EXE:-$root/build/$lane/bin/trafnix.exe}
 [ -f "$exe" ] || { echo "build the $lane lane first: $exe" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/idle-cost.XXXXXX)

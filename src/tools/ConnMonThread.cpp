@@ -127,7 +127,9 @@ void TConnMonThread::UpdateConnState(uint32_t TimeOut) {
 
 void TConnMonThread::Execute() {
   while (!Terminated()) {
-    if (Event.WaitFor(1000) == TEvent::wrSignaled || Terminated()) continue;
+    // Off, it sleeps until the switch or Stop wakes it: an idle program has no wake-up of its own here.
+    const int64_t Wait = ConnMonHosts.Enabled.load() ? 1000 : -1;
+    if (Event.WaitFor(Wait) == TEvent::wrSignaled || Terminated()) continue;
     try {
       Tick();
     } catch (const ESQLiteException&) {
@@ -139,6 +141,10 @@ void TConnMonThread::Execute() {
 }
 
 void StartConnMonThread() {
+  ConnMonHosts.Enabled.SetWake([] {
+    std::lock_guard<std::mutex> G(ThreadMutex);
+    if (Thread) Thread->Event.SetEvent();
+  });
   std::lock_guard<std::mutex> G(ThreadMutex);
   if (Thread) return;
   Thread = std::make_unique<TConnMonThread>();

@@ -188,3 +188,20 @@ TEST_F(TConnMonThread_, ADatabaseErrorEndsTheRunningThread) {
   EXPECT_EQ(ConnMonHosts.LockDepth(), 0);
   EXPECT_EQ(DiskDB->LockCount(), 0);
 }
+
+// Off, the process's thread sleeps without a time limit; switching the monitor on wakes it.
+TEST_F(TConnMonThread_, TheSwitchWakesTheProcessThreadThatSleepsWhileOff) {
+  SetClock(nullptr);  // the running thread waits real seconds
+  AddHost("a");
+  ConnMonHosts.Enabled = false;
+  StartConnMonThread();
+  ASSERT_NE(ConnMonThread(), nullptr);
+  EXPECT_EQ(ConnMonThread()->Ticks(), 0u);
+  ConnMonHosts.Enabled = true;
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ConnMonThread()->Ticks() == 0 && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GE(ConnMonThread()->Ticks(), 1u);
+  StopConnMonThread();
+  EXPECT_EQ(ConnMonThread(), nullptr);
+}
