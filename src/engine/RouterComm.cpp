@@ -109,6 +109,7 @@ TRouterComm::TRouterComm(TRouterCommOptions Options) : FOptions(std::move(Option
         if (SettingsSaver()) SettingsSaver()();
       });
     };
+  Enabled.SetWake([this] { Event.SetEvent(); });
 }
 
 TRouterComm::~TRouterComm() { Stop(); }
@@ -117,6 +118,7 @@ void TRouterComm::SetRouterInfo(const TRouterInfo& Info, int32_t PollIntervalMs)
   std::lock_guard G(FSettingsLock);
   FRouterInfo = Info;
   FPollInterval = PollIntervalMs;
+  Event.SetEvent();
 }
 
 void TRouterComm::SetCounters(uint64_t In, uint64_t Out) {
@@ -142,7 +144,11 @@ TSNMPSend& TRouterComm::SNMPClient() {
 void TRouterComm::Execute() {
   while (!Terminated()) {
     const uint64_t Start = SystemClock().TickCount();
-    Pass();
+    if (!Pass()) {
+      // The counters stay cleared until the settings give something to ask: no wake-up meanwhile.
+      Event.WaitFor(-1);
+      continue;
+    }
     int32_t Interval;
     {
       std::lock_guard G(FSettingsLock);
@@ -150,11 +156,12 @@ void TRouterComm::Execute() {
     }
     // An interval of 0 (the hidden option allows it) would spin a core, and does even while there
     // is no router to ask: a pass always leaves the thread a short rest.
-    if (WaitForPeriod(Start, std::max(Interval, MinPollGapMs))) break;
+    // Woken early by the settings, it polls at once; by the end, it stops.
+    if (WaitForPeriod(Start, std::max(Interval, MinPollGapMs)) && Terminated()) break;
   }
 }
 
-void TRouterComm::Pass() {
+bool TRouterComm::Pass() {
   TRouterInfo Info;
   {
     std::lock_guard G(FSettingsLock);
@@ -162,7 +169,7 @@ void TRouterComm::Pass() {
   }
   if (!Info.IsValid() || !Enabled) {
     ClearCounters();
-    return;
+    return false;
   }
   try {
     if (Info.UseSNMP) PollSNMP(Info, FOptions.AuthInfo());
@@ -170,6 +177,7 @@ void TRouterComm::Pass() {
   } catch (const std::exception&) {
     ClearCounters();
   }
+  return true;
 }
 
 void TRouterComm::PollSNMP(const TRouterInfo& Info, const TSNMPAuthInfo& Auth) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/WakeSwitch.h"
 #include "engine/CounterReading.h"
 #include "engine/RouterInfo.h"
 #include "engine/SNMPAuthInfo.h"
@@ -51,8 +52,9 @@ public:
   ~TRouterComm() override;
 
   // The description to poll and the poll interval, taken on the GUI thread when settings are applied.
+  // Both wake a poller that sleeps while it has nothing to ask.
   void SetRouterInfo(const TRouterInfo& Info, int32_t PollIntervalMs);
-  std::atomic<bool> Enabled{false};
+  TWakeSwitch Enabled;
 
   // The last published counters (32-bit, zero-extended); not Valid while the description is
   // unusable, the poller disabled, or after a pass that raised. Any thread.
@@ -71,8 +73,9 @@ public:
   // left behind by a closed dialog may still be asking when the poller is freed at the exit.
   TInterfaceLister InterfaceLister() const;
 
-  // One pass of the loop (the thread runs them; tests call them directly).
-  void Pass();
+  // One pass of the loop (the thread runs them; tests call them directly); false when there was
+  // nothing to ask (no usable description, or disabled).
+  bool Pass();
   void PollSNMP(const TRouterInfo& Info, const TSNMPAuthInfo& Auth);
   void PollUPnP(TRouterInfo& Info);
   // The client of SNMP polls, kept between them so SNMPv3 keeps its learned engine.

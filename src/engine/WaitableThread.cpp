@@ -6,8 +6,9 @@
 TWaitableThread::~TWaitableThread() { Stop(); }
 
 void TWaitableThread::Stop() {
-  Event.SetEvent();
+  // Flagged before the wake, so a thread that sleeps without a time limit sees the flag once woken.
   Terminate();
+  Event.SetEvent();
   // A poller may be blocked in a synchronised call: on the GUI thread the wait serves it.
   if (GuiCallQueue().OnGuiThread()) GuiCallQueue().WaitForThread(*this);
   else WaitFor();

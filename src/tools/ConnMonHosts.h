@@ -3,15 +3,14 @@
 // it has been reachable or unreachable, and the monitor's settings (section "ConnMon").
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/DateTime.h"
 #include "common/IPAddr.h"
 #include "common/IniFile.h"
+#include "common/WakeSwitch.h"
 #include "tools/ConnMonNetwork.h"
 
 enum TConnMonHostState : uint8_t {
@@ -50,37 +49,13 @@ private:
   uint64_t FChangeTick = 0;
 };
 
-// The monitor's on/off switch, read without a lock. The monitor thread sleeps while it is off;
-// turning it on runs the wake-up that thread installed, so no writer can forget to wake it.
-class TConnMonSwitch {
-public:
-  TConnMonSwitch& operator=(bool On) {
-    FOn = On;
-    if (On) {
-      std::lock_guard G(FWakeLock);
-      if (FWake) FWake();
-    }
-    return *this;
-  }
-  bool load() const { return FOn.load(); }
-  operator bool() const { return FOn.load(); }
-  void SetWake(std::function<void()> Wake) {
-    std::lock_guard G(FWakeLock);
-    FWake = std::move(Wake);
-  }
-
-private:
-  std::atomic<bool> FOn{false};
-  std::mutex FWakeLock;
-  std::function<void()> FWake;
-};
-
 class TConnMonHostList {
 public:
   // Read by the monitor each second without the lock.
   std::atomic<uint32_t> TimeOut{60};  // seconds a state must last before the connection changes
   std::atomic<uint32_t> Retries{2};   // echo rounds per TimeOut
-  TConnMonSwitch Enabled;
+  // The monitor thread sleeps while it is off.
+  TWakeSwitch Enabled;
 
   // Every reader and writer of the items holds the lock (re-entrant).
   void Lock();

@@ -164,7 +164,22 @@ TEST_F(SNMPAgentTest, ThreadPollsAtTheInterval) {
   WaitForCounters(WanIn, WanOut);
   Poller->Enabled = false;
   WaitForCounters(0, 0);
+  // Asleep with nothing to ask; switched on again, it polls at once.
+  Poller->Enabled = true;
+  WaitForCounters(WanIn, WanOut);
+  Poller->Enabled = false;
+  WaitForCounters(0, 0);
   Poller->Stop();
+}
+
+TEST(RouterPoller, ASleepingPollerStopsAtOnce) {
+  for (int I = 0; I < 20; ++I) {
+    TRouterComm Poller;
+    Poller.Start();
+    if (I % 2) std::this_thread::yield();
+    Poller.Stop();  // a lost wake-up would hang here
+    EXPECT_EQ(Poller.Counters().Valid, false);
+  }
 }
 
 namespace {
