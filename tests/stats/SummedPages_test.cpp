@@ -31,6 +31,7 @@ protected:
     Usage("carol", EncodeDate(2019, 6, 3), 9, 5, 5);  // a user of an earlier year only
     Peer("PC2", "dave", Friday - 2, 20, 40, 4);
     Peer("PC3", "dom\\zed", Friday - 2, 9, 50, 5);  // a name with a backslash of its own
+    Usage("PC2\\dave", Friday, 9, 3, 3);  // a local name that a peer's rows carry too
     SetHourStatus(Friday, 12, 'I');
     for (int Hour = 9; Hour <= 17; ++Hour) SetHourStatus(NewYear - 1, Hour, 'P');
     Exec("DELETE FROM hour WHERE WEEK_DAY = 1 AND HOUR_DAY = 20");  // Mondays at 20: not in the map
@@ -111,6 +112,12 @@ protected:
         EXPECT_EQ(Since(*DB, User), Since(*Plain, User)) << Sync << " '" << User << "'";
       }
     SyncInstances = false;
+    for (const bool Sync : {false, true}) EXPECT_EQ(Users(*DB, Sync), Users(*Plain, Sync)) << Sync;
+  }
+  static std::vector<std::string> Users(TDiskDB& D, bool Sync) {
+    std::vector<std::string> L;
+    for (const TUserMenuItem& I : BuildUsersMenu(D, Sync, "all", "alice", false, "").Items) L.push_back(I.Caption);
+    return L;
   }
 };
 
@@ -122,6 +129,11 @@ TEST_F(SummedPagesTest, DayListsAndAtAGlanceMatchThePlainStatements) {
   const std::vector<std::string> G = Glance(*DB);
   EXPECT_NE(std::find(G.begin(), G.end(), "0 carol 0 0 0 0"), G.end());
   EXPECT_EQ(std::find_if(G.begin(), G.end(), [](const std::string& L) { return L.find("eve") != L.npos; }), G.end());
+  // The users come in the order of their first rows, not by name, and a name of both tables once.
+  const std::vector<std::string> U = Users(*DB, true);
+  EXPECT_FALSE(std::is_sorted(U.begin() + 1, U.end()));
+  EXPECT_EQ(std::count(U.begin(), U.end(), "PC2\\dave"), 1);
+  EXPECT_EQ(std::find(U.begin(), U.end(), "eve"), U.end());
 }
 
 TEST_F(SummedPagesTest, HourlyRatesMatchThePlainStatement) {
