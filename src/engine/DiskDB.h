@@ -82,6 +82,11 @@ public:
   bool TryFlushUsage(int BusyWaitMs);
   // How long a statement waits for another process's lock.
   static constexpr int BusyTimeoutMs = 10000;
+  // For a caller that needs the totals written (shutdown, a backup) but must not stop its thread for
+  // long: attempts of at most AttemptWaitMs, Between running after each that found the database busy
+  // (its caller's messages), until TotalWaitMs have passed; then busy raises, with the totals kept.
+  // Called without the lock, which each attempt takes and releases, so that others get it in between.
+  void FlushUsageInSteps(int AttemptWaitMs, const std::function<void()>& Between, int TotalWaitMs = BusyTimeoutMs);
   // Adds to (Update) or replaces the row of a user, day and hour; inside a transaction.
   void FlushData(const std::string& UserName, int32_t Day, int32_t Hour, uint64_t In, uint64_t Out,
                  uint32_t DialupSeconds, bool Update);

@@ -5,6 +5,7 @@
 #include "common/DateTime.h"
 #include "common/Exceptions.h"
 #include "common/Language.h"
+#include "common/ReentryGuard.h"
 #include "common/win32/Wide.h"
 #include "engine/DiskDB.h"
 #include "engine/PrivateMessages.h"
@@ -448,8 +449,11 @@ void TTotalsForm::UpdateActions() {
 }
 
 void TTotalsForm::ButtonClick(int Id) {
+  // A command can wait with the messages handled (a flush while another process writes): a second
+  // click meanwhile starts nothing.
   auto Run = [this](const std::function<void(TTotalsForm&)>& Command) {
-    if (Command) Command(*this);
+    const TReentryGuard Guard(FCommandRunning);
+    if (Command && Guard.Entered()) Command(*this);
   };
   switch (Id) {
     case tbRefresh: acRefreshExecute(); break;

@@ -177,6 +177,7 @@ private:
   std::vector<TCustomMonthItem> FCustomMonths;
   bool FChartChecked = true;
   bool FAutoRefreshPaused = false;
+  bool FCommandRunning = false;  // a data command of the toolbar
   uint8_t FHoursChecked = 0;
   std::array<std::unique_ptr<ITotalsPageContent>, tpPageCount> FContents;
   TTotalsSeams FSeams;
