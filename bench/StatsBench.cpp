@@ -124,6 +124,25 @@ void Hourly(benchmark::State& S, bool UserFilter) {
   for (auto _ : S) benchmark::DoNotOptimize(LoadHourlyRates(*DB, O));
 }
 
+// The page's two halves: the read on a worker through a connection of its own, and what the GUI thread
+// does with its answer.
+void HourlyRead(benchmark::State& S, bool UserFilter) {
+  const THourlyOptions O = HourlyOptions(UserFilter);
+  TUsageReader Reader(DB->FileName());
+  Reader.Open();
+  for (auto _ : S) benchmark::DoNotOptimize(ReadHourlySums(Reader, O));
+}
+
+void HourlyFill(benchmark::State& S, bool UserFilter) {
+  const THourlyOptions O = HourlyOptions(UserFilter);
+  THourlySums Sums;
+  {
+    TSQLiteLock L(*DB);
+    Sums = ReadHourlySums(*DB, O);
+  }
+  for (auto _ : S) benchmark::DoNotOptimize(BuildHourlyData(Sums, O));
+}
+
 void UsersMenu(benchmark::State& S, bool Sync) {
   for (auto _ : S) benchmark::DoNotOptimize(BuildUsersMenu(*DB, Sync, "All Users Combined", "alice", false, ""));
 }
@@ -174,11 +193,17 @@ void Rebuild(benchmark::State& S) {
 }
 
 // A pick in the users menu refreshes every page: both General panes, the day list, the weeks and
-// months, Hourly Rates, At a Glance, the custom range and the dial-up log.
+// months, Hourly Rates, At a Glance, the custom range and the dial-up log. What the GUI thread runs:
+// Hourly Rates' rows are read on a worker (hourly/oneuser/worker), the thread fills the page from them.
 void UserFilterChange(benchmark::State& S) {
   const TQuotaSetup Quota;
   const TAtGlanceOptions G = GlanceOptions();
   const THourlyOptions H = HourlyOptions(true);
+  THourlySums Hours;
+  {
+    TSQLiteLock L(*DB);
+    Hours = ReadHourlySums(*DB, H);
+  }
   int32_t From, To;
   CustomMonthRange(LastDay, From, To);
   for (auto _ : S) {
@@ -187,7 +212,7 @@ void UserFilterChange(benchmark::State& S) {
     const std::vector<TDayRecord> D = Days(true);
     benchmark::DoNotOptimize(GroupDays(D, false, true));
     benchmark::DoNotOptimize(GroupDays(D, true, true));
-    benchmark::DoNotOptimize(LoadHourlyRates(*DB, H));
+    benchmark::DoNotOptimize(BuildHourlyData(Hours, H));
     benchmark::DoNotOptimize(BuildAtGlance(*DB, G));
     benchmark::DoNotOptimize(DaysInRange(D, From, To));
     benchmark::DoNotOptimize(LoadDialupSessions(*DB, {}));
@@ -235,6 +260,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("usersmenu/local", UsersMenu, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("hourly", Hourly, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("hourly/oneuser", Hourly, true)->Unit(benchmark::kMillisecond);
+  for (const bool One : {false, true}) {
+    benchmark::RegisterBenchmark(One ? "hourly/oneuser/worker" : "hourly/worker", HourlyRead, One)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(One ? "hourly/oneuser/gui" : "hourly/gui", HourlyFill, One)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

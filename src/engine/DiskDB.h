@@ -168,6 +168,20 @@ private:
   bool FSummary = false;  // the summed tables exist (not in a file of a later version)
 };
 
+// A second connection to a usage database's file, for reading on a worker thread: no set-up, nothing
+// written, and none of the shared connection's lock (WAL lets it read while that one writes). Not for
+// an in-memory database, which another connection cannot reach.
+class TUsageReader : public TSQLiteDB {
+public:
+  explicit TUsageReader(std::string FileName) : TSQLiteDB(std::move(FileName), false) {}
+  // Whether the database of that file name can be read through a second connection.
+  static bool Reaches(const std::string& FileName);
+
+protected:
+  void AfterOpen() override;
+  const char* ClassName() const override { return "TDiskDB"; }
+};
+
 // Shown when the database cannot be opened; a message box in the program, replaceable by tests.
 using TDiskDBWarning = std::function<void(const std::string& Text)>;
 void SetDiskDBWarning(TDiskDBWarning Handler);

@@ -52,6 +52,15 @@ std::unique_ptr<TDiskDB> TDiskDB::OpenDatabase(const std::string& FileName) {
   return DB;
 }
 
+bool TUsageReader::Reaches(const std::string& FileName) {
+  return !FileName.empty() && FileName != ":memory:" && FileName.rfind("file:", 0) != 0;
+}
+
+void TUsageReader::AfterOpen() {
+  SetBusyTimeout(TDiskDB::BusyTimeoutMs);
+  ExecSQL("PRAGMA query_only = ON");
+}
+
 std::unique_ptr<TDiskDB> TDiskDB::Create() { return OpenDatabase(DiskDBFileName("")); }
 
 std::unique_ptr<TDiskDB> TDiskDB::CreateInFolder(const std::string& Folder) {

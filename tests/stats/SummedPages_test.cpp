@@ -162,6 +162,8 @@ TEST_F(SummedPagesTest, HourlyRatesMatchThePlainStatement) {
     DB->FreeQuery();
     return Lines;
   };
+  TUsageReader Reader(DB->FileName());
+  Reader.Open();
   for (const bool Sync : {false, true})
     for (const char* User : {"", "alice", "PC1\\bob", "PC3\\dom\\zed", "nobody"})
       for (const int32_t Limit : {0, 30, 24 * 10}) {
@@ -172,7 +174,13 @@ TEST_F(SummedPagesTest, HourlyRatesMatchThePlainStatement) {
         O.OutputLimit = Limit;
         O.Now = EncodeDateTime(2024, 3, 15, 14, 30, 0, 0);
         EXPECT_EQ(Lines(LoadHourlyRates(*DB, O)), PlainLines(O)) << Sync << " '" << User << "' " << Limit;
+        // The page reads on a worker through a connection of its own.
+        EXPECT_EQ(Lines(BuildHourlyData(ReadHourlySums(Reader, O), O)), PlainLines(O)) << "reader";
       }
+  // That connection writes nothing, and an in-memory database has none.
+  EXPECT_THROW(Reader.ExecSQL("DELETE FROM usage"), ESQLiteException);
+  EXPECT_TRUE(TUsageReader::Reaches(DB->FileName()));
+  EXPECT_FALSE(TUsageReader::Reaches(":memory:"));
 }
 
 TEST_F(SummedPagesTest, AChangeOfTheHourMapIsFollowed) {

@@ -3,6 +3,8 @@
 // its average rates drawn as one long graph (24 points a day) and a day axis under the graph, on a
 // panel over the parent window the statistics window gives.
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "stats/HourlyRates.h"
@@ -57,8 +59,15 @@ private:
 class THourlyRatesPage {
 public:
   explicit THourlyRatesPage(HWND Parent);
+  ~THourlyRatesPage();
+  THourlyRatesPage(const THourlyRatesPage&) = delete;
+  THourlyRatesPage& operator=(const THourlyRatesPage&) = delete;
   // Reloads the records, the graph and the day axis; the user filter applies, the hours filter not.
+  // Years of rows take longer than a frame: a worker reads them through a connection of its own, and
+  // the page fills when they arrive. A later refresh, or the page's end, drops an earlier read.
   void Refresh(bool UserFilterOn, const std::string& UserFilterName);
+  // A read is under way.
+  bool Loading() const { return FLoading; }
   void Resize();
   // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
   void SetRawNumbers(bool Value);
@@ -70,7 +79,15 @@ public:
   const std::vector<THourlyRecord>& Records() const { return FRecords; }
 
 private:
+  // The reads' link to the page, shared with the workers and used on the GUI thread only.
+  struct TReads {
+    THourlyRatesPage* Page = nullptr;
+    uint64_t Generation = 0;  // the read whose answer the page takes
+  };
+  void Fill(THourlyData D);
   void SelectItem(int Index);
+  std::shared_ptr<TReads> FReads = std::make_shared<TReads>();
+  bool FLoading = false;
   HWND FParent;
   TPanel FPanel;
   TReportListView FList;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "../../ui/win32/MessagePump.h"
@@ -182,7 +183,12 @@ TEST_F(StatsPagesTest, HourlyPageLoadsTheGraphAndScrollsItToTheSelectedDay) {
   Put("bob", Friday, 12, 7200, 0);
   TPageHost Host(L"Hourly Rates");
   THourlyRatesPage Page(Host.Handle());
-  Page.Refresh(false, "");
+  // A worker reads the rows; the page fills when they arrive.
+  const auto Refresh = [&](bool On, const char* User) {
+    Page.Refresh(On, User);
+    ASSERT_TRUE(PumpUntil([&] { return !Page.Loading(); }, 20000));
+  };
+  Refresh(false, "");
   EXPECT_EQ(Page.ListView().ItemCount(), 5);
   EXPECT_EQ(Page.HourlyChart().SampleCount(), 72);
   EXPECT_EQ(Page.DayAxis().AxisDays(), (std::vector<int32_t>{Friday, Friday - 1, Friday - 3}));
@@ -205,12 +211,22 @@ TEST_F(StatsPagesTest, HourlyPageLoadsTheGraphAndScrollsItToTheSelectedDay) {
   SendMessageW(Bar, WM_LBUTTONUP, 0, MAKELPARAM(5, static_cast<WORD>(-29)));
   EXPECT_EQ(ChartHeight(), Before + 30);
   // The user filter narrows the list.
-  Page.Refresh(true, "bob");
+  Refresh(true, "bob");
   EXPECT_EQ(Captions(Page.ListView()).size(), 2u);
-  Page.Refresh(false, "");
+  // A read that a later refresh replaced is dropped, whenever it ends.
+  Page.Refresh(true, "bob");
+  Refresh(false, "");
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(Page.ListView().ItemCount(), 5);
   SendMessageW(Page.ListView().Handle(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&Item));
   EXPECT_EQ(Page.HourlyChart().HistoryOffset(), 0);
   Host.KeepOnScreen();
+  // A page that goes while its rows are read takes no answer.
+  auto Gone = std::make_unique<THourlyRatesPage>(Host.Handle());
+  Gone->Refresh(false, "");
+  EXPECT_TRUE(Gone->Loading());
+  Gone.reset();
+  PumpUntil([] { return false; }, 300);
 }
 
 TEST_F(StatsPagesTest, ResetDialogMultipliesByTheChosenUnit) {

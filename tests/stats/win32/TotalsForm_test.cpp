@@ -485,7 +485,8 @@ TEST_F(TotalsFormTest, TheProgramsPagesFillAndExportTheirLists) {
   EXPECT_GT(F.ExportList()->ItemCount(), 0);  // the rows of alice and bob
   Choose(F, tpHourly);
   ASSERT_NE(F.ExportList(), nullptr);
-  EXPECT_GT(F.ExportList()->ItemCount(), 0);  // the metered hours within the output limit
+  // The metered hours within the output limit, read on a worker.
+  EXPECT_TRUE(PumpUntil([&] { return F.ExportList()->ItemCount() > 1; }, 20000));
   Choose(F, tpDialupSessions);
   EXPECT_NE(F.ExportList(), nullptr);
   // Raw numbers for an export in bytes, and back.
