@@ -24,6 +24,9 @@ struct TUsageCommandUI {
   std::function<void(const std::string& Text, bool WithCaption)> ShowError;
   // True when the existing FileName may be replaced.
   std::function<bool(const std::string& FileName)> AskReplace;
+  // Runs Job, which takes seconds, on a worker while the GUI thread goes on with its messages (the
+  // owner disabled, as under a modal dialog); Job's failure is raised again. None: Job runs here.
+  std::function<void(const std::function<void()>& Job)> RunApart;
 };
 TUsageCommandUI WindowCommandUI(HWND Owner);
 

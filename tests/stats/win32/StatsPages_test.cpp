@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "../../ui/win32/MessagePump.h"
 #include "../StatsDBFixture.h"
 #include "common/Language.h"
 #include "engine/Shared.h"
+#include "engine/SharedRoutines.h"
 #include "stats/UsageExport.h"
 #include "stats/win32/AtGlancePage.h"
 #include "stats/win32/DialupSessionsPage.h"
@@ -351,6 +356,59 @@ TEST_F(UsageCommandsTest, RestoreAndImportReportBadFilesAndKeepTheData) {
   EXPECT_FALSE(RestoreUsageCommand(UI, Hooks));
   EXPECT_FALSE(ResetUsageCommand(UI, Hooks, false, "", "All Users Combined"));
   EXPECT_EQ(UsageRows(), Before);
+}
+
+// An import writes through a connection of its own on a worker: the shared one is never locked for it,
+// and the tick stays detached until the rows stand.
+TEST_F(UsageCommandsTest, AnImportRunsApartFromTheSharedConnection) {
+  Put("alice", Friday, 10, 100, 0);
+  std::vector<std::string> Steps;
+  Hooks.SetSamplingEnabled = [&](bool On) { Steps.push_back(On ? "tick on" : "tick off"); };
+  int MostLocks = 0;
+  UI.RunApart = [&](const std::function<void()>& Job) {
+    Steps.push_back("apart");
+    std::exception_ptr Error;
+    std::atomic<bool> Done{false};
+    std::thread Worker([&] {
+      try {
+        Job();
+      } catch (...) {
+        Error = std::current_exception();
+      }
+      Done = true;
+    });
+    while (!Done) MostLocks = std::max(MostLocks, DiskDB->LockCount());
+    Worker.join();
+    if (Error) std::rethrow_exception(Error);
+  };
+  const std::string Me = GetCurrentUserName();
+  std::ofstream(Temp.File("hours.sqbackup")) << "2024031514,1000,2000,60\n";
+  ChosenFile = Temp.File("hours.sqbackup");
+  ChosenType = rfDUMeter;
+  ASSERT_TRUE(RestoreUsageCommand(UI, Hooks));
+  EXPECT_EQ(UsageRows(), Me + ":45366:14:2000:1000:60");  // the day replaced by the file's hour
+  EXPECT_EQ(Steps, (std::vector<std::string>{"tick off", "apart", "tick on"}));
+  EXPECT_EQ(MostLocks, 0);
+  // The worker's failure reaches the error box, and nothing changes.
+  std::ofstream(Temp.File("bad.sqbackup")) << "2024130101,1,2,3\n";
+  ChosenFile = Temp.File("bad.sqbackup");
+  RestoreUsageCommand(UI, Hooks);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], "T:Line 1: Inconsistent data encountered");
+  EXPECT_EQ(UsageRows(), Me + ":45366:14:2000:1000:60");
+}
+
+// The program's way apart: the owner is disabled while the job runs, as under a modal dialog.
+TEST_F(UsageCommandsTest, TheWindowsJobApartDisablesItsOwner) {
+  TPageHost Host(L"Owner");
+  const HWND Owner = GetParent(Host.Handle());
+  TUsageCommandUI Real = WindowCommandUI(Owner);
+  std::atomic<bool> WasEnabled{true};
+  Real.RunApart([&] { WasEnabled = IsWindowEnabled(Owner) != FALSE; });
+  EXPECT_FALSE(WasEnabled);
+  EXPECT_TRUE(IsWindowEnabled(Owner));
+  EXPECT_THROW(Real.RunApart([] { throw EConvertError("bad"); }), EConvertError);
+  EXPECT_TRUE(IsWindowEnabled(Owner));
 }
 
 TEST_F(UsageCommandsTest, BackupThenResetThenRestore) {
