@@ -164,18 +164,25 @@ void Import(benchmark::State& S) {
   for (auto _ : S) ImportFile(*Work, ImportFileName.string(), ikDUMeter, "alice", {});
 }
 
-// The export of the Hourly Rates list as HTML: the rows' texts from the records and the writer (the window
-// reads the texts from its list view instead).
-void ExportHourly(benchmark::State& S) {
-  const THourlyData D = LoadHourlyRates(*DB, HourlyOptions(false));
+// The export of the Hourly Rates list as HTML: the rows' texts, made once a row as the list makes them on
+// demand (on the GUI thread), and the file written from them (on a worker).
+TListViewModel HourlyModel(const THourlyData& D) {
   const TUnitFormat Format = CurrentUnitFormat();
-  for (auto _ : S) {
-    TListViewModel M;
-    M.Columns = {"Date", "Time", "Avg DL Rate", "Avg UL Rate", "DL Volume", "UL Volume", "Total"};
-    for (const THourlyRecord& R : D.Records) M.Items.push_back(HourlyRowTexts(R, Format, 0));
-    ExportList(M, ExportFileName_.string(), efHTML, "Hourly Rates");
-  }
+  TListViewModel M;
+  M.Columns = {"Date", "Time", "Avg DL Rate", "Avg UL Rate", "DL Volume", "UL Volume", "Total"};
+  for (const THourlyRecord& R : D.Records) M.Items.push_back(HourlyRowTexts(R, Format, 0));
+  return M;
+}
+
+void ExportHourlyRows(benchmark::State& S) {
+  const THourlyData D = LoadHourlyRates(*DB, HourlyOptions(false));
+  for (auto _ : S) benchmark::DoNotOptimize(HourlyModel(D));
   S.counters["rows"] = static_cast<double>(D.Records.size());
+}
+
+void ExportHourlyWrite(benchmark::State& S) {
+  const TListViewModel M = HourlyModel(LoadHourlyRates(*DB, HourlyOptions(false)));
+  for (auto _ : S) ExportList(M, ExportFileName_.string(), efHTML, "Hourly Rates");
 }
 
 // Opening the ten-year file: set-up and the check of the sums against the rows.
@@ -253,7 +260,8 @@ int main(int argc, char** argv) {
   const std::pair<const char*, void (*)(benchmark::State&)> Pages[] = {
       {"days", DayList},           {"weeks", WeekList},   {"months", MonthList},
       {"custom", CustomList},      {"atglance", AtGlance}, {"dialup", DialupList},
-      {"userfilterchange", UserFilterChange}, {"import/year", Import}, {"export/hourly", ExportHourly},
+      {"userfilterchange", UserFilterChange}, {"import/year", Import}, {"export/hourly/rows", ExportHourlyRows},
+      {"export/hourly/write", ExportHourlyWrite},
       {"open", Open}, {"rebuild", Rebuild}};
   for (const auto& [Name, Fn] : Pages) benchmark::RegisterBenchmark(Name, Fn)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("usersmenu", UsersMenu, true)->Unit(benchmark::kMillisecond);

@@ -71,6 +71,9 @@ public:
   void Resize();
   // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
   void SetRawNumbers(bool Value);
+  // The list's rows as it shows them (plain integers when Raw), made on any thread from a copy of
+  // the records: tens of thousands of rows are too many to read from the window.
+  std::function<TListViewModel(bool Raw)> ExportRows() const;
   TReportListView& ListView() { return FList; }
   THistogram& HourlyChart() { return FChart.Histogram(); }
   TDayAxis& DayAxis() { return FDayAxis; }
@@ -97,6 +100,7 @@ private:
   THistogramHost FChart;
   TDayAxis FDayAxis;
   std::vector<THourlyRecord> FRecords;
+  std::vector<std::string> FColumns;  // the captions, as the list has them
   bool FRawNumbers = false;
   int FChartHeight;  // screen pixels; the splitter changes it
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stats/TotalsDays.h"
+#include "ui/ListViewModel.h"
 #include "stats/TotalsView.h"
 #include "stats/win32/TotalsPages.h"
 #include "stats/win32/UsagePanel.h"
@@ -43,6 +44,9 @@ public:
   virtual void ShowChart(bool Value) {}
   // Plain byte counts in the list while set (an export in bytes).
   virtual void SetRawNumbers(bool Raw) {}
+  // For a list too long to read from its window: its rows, made on any thread (plain numbers when
+  // Raw); none reads the list itself.
+  virtual std::function<TListViewModel(bool Raw)> ExportRows() const { return nullptr; }
 };
 // Builds the contents on Page, the blank window of the page; nullptr leaves the page blank.
 using TTotalsPageFactory = std::function<std::unique_ptr<ITotalsPageContent>(TTotalsForm& Form, HWND Page)>;

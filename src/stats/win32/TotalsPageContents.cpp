@@ -45,6 +45,7 @@ public:
   TListView* ExportList() override { return &FPage.ListView(); }
   void Resize(int, int) override { FPage.Resize(); }
   void SetRawNumbers(bool Raw) override { FPage.SetRawNumbers(Raw); }
+  std::function<TListViewModel(bool Raw)> ExportRows() const override { return FPage.ExportRows(); }
 
 private:
   TTotalsForm& FForm;
@@ -56,7 +57,9 @@ private:
 void ExportActivePage(TTotalsForm& Form, TUsageCommandUI& UI) {
   TListView* List = Form.ExportList();
   if (!List) return;
-  ExportPage(UI, *List, Form.Pages.PageCaption(Form.ActivePage()), [&Form](bool Raw) { Form.SetRawNumbers(Raw); });
+  const ITotalsPageContent* Content = Form.PageContent(Form.ActivePage());
+  ExportPage(UI, *List, Form.Pages.PageCaption(Form.ActivePage()), [&Form](bool Raw) { Form.SetRawNumbers(Raw); },
+             Content ? Content->ExportRows() : nullptr);
 }
 
 TTotalsSeams ProgramTotalsSeams(std::function<void()> SaveSettings, TUsageCommandHooks Hooks) {

@@ -98,7 +98,7 @@ TUsageCommandUI WindowCommandUI(HWND Owner) {
 }
 
 void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& PageCaption,
-                const std::function<void(bool RawNumbers)>& Refill) {
+                const std::function<void(bool RawNumbers)>& Refill, TExportRows Rows) {
   TFileDialogOptions O;
   O.Save = true;
   O.Filter = ExportFilter();
@@ -113,6 +113,14 @@ void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& P
   ReportSaveFormat = O.FilterIndex;
   const bool Raw = UI.AskVolumeUnit();
   try {
+    if (Rows) {
+      const int Type = O.FilterIndex;
+      const auto Write = [Rows = std::move(Rows), Raw, FileName, Type, PageCaption] {
+        ExportList(Rows(Raw), FileName, Type, PageCaption);
+      };
+      UI.RunApart ? UI.RunApart(Write) : Write();
+      return;
+    }
     if (Raw && Refill) Refill(true);
     ExportList(List.Model(), FileName, O.FilterIndex, PageCaption);
   } catch (const Exception& E) {

@@ -398,6 +398,43 @@ TEST_F(UsageCommandsTest, AnImportRunsApartFromTheSharedConnection) {
   EXPECT_EQ(UsageRows(), Me + ":45366:14:2000:1000:60");
 }
 
+// The hourly list is exported from its records on a worker, with the texts the list shows, also in bytes.
+TEST_F(UsageCommandsTest, TheHourlyExportIsMadeApartWithTheListsTexts) {
+  for (int H : {9, 10}) Put("alice", Friday, H, 3 * 1048576 + H, 7200);
+  TPageHost Host(L"Hourly Rates");
+  THourlyRatesPage Page(Host.Handle());
+  Page.Refresh(false, "");
+  ASSERT_TRUE(PumpUntil([&] { return !Page.Loading(); }, 20000));
+  const auto Lines = [](const TListViewModel& M) {
+    std::vector<std::string> L{"|"};
+    for (const std::string& C : M.Columns) L[0] += C + "|";
+    for (const TListItemModel& I : M.Items) {
+      L.push_back(I.Caption);
+      for (const std::string& T : I.SubItems) L.back() += "|" + T;
+    }
+    return L;
+  };
+  for (const bool Raw : {false, true}) {
+    Page.SetRawNumbers(Raw);
+    EXPECT_EQ(Lines(Page.ExportRows()(Raw)), Lines(Page.ListView().Model())) << Raw;
+  }
+  Page.SetRawNumbers(false);
+  int Apart = 0;
+  UI.RunApart = [&](const std::function<void()>& Job) {
+    ++Apart;
+    std::thread(Job).join();
+  };
+  ChosenFile = Temp.File("hours.csv");
+  ChosenType = efCSV;
+  Bytes = true;
+  const std::string Shown = Page.ListView().Model().Items[0].SubItems[3];
+  ExportPage(UI, Page.ListView(), "Hourly Rates", nullptr, Page.ExportRows());
+  EXPECT_EQ(Apart, 1);
+  EXPECT_NE(Read(ChosenFile).find(std::to_string(3 * 1048576 + 9)), std::string::npos);
+  EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[3], Shown);  // the list keeps its texts
+  EXPECT_TRUE(Errors.empty());
+}
+
 // The program's way apart: the owner is disabled while the job runs, as under a modal dialog.
 TEST_F(UsageCommandsTest, TheWindowsJobApartDisablesItsOwner) {
   TPageHost Host(L"Owner");
