@@ -176,6 +176,9 @@ public:
   explicit TUsageReader(std::string FileName) : TSQLiteDB(std::move(FileName), false) {}
   // Whether the database of that file name can be read through a second connection.
   static bool Reaches(const std::string& FileName);
+  // Whether the day and block sums hold the current sums, so that reads may use them (as the shared
+  // connection's SummaryReady, which rebuilds them first where they lag; this one only reads).
+  bool SummaryCurrent();
 
 protected:
   void AfterOpen() override;

@@ -74,7 +74,7 @@ namespace {
 
 // Steps the open query and appends each name not seen before, until every wanted name is seen (to the
 // end without Wanted).
-void ReadNames(TDiskDB& DB, std::set<std::string>* Wanted, std::set<std::string>& Seen, std::vector<std::string>& Names) {
+void ReadNames(TSQLiteDB& DB, std::set<std::string>* Wanted, std::set<std::string>& Seen, std::vector<std::string>& Names) {
   while (!(Wanted && Wanted->empty()) && DB.Next()) {
     std::string Name = DB.GetFieldAsString(0);
     if (Wanted) Wanted->erase(Name);
@@ -82,15 +82,15 @@ void ReadNames(TDiskDB& DB, std::set<std::string>* Wanted, std::set<std::string>
   }
 }
 
-// The names as "SELECT DISTINCT(USER_NAME)" over usage or total_usage returns them: each where the
-// statement's scan meets it first. The sums know every name, so each scan stops at the last name's first
-// row instead of reading years of rows. Over total_usage the statement scans usage, then peer_usage, both
-// in row order.
-std::vector<std::string> StoredUserNames(TDiskDB& DB, bool SyncInstances) {
+}  // namespace
+
+// Each name where the statement's scan meets it first. The sums know every name, so each scan stops at
+// the last name's first row instead of reading years of rows. Over total_usage the statement scans
+// usage, then peer_usage, both in row order.
+std::vector<std::string> StoredUserNames(TSQLiteDB& DB, bool Summed, bool SyncInstances) {
   std::vector<std::string> Names;
   std::set<std::string> Seen;
   std::set<std::string> Wanted[2];
-  const bool Summed = DB.SummaryReady();
   if (Summed) {
     DB.OpenQuery("SELECT PEER, USER_NAME FROM usage_block_sum GROUP BY PEER, USER_NAME HAVING SUM(ROW_COUNT) > 0");
     while (DB.Next()) Wanted[DB.GetFieldAsInt(0) ? 1 : 0].insert(DB.GetFieldAsString(1));
@@ -114,18 +114,23 @@ std::vector<std::string> StoredUserNames(TDiskDB& DB, bool SyncInstances) {
   return Names;
 }
 
-}  // namespace
-
 TUsersMenu BuildUsersMenu(TDiskDB& DB, bool SyncInstances, const std::string& AllUsersText,
                           const std::string& LocalName, bool LoggedUserUsageOnly, const std::string& WindowsUser) {
-  TUsersMenu Menu;
-  Menu.Items.push_back({AllUsersText, false});
+  std::vector<std::string> Names;
   {
     TQueryScope Scope(DB);
-    for (std::string& Name : StoredUserNames(DB, SyncInstances)) {
-      const bool Local = Name == LocalName;
-      Menu.Items.push_back({std::move(Name), Local});
-    }
+    Names = StoredUserNames(DB, DB.SummaryReady(), SyncInstances);
+  }
+  return UsersMenuOf(std::move(Names), AllUsersText, LocalName, LoggedUserUsageOnly, WindowsUser);
+}
+
+TUsersMenu UsersMenuOf(std::vector<std::string> Names, const std::string& AllUsersText, const std::string& LocalName,
+                       bool LoggedUserUsageOnly, const std::string& WindowsUser) {
+  TUsersMenu Menu;
+  Menu.Items.push_back({AllUsersText, false});
+  for (std::string& Name : Names) {
+    const bool Local = Name == LocalName;
+    Menu.Items.push_back({std::move(Name), Local});
   }
   if (!LoggedUserUsageOnly) return Menu;
   int Found = -1;

@@ -113,6 +113,14 @@ protected:
       }
     SyncInstances = false;
     for (const bool Sync : {false, true}) EXPECT_EQ(Users(*DB, Sync), Users(*Plain, Sync)) << Sync;
+    // The window reads the names on a worker through a connection of its own.
+    TUsageReader Reader(DB->FileName());
+    Reader.Open();
+    for (const bool Sync : {false, true}) {
+      std::vector<std::string> Read{"all"};
+      for (const std::string& Name : StoredUserNames(Reader, Reader.SummaryCurrent(), Sync)) Read.push_back(Name);
+      EXPECT_EQ(Read, Users(*Plain, Sync)) << "reader " << Sync;
+    }
   }
   static std::vector<std::string> Users(TDiskDB& D, bool Sync) {
     std::vector<std::string> L;
@@ -184,11 +192,20 @@ TEST_F(SummedPagesTest, HourlyRatesMatchThePlainStatement) {
 }
 
 TEST_F(SummedPagesTest, AChangeOfTheHourMapIsFollowed) {
+  TUsageReader Reader(DB->FileName());
+  Reader.Open();
+  EXPECT_TRUE(Reader.SummaryCurrent());
   for (TDiskDB* D : {DB.get(), Plain.get()}) {
     TSQLiteLock L(*D);
     D->ExecSQL("UPDATE hour SET STATUS = 'I' WHERE HOUR_DAY = 9; UPDATE hour SET STATUS = 'P' WHERE HOUR_DAY = 2");
   }
+  // A reader does not rebuild the sums: until the shared connection has, it reads the rows.
+  EXPECT_FALSE(Reader.SummaryCurrent());
   ExpectSame();
+  EXPECT_TRUE(Reader.SummaryCurrent());
+  TUsageReader Later(Plain->FileName());
+  Later.Open();
+  EXPECT_FALSE(Later.SummaryCurrent());  // a file of a later version
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 #include "stats/win32/HourlyRatesPage.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
-
-#include "common/CallQueue.h"
 
 #include "common/FormatDateTime.h"
 #include "common/Language.h"
@@ -63,7 +59,6 @@ void TDayAxis::PaintTo(TCanvas& Target) {
 void THistogramHost::PaintTo(TCanvas& Target) { FHistogram.Paint(Target, ClientRect()); }
 
 THourlyRatesPage::THourlyRatesPage(HWND Parent) : FParent(Parent), FChartHeight(ScaleByDPI(106)) {
-  FReads->Page = this;
   FPanel.Create(Parent, 0, 0, 10, 10);
   FList.CreateReport(FPanel.Handle(), 0, 0, 10, 10, true);
   FList.SetGridLines(EnableGridLines);
@@ -144,8 +139,6 @@ void THourlyRatesPage::Resize() {
   FitListViewColumns(FList.Handle());
 }
 
-THourlyRatesPage::~THourlyRatesPage() { FReads->Page = nullptr; }
-
 void THourlyRatesPage::Refresh(bool UserFilterOn, const std::string& UserFilterName) {
   FChart.Histogram().Clear();
   FRecords.clear();
@@ -159,39 +152,11 @@ void THourlyRatesPage::Refresh(bool UserFilterOn, const std::string& UserFilterN
   O.Now = Now();
   O.Descending = DescendingOrderInReports;
   O.TotalOnTop = ShowTotalOnTop;
-  const uint64_t Generation = ++FReads->Generation;
-  const std::string File = DiskDB->FileName();
-  if (!TUsageReader::Reaches(File)) {
-    FLoading = false;
-    Fill(LoadHourlyRates(*DiskDB, O));
-    return;
-  }
-  FLoading = true;
-  std::thread([Reads = FReads, File, O, Generation] {
-    auto Sums = std::make_shared<THourlySums>();
-    std::exception_ptr Error;
-    try {
-      TUsageReader Reader(File);
-      Reader.Open();
-      Reader.BeginTrans();  // one snapshot of all the rows
-      *Sums = ReadHourlySums(Reader, O);
-      Reader.CommitTrans();
-    } catch (...) {
-      Error = std::current_exception();
-    }
-    try {
-      Queue([Reads, Sums, O, Generation, Error] {
-        THourlyRatesPage* Page = Reads->Page;
-        if (!Page || Reads->Generation != Generation) return;
-        Page->FLoading = false;
-        if (Error) std::rethrow_exception(Error);
-        // The settings are read here, on the GUI thread.
-        Page->Fill(BuildHourlyData(*Sums, O));
-      });
-    } catch (...) {
-      // The program is ending: nobody waits for the rows.
-    }
-  }).detach();
+  FRead.Start([this, O](TSQLiteDB& DB, bool) {
+    auto Sums = std::make_shared<THourlySums>(ReadHourlySums(DB, O));
+    // The settings are read with the answer, on the GUI thread.
+    return [this, O, Sums] { Fill(BuildHourlyData(*Sums, O)); };
+  });
 }
 
 void THourlyRatesPage::Fill(THourlyData D) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stats/HourlyRates.h"
+#include "stats/win32/BackgroundRead.h"
 #include "ui/win32/Control.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/Histogram.h"
@@ -59,7 +60,6 @@ private:
 class THourlyRatesPage {
 public:
   explicit THourlyRatesPage(HWND Parent);
-  ~THourlyRatesPage();
   THourlyRatesPage(const THourlyRatesPage&) = delete;
   THourlyRatesPage& operator=(const THourlyRatesPage&) = delete;
   // Reloads the records, the graph and the day axis; the user filter applies, the hours filter not.
@@ -67,7 +67,7 @@ public:
   // the page fills when they arrive. A later refresh, or the page's end, drops an earlier read.
   void Refresh(bool UserFilterOn, const std::string& UserFilterName);
   // A read is under way.
-  bool Loading() const { return FLoading; }
+  bool Loading() const { return FRead.Busy(); }
   void Resize();
   // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
   void SetRawNumbers(bool Value);
@@ -82,15 +82,8 @@ public:
   const std::vector<THourlyRecord>& Records() const { return FRecords; }
 
 private:
-  // The reads' link to the page, shared with the workers and used on the GUI thread only.
-  struct TReads {
-    THourlyRatesPage* Page = nullptr;
-    uint64_t Generation = 0;  // the read whose answer the page takes
-  };
   void Fill(THourlyData D);
   void SelectItem(int Index);
-  std::shared_ptr<TReads> FReads = std::make_shared<TReads>();
-  bool FLoading = false;
   HWND FParent;
   TPanel FPanel;
   TReportListView FList;
@@ -103,4 +96,5 @@ private:
   std::vector<std::string> FColumns;  // the captions, as the list has them
   bool FRawNumbers = false;
   int FChartHeight;  // screen pixels; the splitter changes it
+  TBackgroundRead FRead;  // last: its end drops an answer before the page's parts go
 };

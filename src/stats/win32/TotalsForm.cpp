@@ -558,9 +558,23 @@ void TTotalsForm::acResetSessionExecute() {
 
 void TTotalsForm::BuildUsersMenu() {
   TFX_ASSERT(DiskDB);
-  FUsersMenu = ::BuildUsersMenu(*DiskDB, SyncInstances, Translate("All Users Combined"), DiskDB->RowUser(),
-                                LoggedUserUsageOnly, GetCurrentUserName());
+  const std::string AllUsers = Translate("All Users Combined"), Local = DiskDB->RowUser();
+  const std::string WindowsUser = GetCurrentUserName();
+  const bool LoggedOnly = LoggedUserUsageOnly;
+  // The filter follows from the settings alone; the names come from years of rows, read on a worker.
+  FUsersMenu = UsersMenuOf({}, AllUsers, Local, LoggedOnly, WindowsUser);
   SetUserFilter(FUsersMenu.FilterOn, FUsersMenu.FilterName);
+  FUsersRead.Start([this, Sync = SyncInstances, AllUsers, Local, LoggedOnly, WindowsUser](TSQLiteDB& DB, bool Summed) {
+    auto Names = std::make_shared<std::vector<std::string>>(StoredUserNames(DB, Summed, Sync));
+    return [this, Names, AllUsers, Local, LoggedOnly, WindowsUser] {
+      TUsersMenu Menu = UsersMenuOf(std::move(*Names), AllUsers, Local, LoggedOnly, WindowsUser);
+      // A pick made meanwhile stays checked.
+      Menu.Checked = 0;
+      for (size_t I = 1; I < Menu.Items.size() && FUserFilterOn; ++I)
+        if (Menu.Items[I].Caption == FUserFilterName) Menu.Checked = static_cast<int>(I);
+      FUsersMenu = std::move(Menu);
+    };
+  });
 }
 
 void TTotalsForm::SetUserFilter(bool On, const std::string& Name) {

@@ -16,6 +16,7 @@
 #include "stats/TotalsDays.h"
 #include "ui/ListViewModel.h"
 #include "stats/TotalsView.h"
+#include "stats/win32/BackgroundRead.h"
 #include "stats/win32/TotalsPages.h"
 #include "stats/win32/UsagePanel.h"
 #include "ui/win32/Controls.h"
@@ -126,8 +127,10 @@ public:
   bool PeakHourItemsShown() const;
   void acResetSessionExecute();
   bool acResetSessionEnabled() const;
-  // The users menu: its items and the one checked.
+  // The users menu: its items and the one checked. The names arrive from a worker a little after a
+  // rebuild; until then the menu holds the items the settings give.
   const TUsersMenu& UsersMenu() const { return FUsersMenu; }
+  bool UsersMenuLoading() const { return FUsersRead.Busy(); }
   void UsersMenuItemClick(int Index);
   // The pane-mode menu of the left (Right false) or right pane.
   void PaneModeMenuItemClick(bool Right, uint8_t Mode);
@@ -188,6 +191,7 @@ private:
   TDerivedFont FBold{true, false}, FBoldUnderline{true, true};
   HFONT FArrowFont = nullptr;
   int FIdleHandler = 0;  // the toolbar's states, brought up to date when the queue runs empty
+  TBackgroundRead FUsersRead;  // last: its end drops an answer before the menu goes
 };
 
 // The one statistics window: opens it, or brings the open one to the front. ReadOnly hides the
