@@ -76,13 +76,17 @@ protected:
       L.push_back(N(R.Day) + " " + N(R.Received) + " " + N(R.Sent) + " " + N(R.DialupSeconds));
     return L;
   }
-  static std::vector<std::string> Glance(TDiskDB& D) {
+  // Through the shared connection, or through a reader as the page reads on a worker.
+  static std::vector<std::string> Glance(TDiskDB& D, TUsageReader* Reader = nullptr) {
     TAtGlanceOptions O;
     O.Today = Friday;
     O.PeakHours = true;
     O.Format.RawNumbers = true;
     std::vector<std::string> L;
-    for (const TAtGlanceRow& R : BuildAtGlance(D, O)) {
+    const std::vector<TAtGlanceRow> Rows =
+        Reader ? AtGlanceRowsOf(ReadAtGlance(*Reader, Reader->SummaryCurrent(), O, AtGlancePeriods(O.Today)), O)
+               : BuildAtGlance(D, O);
+    for (const TAtGlanceRow& R : Rows) {
       std::string S = N(R.Group) + " " + R.Texts.Caption;
       for (const std::string& T : R.Texts.SubItems) S += " " + T;
       L.push_back(S);
@@ -121,6 +125,7 @@ protected:
       for (const std::string& Name : StoredUserNames(Reader, Reader.SummaryCurrent(), Sync)) Read.push_back(Name);
       EXPECT_EQ(Read, Users(*Plain, Sync)) << "reader " << Sync;
     }
+    EXPECT_EQ(Glance(*DB, &Reader), Glance(*Plain)) << "reader";
   }
   static std::vector<std::string> Users(TDiskDB& D, bool Sync) {
     std::vector<std::string> L;

@@ -12,17 +12,13 @@ namespace {
 class TAtGlanceContent : public ITotalsPageContent {
 public:
   explicit TAtGlanceContent(HWND Page) : FPage(Page) {}
-  void Refresh() override { FPage.Refresh(FRaw); }
+  void Refresh() override { FPage.Refresh(); }
   TListView* ExportList() override { return &FPage.ListView(); }
   void Resize(int, int) override { FPage.Resize(); }
-  void SetRawNumbers(bool Raw) override {
-    FRaw = Raw;
-    FPage.Refresh(Raw);
-  }
+  void SetRawNumbers(bool Raw) override { FPage.SetRawNumbers(Raw); }
 
 private:
   TAtGlancePage FPage;
-  bool FRaw = false;
 };
 
 class TDialupSessionsContent : public ITotalsPageContent {

@@ -71,6 +71,12 @@ std::vector<std::string> Captions(const TListView& L) {
   return C;
 }
 
+// A page's rows are read on a worker; they arrive through the call queue.
+template <class TPage> void RefreshAndWait(TPage& Page) {
+  Page.Refresh();
+  ASSERT_TRUE(PumpUntil([&] { return !Page.Loading(); }, 20000));
+}
+
 class StatsPagesTest : public StatsDBTest {
 protected:
   void SetUp() override {
@@ -125,7 +131,7 @@ TEST_F(StatsPagesTest, AtAGlanceShowsGroupsSortsOnColumnClicksAndDrawsTotalsBold
   Put("alice", Friday, 10, 100, 0);
   TPageHost Host(L"At a Glance");
   TAtGlancePage Page(Host.Handle());
-  Page.Refresh();
+  RefreshAndWait(Page);
   const HWND List = Page.ListView().Handle();
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"alice", "bob", "Total", "alice", "bob", "Total",
                                                                 "Total"}));
@@ -288,12 +294,12 @@ TEST_F(UsageCommandsTest, ExportInBytesWritesPlainNumbersThenTheListHasItsTextsB
   Put("alice", Friday, 10, 3 * 1048576, 0);
   TPageHost Host(L"Export");
   TAtGlancePage Page(Host.Handle());
-  Page.Refresh();
+  RefreshAndWait(Page);
   const std::string Shown = Page.ListView().Model().Items[0].SubItems[0];
   ChosenFile = Temp.File("glance");
   ChosenType = efCSV;
   Bytes = true;
-  ExportPage(UI, Page.ListView(), "At a Glance", [&](bool Raw) { Page.Refresh(Raw); });
+  ExportPage(UI, Page.ListView(), "At a Glance", [&](bool Raw) { Page.SetRawNumbers(Raw); });
   EXPECT_NE(Read(ChosenFile + ".csv").find("3145728"), std::string::npos);
   EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[0], Shown);
   EXPECT_NE(Shown, "3145728");
@@ -309,7 +315,7 @@ TEST_F(UsageCommandsTest, ANameTypedWithoutExtensionGetsTheTypesAndReplacesOnlyW
   Put("alice", Friday, 10, 100, 0);
   TPageHost Host(L"Export");
   TAtGlancePage Page(Host.Handle());
-  Page.Refresh();
+  RefreshAndWait(Page);
   std::vector<std::string> Asked;
   bool Replace = false;
   UI.AskReplace = [&](const std::string& Name) {

@@ -492,7 +492,8 @@ TEST_F(TotalsFormTest, TheProgramsPagesFillAndExportTheirLists) {
   TTotalsForm& F = Open();
   Choose(F, tpAtGlance);
   ASSERT_NE(F.ExportList(), nullptr);
-  EXPECT_GT(F.ExportList()->ItemCount(), 0);  // the rows of alice and bob
+  // The rows of alice and bob, read on a worker.
+  EXPECT_TRUE(PumpUntil([&] { return F.ExportList()->ItemCount() > 0; }, 20000));
   Choose(F, tpHourly);
   ASSERT_NE(F.ExportList(), nullptr);
   // The metered hours within the output limit, read on a worker.
