@@ -4,10 +4,12 @@
 // The host lane runs under the sanitizers; for figures without them:
 //   cmake -S . -B build/bench-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAFNIX_SANITIZE=OFF
 //   cmake --build build/bench-release --target stats_bench && build/bench-release/bench/stats_bench
-// The database is made once in the temporary folder and kept for later runs.
+// The database is made once in the temporary folder and kept for later runs; the actions that write
+// (import, the rebuild after an hour-map change) work on a copy that goes at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 
@@ -25,6 +27,8 @@
 #include "stats/Quota.h"
 #include "stats/TotalsDays.h"
 #include "stats/TotalsView.h"
+#include "stats/UsageExport.h"
+#include "stats/UsageImport.h"
 
 namespace {
 
@@ -34,6 +38,8 @@ const int32_t FirstDay = LastDay - Years * 365;
 
 TFakeClock BenchClock(TLocalTime{2024, 6, 19, 15, 30, 0});
 TDiskDB* DB = nullptr;
+TDiskDB* Work = nullptr;  // the copy that the writing actions change
+std::filesystem::path WorkFile, ImportFileName, ExportFileName_;
 
 void AddDialupSessions(TDiskDB& D) {
   TSQLiteLock L(D);
@@ -118,16 +124,93 @@ void Hourly(benchmark::State& S, bool UserFilter) {
   for (auto _ : S) benchmark::DoNotOptimize(LoadHourlyRates(*DB, O));
 }
 
-void UsersMenu(benchmark::State& S) {
-  for (auto _ : S) benchmark::DoNotOptimize(BuildUsersMenu(*DB, true, "All Users Combined", "alice", false, ""));
+// The page's two halves: the read on a worker through a connection of its own, and what the GUI thread
+// does with its answer.
+void HourlyRead(benchmark::State& S, bool UserFilter) {
+  const THourlyOptions O = HourlyOptions(UserFilter);
+  TUsageReader Reader(DB->FileName());
+  Reader.Open();
+  for (auto _ : S) benchmark::DoNotOptimize(ReadHourlySums(Reader, O));
+}
+
+void HourlyFill(benchmark::State& S, bool UserFilter) {
+  const THourlyOptions O = HourlyOptions(UserFilter);
+  THourlySums Sums;
+  {
+    TSQLiteLock L(*DB);
+    Sums = ReadHourlySums(*DB, O);
+  }
+  for (auto _ : S) benchmark::DoNotOptimize(BuildHourlyData(Sums, O));
+}
+
+void UsersMenu(benchmark::State& S, bool Sync) {
+  for (auto _ : S) benchmark::DoNotOptimize(BuildUsersMenu(*DB, Sync, "All Users Combined", "alice", false, ""));
+}
+
+// A DU Meter backup of the last year's hours, imported over the same days of the copy.
+void WriteImportFile() {
+  std::ofstream F(ImportFileName, std::ios::binary);
+  for (int32_t Day = LastDay - 365; Day <= LastDay; ++Day) {
+    const TDateParts P = DecodeDate(Day);
+    for (int H = 0; H < 24; ++H) {
+      char Line[64];
+      std::snprintf(Line, sizeof Line, "%04d%02d%02d%02d,%d,%d,0\r\n", P.Year, P.Month, P.Day, H, 1000 + H, 50000 + Day % 1000);
+      F << Line;
+    }
+  }
+}
+
+void Import(benchmark::State& S) {
+  for (auto _ : S) ImportFile(*Work, ImportFileName.string(), ikDUMeter, "alice", {});
+}
+
+// The export of the Hourly Rates list as HTML: the rows' texts, made once a row as the list makes them on
+// demand (on the GUI thread), and the file written from them (on a worker).
+TListViewModel HourlyModel(const THourlyData& D) {
+  const TUnitFormat Format = CurrentUnitFormat();
+  TListViewModel M;
+  M.Columns = {"Date", "Time", "Avg DL Rate", "Avg UL Rate", "DL Volume", "UL Volume", "Total"};
+  for (const THourlyRecord& R : D.Records) M.Items.push_back(HourlyRowTexts(R, Format, 0));
+  return M;
+}
+
+void ExportHourlyRows(benchmark::State& S) {
+  const THourlyData D = LoadHourlyRates(*DB, HourlyOptions(false));
+  for (auto _ : S) benchmark::DoNotOptimize(HourlyModel(D));
+  S.counters["rows"] = static_cast<double>(D.Records.size());
+}
+
+void ExportHourlyWrite(benchmark::State& S) {
+  const TListViewModel M = HourlyModel(LoadHourlyRates(*DB, HourlyOptions(false)));
+  for (auto _ : S) ExportList(M, ExportFileName_.string(), efHTML, "Hourly Rates");
+}
+
+// Opening the ten-year file: set-up and the check of the sums against the rows.
+void Open(benchmark::State& S) {
+  for (auto _ : S) benchmark::DoNotOptimize(TDiskDB::OpenDatabase(WorkFile.string()));
+}
+
+// A change of the hour map and the rebuild of the sums that the next read runs.
+void Rebuild(benchmark::State& S) {
+  for (auto _ : S) {
+    TSQLiteLock L(*Work);
+    Work->ExecSQL("UPDATE hour SET STATUS = STATUS WHERE WEEK_DAY = 0 AND HOUR_DAY = 0");
+    benchmark::DoNotOptimize(Work->SummaryReady());
+  }
 }
 
 // A pick in the users menu refreshes every page: both General panes, the day list, the weeks and
-// months, Hourly Rates, At a Glance, the custom range and the dial-up log.
+// months, Hourly Rates, At a Glance, the custom range and the dial-up log. What the GUI thread runs:
+// Hourly Rates' rows are read on a worker (hourly/oneuser/worker), the thread fills the page from them.
 void UserFilterChange(benchmark::State& S) {
   const TQuotaSetup Quota;
   const TAtGlanceOptions G = GlanceOptions();
   const THourlyOptions H = HourlyOptions(true);
+  THourlySums Hours;
+  {
+    TSQLiteLock L(*DB);
+    Hours = ReadHourlySums(*DB, H);
+  }
   int32_t From, To;
   CustomMonthRange(LastDay, From, To);
   for (auto _ : S) {
@@ -136,7 +219,7 @@ void UserFilterChange(benchmark::State& S) {
     const std::vector<TDayRecord> D = Days(true);
     benchmark::DoNotOptimize(GroupDays(D, false, true));
     benchmark::DoNotOptimize(GroupDays(D, true, true));
-    benchmark::DoNotOptimize(LoadHourlyRates(*DB, H));
+    benchmark::DoNotOptimize(BuildHourlyData(Hours, H));
     benchmark::DoNotOptimize(BuildAtGlance(*DB, G));
     benchmark::DoNotOptimize(DaysInRange(D, From, To));
     benchmark::DoNotOptimize(LoadDialupSessions(*DB, {}));
@@ -162,16 +245,41 @@ int main(int argc, char** argv) {
     TSQLiteLock L(*DB);
     DB->ExecSQL("PRAGMA wal_checkpoint(TRUNCATE)");
   }
+  {
+    TSQLiteLock L(*DB);
+    DB->ExecSQL("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  const auto Temp = std::filesystem::temp_directory_path();
+  WorkFile = Temp / "trafnix-stats-bench-work.db";
+  ImportFileName = Temp / "trafnix-stats-bench.sqbackup";
+  ExportFileName_ = Temp / "trafnix-stats-bench.htm";
+  std::filesystem::copy_file(File, WorkFile, std::filesystem::copy_options::overwrite_existing);
+  std::unique_ptr<TDiskDB> WorkOwner = TDiskDB::OpenDatabase(WorkFile.string());
+  Work = WorkOwner.get();
+  WriteImportFile();
   const std::pair<const char*, void (*)(benchmark::State&)> Pages[] = {
       {"days", DayList},           {"weeks", WeekList},   {"months", MonthList},
       {"custom", CustomList},      {"atglance", AtGlance}, {"dialup", DialupList},
-      {"usersmenu", UsersMenu},    {"userfilterchange", UserFilterChange}};
+      {"userfilterchange", UserFilterChange}, {"import/year", Import}, {"export/hourly/rows", ExportHourlyRows},
+      {"export/hourly/write", ExportHourlyWrite},
+      {"open", Open}, {"rebuild", Rebuild}};
   for (const auto& [Name, Fn] : Pages) benchmark::RegisterBenchmark(Name, Fn)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("usersmenu", UsersMenu, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("usersmenu/local", UsersMenu, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("hourly", Hourly, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("hourly/oneuser", Hourly, true)->Unit(benchmark::kMillisecond);
+  for (const bool One : {false, true}) {
+    benchmark::RegisterBenchmark(One ? "hourly/oneuser/worker" : "hourly/worker", HourlyRead, One)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(One ? "hourly/oneuser/gui" : "hourly/gui", HourlyFill, One)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  WorkOwner.reset();
+  for (const auto& F : {WorkFile, ImportFileName, ExportFileName_}) std::filesystem::remove(F);
+  for (const char* Suffix : {"-wal", "-shm"}) std::filesystem::remove(WorkFile.string() + Suffix);
   Owner.reset();
   SetClock(nullptr);
   return 0;

@@ -82,6 +82,11 @@ public:
   bool TryFlushUsage(int BusyWaitMs);
   // How long a statement waits for another process's lock.
   static constexpr int BusyTimeoutMs = 10000;
+  // For a caller that needs the totals written (shutdown, a backup) but must not stop its thread for
+  // long: attempts of at most AttemptWaitMs, Between running after each that found the database busy
+  // (its caller's messages), until TotalWaitMs have passed; then busy raises, with the totals kept.
+  // Called without the lock, which each attempt takes and releases, so that others get it in between.
+  void FlushUsageInSteps(int AttemptWaitMs, const std::function<void()>& Between, int TotalWaitMs = BusyTimeoutMs);
   // Adds to (Update) or replaces the row of a user, day and hour; inside a transaction.
   void FlushData(const std::string& UserName, int32_t Day, int32_t Hour, uint64_t In, uint64_t Out,
                  uint32_t DialupSeconds, bool Update);
@@ -161,6 +166,23 @@ private:
   std::map<std::pair<int32_t, std::string>, TPendingTotals> FPending;
   std::string FRowUser;
   bool FSummary = false;  // the summed tables exist (not in a file of a later version)
+};
+
+// A second connection to a usage database's file, for reading on a worker thread: no set-up, nothing
+// written, and none of the shared connection's lock (WAL lets it read while that one writes). Not for
+// an in-memory database, which another connection cannot reach.
+class TUsageReader : public TSQLiteDB {
+public:
+  explicit TUsageReader(std::string FileName) : TSQLiteDB(std::move(FileName), false) {}
+  // Whether the database of that file name can be read through a second connection.
+  static bool Reaches(const std::string& FileName);
+  // Whether the day and block sums hold the current sums, so that reads may use them (as the shared
+  // connection's SummaryReady, which rebuilds them first where they lag; this one only reads).
+  bool SummaryCurrent();
+
+protected:
+  void AfterOpen() override;
+  const char* ClassName() const override { return "TDiskDB"; }
 };
 
 // Shown when the database cannot be opened; a message box in the program, replaceable by tests.

@@ -52,6 +52,27 @@ std::unique_ptr<TDiskDB> TDiskDB::OpenDatabase(const std::string& FileName) {
   return DB;
 }
 
+bool TUsageReader::Reaches(const std::string& FileName) {
+  return !FileName.empty() && FileName != ":memory:" && FileName.rfind("file:", 0) != 0;
+}
+
+bool TUsageReader::SummaryCurrent() {
+  if (GetVersion() != DiskDBVersion) return false;
+  OpenQuery("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'usage_sum_state')");
+  const bool Made = Next() && GetFieldAsInt(0) != 0;
+  FreeQuery();
+  if (!Made) return false;
+  OpenQuery("SELECT MAX(STALE) FROM usage_sum_state");
+  const bool Current = Next() && !GetFieldIsNull(0) && GetFieldAsInt(0) == 0;
+  FreeQuery();
+  return Current;
+}
+
+void TUsageReader::AfterOpen() {
+  SetBusyTimeout(TDiskDB::BusyTimeoutMs);
+  ExecSQL("PRAGMA query_only = ON");
+}
+
 std::unique_ptr<TDiskDB> TDiskDB::Create() { return OpenDatabase(DiskDBFileName("")); }
 
 std::unique_ptr<TDiskDB> TDiskDB::CreateInFolder(const std::string& Folder) {

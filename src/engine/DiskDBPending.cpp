@@ -1,4 +1,6 @@
 // Pending and session totals, their flush into the hourly rows, and the other writes.
+#include <chrono>
+
 #include "engine/DiskDB.h"
 #include "engine/SharedRoutines.h"
 
@@ -82,6 +84,29 @@ bool TDiskDB::TryFlushUsage(int BusyWaitMs) {
   }
   SetBusyTimeout(BusyTimeoutMs);
   return true;
+}
+
+void TDiskDB::FlushUsageInSteps(int AttemptWaitMs, const std::function<void()>& Between, int TotalWaitMs) {
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TotalWaitMs);
+  for (;;) {
+    {
+      TSQLiteLock Guard(*this);
+      if (std::chrono::steady_clock::now() >= Deadline) {
+        // The last attempt raises busy as a plain flush would have.
+        SetBusyTimeout(AttemptWaitMs);
+        try {
+          FlushUsage();
+        } catch (...) {
+          SetBusyTimeout(BusyTimeoutMs);
+          throw;
+        }
+        SetBusyTimeout(BusyTimeoutMs);
+        return;
+      }
+      if (TryFlushUsage(AttemptWaitMs)) return;
+    }
+    if (Between) Between();
+  }
 }
 
 void TDiskDB::FlushData(const std::string& UserName, int32_t Day, int32_t Hour, uint64_t In, uint64_t Out,

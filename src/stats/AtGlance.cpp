@@ -16,14 +16,8 @@ TAtGlanceHolder TAtGlanceHolder::Total() {
   return H;
 }
 
-namespace {
-
-struct TPeriods {
-  int32_t Today, WeekFrom, WeekTo, MonthFrom, MonthTo, YearFrom;
-};
-
-TPeriods PeriodsOf(int32_t Today) {
-  TPeriods P{};
+TAtGlancePeriods AtGlancePeriods(int32_t Today) {
+  TAtGlancePeriods P{};
   P.Today = Today;
   GetPeriodBounds(ptWeek, P.WeekFrom, P.WeekTo, Today);
   GetPeriodBounds(ptMonth, P.MonthFrom, P.MonthTo, Today);
@@ -31,22 +25,14 @@ TPeriods PeriodsOf(int32_t Today) {
   return P;
 }
 
+namespace {
+
 std::string SumLine(const char* Range, const char* Name, bool Last) {
   return std::string("SUM(CASE WHEN ") + Range + " THEN DATA_IN + DATA_OUT ELSE 0 END) AS " + Name + (Last ? "" : ",");
 }
 
-// One group's rows and total row from the open query, whose columns are name and four sums.
-void AddGroupRows(TDiskDB& DB, int Group, bool Adjust, bool Duration, const TUnitFormat& Format,
-                  std::vector<TAtGlanceRow>& Rows) {
-  auto Text = [&](uint64_t V) {
-    return Duration ? FormatDuration(Format, static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(V), 0)))
-                    : FormatVolume(Format, V);
-  };
-  auto Fill = [&](TAtGlanceRow& R, const std::string& Caption) {
-    R.Texts.Caption = Caption;
-    R.Texts.SubItems = {Text(R.Holder.Today), Text(R.Holder.Week), Text(R.Holder.Month), Text(R.Holder.Year)};
-  };
-  TAtGlanceHolder Sum;
+// One group's rows from the open query, whose columns are name and four sums, as stored.
+void ReadGroupRows(TSQLiteDB& DB, int Group, std::vector<TAtGlanceRow>& Rows) {
   while (DB.Next()) {
     TAtGlanceRow R;
     R.Group = Group;
@@ -55,25 +41,9 @@ void AddGroupRows(TDiskDB& DB, int Group, bool Adjust, bool Duration, const TUni
     R.Holder.Week = static_cast<uint64_t>(DB.GetFieldAsInt64(2));
     R.Holder.Month = static_cast<uint64_t>(DB.GetFieldAsInt64(3));
     R.Holder.Year = static_cast<uint64_t>(DB.GetFieldAsInt64(4));
-    if (Adjust) {
-      ApplyUsageAdjustment(R.Holder.Today, R.Holder.Week, false);
-      ApplyUsageAdjustment(R.Holder.Month, R.Holder.Year, false);
-    }
-    Fill(R, R.Holder.Name);
-    Sum.Today += R.Holder.Today;
-    Sum.Week += R.Holder.Week;
-    Sum.Month += R.Holder.Month;
-    Sum.Year += R.Holder.Year;
     Rows.push_back(std::move(R));
   }
   DB.FreeQuery();
-  TAtGlanceRow T;
-  T.Group = Group;
-  T.ImageIndex = 1;
-  T.Holder = Sum;  // the texts show the sums; the holder marks the row as the total
-  Fill(T, Translate("Total"));
-  T.Holder = TAtGlanceHolder::Total();
-  Rows.push_back(std::move(T));
 }
 
 // Statuses: the condition on the rows' status, and the letters the summary keeps them under.
@@ -82,10 +52,9 @@ struct TStatusCondition {
   const char* Summed;
 };
 
-void AddUserGroup(TDiskDB& DB, const TPeriods& P, TStatusCondition Condition, int Group, const TUnitFormat& Format,
-                  std::vector<TAtGlanceRow>& Rows) {
+void ReadUserGroup(TSQLiteDB& DB, bool Summed, const TAtGlancePeriods& P, TStatusCondition Condition, int Group,
+                   std::vector<TAtGlanceRow>& Rows) {
   auto N = [](int32_t V) { return std::to_string(V); };
-  const bool Summed = DB.SummaryReady();
   const std::string Column = Summed ? "UNIT" : "DAY";
   const std::string Today = Column + " = " + N(P.Today);
   const std::string Week = Column + " BETWEEN " + N(P.WeekFrom) + " AND " + N(P.WeekTo);
@@ -110,11 +79,10 @@ void AddUserGroup(TDiskDB& DB, const TPeriods& P, TStatusCondition Condition, in
                  " GROUP BY USER_NAME HAVING SUM(ROW_COUNT) > 0)\n"
                  "GROUP BY USER_NAME HAVING MAX(LISTED) = 1\nORDER BY USER_NAME");
   }
-  AddGroupRows(DB, Group, true, false, Format, Rows);
+  ReadGroupRows(DB, Group, Rows);
 }
 
-void AddDialupGroup(TDiskDB& DB, const TPeriods& P, int Group, const TUnitFormat& Format,
-                    std::vector<TAtGlanceRow>& Rows) {
+void ReadDialupGroup(TSQLiteDB& DB, const TAtGlancePeriods& P, int Group, std::vector<TAtGlanceRow>& Rows) {
   const bool Duration = Group == agDialupDuration;
   const std::string V = Duration ? "DURATION" : "DATA_IN + DATA_OUT";
   auto Line = [&](const char* Range, const char* Name, bool Last) {
@@ -127,7 +95,15 @@ void AddDialupGroup(TDiskDB& DB, const TPeriods& P, int Group, const TUnitFormat
                "FROM dialup\nGROUP BY CONN_NAME\nORDER BY CONN_NAME");
   const int32_t Days[] = {P.Today, P.WeekFrom, P.WeekTo, P.MonthFrom, P.MonthTo, P.YearFrom, P.Today};
   for (int I = 0; I < 7; ++I) DB.SetParamAsDate(I + 1, Days[I]);
-  AddGroupRows(DB, Group, false, Duration, Format, Rows);
+  ReadGroupRows(DB, Group, Rows);
+}
+
+// The groups in the order of the list: the users' groups, then the dial-up time before its volume.
+std::vector<int> GroupOrder(const TAtGlanceOptions& Options) {
+  std::vector<int> G{agAllTraffic};
+  if (Options.PeakHours) G.insert(G.end(), {agOnPeak, agOffPeak});
+  if (Options.Dialup) G.insert(G.end(), {agDialupDuration, agDialupVolume});
+  return G;
 }
 
 }  // namespace
@@ -145,20 +121,67 @@ std::vector<std::pair<int, std::string>> AtGlanceGroups(const TAtGlanceOptions& 
   return G;
 }
 
-std::vector<TAtGlanceRow> BuildAtGlance(TDiskDB& DB, const TAtGlanceOptions& Options) {
-  const TPeriods P = PeriodsOf(Options.Today);
+std::vector<TAtGlanceRow> ReadAtGlance(TSQLiteDB& DB, bool Summed, const TAtGlanceOptions& Options,
+                                       const TAtGlancePeriods& P) {
   std::vector<TAtGlanceRow> Rows;
-  TQueryScope Scope(DB);
-  AddUserGroup(DB, P, {"WHERE STATUS <> 'I'", "'P', 'N'"}, agAllTraffic, Options.Format, Rows);
-  if (Options.PeakHours) {
-    AddUserGroup(DB, P, {"WHERE STATUS = 'P'", "'P'"}, agOnPeak, Options.Format, Rows);
-    AddUserGroup(DB, P, {"WHERE STATUS = 'N'", "'N'"}, agOffPeak, Options.Format, Rows);
-  }
-  if (Options.Dialup) {
-    AddDialupGroup(DB, P, agDialupDuration, Options.Format, Rows);
-    AddDialupGroup(DB, P, agDialupVolume, Options.Format, Rows);
+  for (const int Group : GroupOrder(Options)) {
+    switch (Group) {
+      case agAllTraffic: ReadUserGroup(DB, Summed, P, {"WHERE STATUS <> 'I'", "'P', 'N'"}, Group, Rows); break;
+      case agOnPeak: ReadUserGroup(DB, Summed, P, {"WHERE STATUS = 'P'", "'P'"}, Group, Rows); break;
+      case agOffPeak: ReadUserGroup(DB, Summed, P, {"WHERE STATUS = 'N'", "'N'"}, Group, Rows); break;
+      default: ReadDialupGroup(DB, P, Group, Rows); break;
+    }
   }
   return Rows;
+}
+
+std::vector<TAtGlanceRow> AtGlanceRowsOf(const std::vector<TAtGlanceRow>& Read, const TAtGlanceOptions& Options) {
+  std::vector<TAtGlanceRow> Rows;
+  auto From = Read.begin();
+  for (const int Group : GroupOrder(Options)) {
+    // The users' volumes are adjusted; the dial-up values are shown as stored.
+    const bool Adjust = Group <= agOffPeak, Duration = Group == agDialupDuration;
+    auto Text = [&](uint64_t V) {
+      return Duration ? FormatDuration(Options.Format, static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(V), 0)))
+                      : FormatVolume(Options.Format, V);
+    };
+    auto Fill = [&](TAtGlanceRow& R, const std::string& Caption) {
+      R.Texts.Caption = Caption;
+      R.Texts.SubItems = {Text(R.Holder.Today), Text(R.Holder.Week), Text(R.Holder.Month), Text(R.Holder.Year)};
+    };
+    TAtGlanceHolder Sum;
+    for (; From != Read.end() && From->Group == Group; ++From) {
+      TAtGlanceRow R = *From;
+      if (Adjust) {
+        ApplyUsageAdjustment(R.Holder.Today, R.Holder.Week, false);
+        ApplyUsageAdjustment(R.Holder.Month, R.Holder.Year, false);
+      }
+      Fill(R, R.Holder.Name);
+      Sum.Today += R.Holder.Today;
+      Sum.Week += R.Holder.Week;
+      Sum.Month += R.Holder.Month;
+      Sum.Year += R.Holder.Year;
+      Rows.push_back(std::move(R));
+    }
+    TAtGlanceRow T;
+    T.Group = Group;
+    T.ImageIndex = 1;
+    T.Holder = Sum;  // the texts show the sums; the holder marks the row as the total
+    Fill(T, Translate("Total"));
+    T.Holder = TAtGlanceHolder::Total();
+    Rows.push_back(std::move(T));
+  }
+  return Rows;
+}
+
+std::vector<TAtGlanceRow> BuildAtGlance(TDiskDB& DB, const TAtGlanceOptions& Options) {
+  const TAtGlancePeriods P = AtGlancePeriods(Options.Today);
+  std::vector<TAtGlanceRow> Read;
+  {
+    TQueryScope Scope(DB);
+    Read = ReadAtGlance(DB, DB.SummaryReady(), Options, P);
+  }
+  return AtGlanceRowsOf(Read, Options);
 }
 
 void AtGlanceColumnClick(int32_t& Tag, int Column) { ClickSortColumn(Tag, Column, true); }

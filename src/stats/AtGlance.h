@@ -40,6 +40,17 @@ struct TAtGlanceOptions {
 std::vector<std::pair<int, std::string>> AtGlanceGroups(const TAtGlanceOptions& Options);
 // Every row of every group, each group ending with its total row; under the database lock.
 std::vector<TAtGlanceRow> BuildAtGlance(TDiskDB& DB, const TAtGlanceOptions& Options);
+// Its halves. The periods summed: today, its week and month (by the settings), its year up to today.
+struct TAtGlancePeriods {
+  int32_t Today = 0, WeekFrom = 0, WeekTo = 0, MonthFrom = 0, MonthTo = 0, YearFrom = 0;
+};
+TAtGlancePeriods AtGlancePeriods(int32_t Today);
+// Every group's rows with their values as stored, without texts or total rows (Summed: the sums are
+// current and may be read); any connection, any thread.
+std::vector<TAtGlanceRow> ReadAtGlance(TSQLiteDB& DB, bool Summed, const TAtGlanceOptions& Options,
+                                       const TAtGlancePeriods& Periods);
+// The rows as the list shows them: the users' volumes adjusted, the texts, each group's total row.
+std::vector<TAtGlanceRow> AtGlanceRowsOf(const std::vector<TAtGlanceRow>& Read, const TAtGlanceOptions& Options);
 
 // The sort state: +-(column + 1); clicking the same column again turns the direction round.
 void AtGlanceColumnClick(int32_t& Tag, int Column);

@@ -36,22 +36,21 @@ void AppendDay(THourlyData& D, TSlots& Slots) {
   Slots.fill({0, 0});
 }
 
-// Bytes of one metered hour of every user the options admit.
-struct THourSums {
-  int64_t In = 0, Out = 0;
-};
-
-using THourMap = std::array<char, 7 * 24>;  // the status letter by weekday and hour, 0 where the map has none
+using THourMap = std::array<char, 7 * 24>;
 
 int64_t FloorDiv24(int64_t V) { return V >= 0 ? V / 24 : -((-V + 23) / 24); }
 
 // The weekday as the status views compute it (0 Sunday; day 0 was a Saturday).
 char StatusLetter(const THourMap& Map, int64_t Day, int Hour) { return Map[((Day % 7) + 13) % 7 * 24 + Hour]; }
 
+}  // namespace
+
 // The hours' sums, by hour index, straight from the tables with the status from the hour map read
 // once: the same groups as summing the status views by day, hour and status (an hour's status
 // follows from its weekday and hour), without the join and the sort of years of rows.
-std::vector<std::pair<int64_t, THourSums>> SumHours(TDiskDB& DB, const THourlyOptions& Options, THourMap& Map) {
+THourlySums ReadHourlySums(TSQLiteDB& DB, const THourlyOptions& Options) {
+  THourlySums Result;
+  THourMap& Map = Result.Map;
   Map.fill(0);
   DB.OpenQuery("SELECT WEEK_DAY, HOUR_DAY, STATUS FROM hour");
   while (DB.Next()) {
@@ -68,7 +67,7 @@ std::vector<std::pair<int64_t, THourSums>> SumHours(TDiskDB& DB, const THourlyOp
     DecodeDateTime(Options.Now, Day, T);
     From = static_cast<int64_t>(Day) * 24 + T.Hour - Options.OutputLimit;
   }
-  std::unordered_map<int64_t, THourSums> Hours;
+  std::unordered_map<int64_t, std::pair<int64_t, int64_t>> Hours;
   for (const bool Peer : {false, true}) {
     if (Peer && !Options.SyncInstances) break;
     std::string SQL = std::string("SELECT DAY, HOUR, DATA_IN, DATA_OUT FROM ") + (Peer ? "peer_usage" : "usage") +
@@ -107,45 +106,50 @@ std::vector<std::pair<int64_t, THourSums>> SumHours(TDiskDB& DB, const THourlyOp
       TFX_ASSERT(Hour >= 0 && Hour <= 23);
       const char S = StatusLetter(Map, Day, Hour);
       if (S == 0 || S == 'I') continue;
-      THourSums& Sums = Hours[Day * 24 + Hour];
-      Sums.In += DB.GetFieldAsInt64(2);
-      Sums.Out += DB.GetFieldAsInt64(3);
+      auto& Sums = Hours[Day * 24 + Hour];
+      Sums.first += DB.GetFieldAsInt64(2);
+      Sums.second += DB.GetFieldAsInt64(3);
     }
     DB.FreeQuery();
   }
-  std::vector<std::pair<int64_t, THourSums>> Sorted(Hours.begin(), Hours.end());
-  std::sort(Sorted.begin(), Sorted.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
-  return Sorted;
+  Result.Hours.reserve(Hours.size());
+  for (const auto& [Index, Sums] : Hours) Result.Hours.push_back({Index, Sums.first, Sums.second});
+  std::sort(Result.Hours.begin(), Result.Hours.end(), [](const auto& A, const auto& B) { return A.Index < B.Index; });
+  return Result;
 }
 
-}  // namespace
-
 THourlyData LoadHourlyRates(TDiskDB& DB, const THourlyOptions& Options) {
+  THourlySums Sums;
+  {
+    TQueryScope Scope(DB);
+    Sums = ReadHourlySums(DB, Options);
+  }
+  return BuildHourlyData(Sums, Options);
+}
+
+THourlyData BuildHourlyData(const THourlySums& Sums, const THourlyOptions& Options) {
   THourlyData D;
   TSlots Slots{};
   int32_t Current = 0;
-  {
-    TQueryScope Scope(DB);
-    THourMap Map;
-    for (const auto& [Index, Sums] : SumHours(DB, Options, Map)) {
-      THourlyRecord R;
-      R.Day = static_cast<int32_t>(FloorDiv24(Index));
-      R.Hour = static_cast<uint8_t>(Index - int64_t{R.Day} * 24);
-      R.Status = StatusOf(std::string(1, StatusLetter(Map, R.Day, R.Hour)));
-      R.AvgIn = static_cast<uint64_t>(Sums.In / 3600);
-      R.AvgOut = static_cast<uint64_t>(Sums.Out / 3600);
-      R.In = static_cast<uint64_t>(Sums.In);
-      R.Out = static_cast<uint64_t>(Sums.Out);
-      ApplyUsageAdjustment(R.AvgIn, R.AvgOut, true);
-      ApplyUsageAdjustment(R.In, R.Out, true);
-      if (Current == 0) Current = R.Day;
-      if (R.Day != Current) {
-        AppendDay(D, Slots);
-        Current = R.Day;
-      }
-      Slots[R.Hour] = {R.AvgIn, R.AvgOut};
-      D.Records.push_back(R);
+  D.Records.reserve(Sums.Hours.size() + 1);
+  for (const THourlySums::THour& H : Sums.Hours) {
+    THourlyRecord R;
+    R.Day = static_cast<int32_t>(FloorDiv24(H.Index));
+    R.Hour = static_cast<uint8_t>(H.Index - int64_t{R.Day} * 24);
+    R.Status = StatusOf(std::string(1, StatusLetter(Sums.Map, R.Day, R.Hour)));
+    R.AvgIn = static_cast<uint64_t>(H.In / 3600);
+    R.AvgOut = static_cast<uint64_t>(H.Out / 3600);
+    R.In = static_cast<uint64_t>(H.In);
+    R.Out = static_cast<uint64_t>(H.Out);
+    ApplyUsageAdjustment(R.AvgIn, R.AvgOut, true);
+    ApplyUsageAdjustment(R.In, R.Out, true);
+    if (Current == 0) Current = R.Day;
+    if (R.Day != Current) {
+      AppendDay(D, Slots);
+      Current = R.Day;
     }
+    Slots[R.Hour] = {R.AvgIn, R.AvgOut};
+    D.Records.push_back(R);
   }
   // Each day with usage gives 24 points; an empty result gives one day of zeros.
   AppendDay(D, Slots);

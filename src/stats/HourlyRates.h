@@ -2,6 +2,7 @@
 // The rows and the graph of the Hourly Rates page: every metered hour with usage, its average rates
 // and volumes, one graph point per hour with 24 points for each day that has usage, and the days
 // of the axis under the graph.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,7 +39,23 @@ struct THourlyData {
   std::vector<int32_t> AxisDays;  // each record's day once, newest first (the graph's newest edge)
 };
 
-// Under the database lock.
+// What the rows of the database give: the bytes of each metered hour that the options admit, by hour
+// index in order, and the hour map they were read with.
+struct THourlySums {
+  struct THour {
+    int64_t Index = 0;  // day * 24 + hour
+    int64_t In = 0, Out = 0;
+  };
+  std::vector<THour> Hours;
+  std::array<char, 7 * 24> Map{};  // the status letter by weekday and hour, 0 where the map has none
+};
+// Reads no setting, so it may run on a worker over a connection of its own; the caller holds the
+// connection's lock where it needs one.
+THourlySums ReadHourlySums(TSQLiteDB& DB, const THourlyOptions& Options);
+// The records, the graph's points and the axis' days, in display form (adjusted and swapped, as the
+// settings say): on the GUI thread.
+THourlyData BuildHourlyData(const THourlySums& Sums, const THourlyOptions& Options);
+// Both, under the database lock.
 THourlyData LoadHourlyRates(TDiskDB& DB, const THourlyOptions& Options);
 
 // The row's texts; Unit is the rate unit of the settings (0 bytes, 1 bits per second).

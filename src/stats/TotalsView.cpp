@@ -1,7 +1,10 @@
 #include "stats/TotalsView.h"
 
+#include <set>
+
 #include "common/Exceptions.h"
 #include "common/Language.h"
+#include "stats/QueryScope.h"
 #include "stats/Quota.h"
 
 bool IsReportPage(int Page) {
@@ -67,23 +70,67 @@ bool ResetSessionAvailable(int Page, uint8_t LeftMode, uint8_t RightMode, bool G
          (GraphSummaryEnabled && GraphInfoMode == 3);
 }
 
+namespace {
+
+// Steps the open query and appends each name not seen before, until every wanted name is seen (to the
+// end without Wanted).
+void ReadNames(TSQLiteDB& DB, std::set<std::string>* Wanted, std::set<std::string>& Seen, std::vector<std::string>& Names) {
+  while (!(Wanted && Wanted->empty()) && DB.Next()) {
+    std::string Name = DB.GetFieldAsString(0);
+    if (Wanted) Wanted->erase(Name);
+    if (Seen.insert(Name).second) Names.push_back(std::move(Name));
+  }
+}
+
+}  // namespace
+
+// Each name where the statement's scan meets it first. The sums know every name, so each scan stops at
+// the last name's first row instead of reading years of rows. Over total_usage the statement scans
+// usage, then peer_usage, both in row order.
+std::vector<std::string> StoredUserNames(TSQLiteDB& DB, bool Summed, bool SyncInstances) {
+  std::vector<std::string> Names;
+  std::set<std::string> Seen;
+  std::set<std::string> Wanted[2];
+  if (Summed) {
+    DB.OpenQuery("SELECT PEER, USER_NAME FROM usage_block_sum GROUP BY PEER, USER_NAME HAVING SUM(ROW_COUNT) > 0");
+    while (DB.Next()) Wanted[DB.GetFieldAsInt(0) ? 1 : 0].insert(DB.GetFieldAsString(1));
+    DB.FreeQuery();
+  }
+  if (!Summed) {
+    DB.OpenQuery(std::string("SELECT DISTINCT(USER_NAME) FROM ") + (SyncInstances ? "total_usage" : "usage"));
+    ReadNames(DB, nullptr, Seen, Names);
+  } else if (!SyncInstances) {
+    DB.OpenQuery("SELECT DISTINCT(USER_NAME) FROM usage");
+    ReadNames(DB, &Wanted[0], Seen, Names);
+  } else {
+    DB.OpenQuery("SELECT USER_NAME FROM usage NOT INDEXED");
+    ReadNames(DB, &Wanted[0], Seen, Names);
+    DB.FreeQuery();
+    for (const std::string& Name : Seen) Wanted[1].erase(Name);
+    DB.OpenQuery("SELECT COMP_NAME || '\\' || USER_NAME FROM peer_usage NOT INDEXED");
+    ReadNames(DB, &Wanted[1], Seen, Names);
+  }
+  DB.FreeQuery();
+  return Names;
+}
+
 TUsersMenu BuildUsersMenu(TDiskDB& DB, bool SyncInstances, const std::string& AllUsersText,
                           const std::string& LocalName, bool LoggedUserUsageOnly, const std::string& WindowsUser) {
+  std::vector<std::string> Names;
+  {
+    TQueryScope Scope(DB);
+    Names = StoredUserNames(DB, DB.SummaryReady(), SyncInstances);
+  }
+  return UsersMenuOf(std::move(Names), AllUsersText, LocalName, LoggedUserUsageOnly, WindowsUser);
+}
+
+TUsersMenu UsersMenuOf(std::vector<std::string> Names, const std::string& AllUsersText, const std::string& LocalName,
+                       bool LoggedUserUsageOnly, const std::string& WindowsUser) {
   TUsersMenu Menu;
   Menu.Items.push_back({AllUsersText, false});
-  {
-    TSQLiteLock Lock(DB);
-    DB.OpenQuery(std::string("SELECT DISTINCT(USER_NAME) FROM ") + (SyncInstances ? "total_usage" : "usage"));
-    try {
-      while (DB.Next()) {
-        const std::string Name = DB.GetFieldAsString(0);
-        Menu.Items.push_back({Name, Name == LocalName});
-      }
-    } catch (...) {
-      if (DB.QueryOpen()) DB.FreeQuery();
-      throw;
-    }
-    DB.FreeQuery();
+  for (std::string& Name : Names) {
+    const bool Local = Name == LocalName;
+    Menu.Items.push_back({std::move(Name), Local});
   }
   if (!LoggedUserUsageOnly) return Menu;
   int Found = -1;

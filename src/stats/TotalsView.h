@@ -49,7 +49,13 @@ struct TUsersMenu {
   bool FilterOn = false;
   std::string FilterName;
 };
-// The users of the database (with LAN peers' when SyncInstances); LocalName is the name the local
-// rows carry. With LoggedUserUsageOnly the Windows user is checked, added when missing.
+// The users of the database (with LAN peers' when SyncInstances) in the order they are stored;
+// LocalName is the name the local rows carry. With LoggedUserUsageOnly the Windows user is checked,
+// added when missing.
 TUsersMenu BuildUsersMenu(TDiskDB& DB, bool SyncInstances, const std::string& AllUsersText,
                           const std::string& LocalName, bool LoggedUserUsageOnly, const std::string& WindowsUser);
+// Its two halves: the names, as "SELECT DISTINCT(USER_NAME)" over usage or total_usage returns them
+// (Summed: the sums are current and may name them; any connection, any thread), and the menu of them.
+std::vector<std::string> StoredUserNames(TSQLiteDB& DB, bool Summed, bool SyncInstances);
+TUsersMenu UsersMenuOf(std::vector<std::string> Names, const std::string& AllUsersText, const std::string& LocalName,
+                       bool LoggedUserUsageOnly, const std::string& WindowsUser);

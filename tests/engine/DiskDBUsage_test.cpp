@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
 #include "../common/TempFolder.h"
 #include "UsageFixture.h"
 #include "engine/DiskDB.h"
@@ -133,6 +138,44 @@ TEST_F(DiskDBUsageTest, BriefFlushKeepsTheTotalsWhileAnotherProcessWrites) {
   DB->ExecSQL("CREATE TRIGGER full BEFORE UPDATE ON usage BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   EXPECT_THROW(DB->TryFlushUsage(50), ESQLiteException);
   EXPECT_EQ(DB->PendingIn(), 1u);
+}
+
+TEST_F(DiskDBUsageTest, FlushInStepsLeavesTheLockBetweenAttemptsAndLosesNothing) {
+  DB->AddTraffic(5, 5, 1, true);
+  TOtherConnection Other(DB->FileName());
+  Other.ExecSQL("BEGIN IMMEDIATE");
+  DB->Unlock();
+  int Calls = 0;
+  DB->FlushUsageInSteps(20, [&] {
+    // The tick on another thread gets the lock between two attempts.
+    auto Tick = std::make_shared<std::promise<void>>();
+    std::future<void> Done = Tick->get_future();
+    std::thread([this, Tick] {
+      TSQLiteLock L(*DB);
+      DB->AddTraffic(1, 0, 0, true);
+      Tick->set_value();
+    }).detach();
+    ASSERT_EQ(Done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    if (++Calls == 3) Other.ExecSQL("COMMIT");
+  });
+  DB->Lock();
+  EXPECT_EQ(Calls, 3);
+  EXPECT_EQ(Rows(), "alice:45366:10:8:5:1");
+  EXPECT_EQ(DB->PendingIn(), 0u);
+  // A database that stays busy: busy raises once the total wait has passed, the totals kept.
+  DB->AddTraffic(2, 2, 0, true);
+  Other.ExecSQL("BEGIN IMMEDIATE");
+  DB->Unlock();
+  try {
+    DB->FlushUsageInSteps(20, nullptr, 100);
+    ADD_FAILURE() << "no error";
+  } catch (const ESQLiteException& E) {
+    EXPECT_EQ(E.ErrorCode() & 0xFF, SQLiteBusy);
+  }
+  DB->Lock();
+  EXPECT_FALSE(DB->InTransaction());
+  EXPECT_EQ(DB->PendingIn(), 2u);
+  Other.ExecSQL("ROLLBACK");
 }
 
 TEST_F(DiskDBUsageTest, FailedFlushKeepsThePendingTotals) {

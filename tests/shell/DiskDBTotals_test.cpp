@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../common/TempFolder.h"
 #include "shell/DiskDBTotals.h"
 
 // The tick's calls reach the database's pending totals, each under the lock they require.
@@ -22,4 +23,40 @@ TEST(DiskDBTotals, PendingBytesReachTheUsageTableAtTheFlush) {
     DB.CloseTable();
     EXPECT_EQ(DB.SessionIn, 1024u);
   }
+}
+
+namespace {
+
+class TOtherConnection : public TSQLiteDB {
+public:
+  explicit TOtherConnection(std::string FileName) : TSQLiteDB(std::move(FileName), false) { Open(); }
+
+protected:
+  void AfterOpen() override {}
+};
+
+}  // namespace
+
+// At shutdown the flush must land: while another process writes it waits in brief steps, the caller's
+// messages handled between them, and writes everything once the file is free.
+TEST(DiskDBTotals, TheWaitingFlushHandsOverBetweenAttempts) {
+  TTempFolder Temp;
+  TDiskDB DB(Temp.File("usage.db"));
+  DB.Open();
+  TOtherConnection Other(DB.FileName());
+  int Calls = 0;
+  TDiskDBTotals Totals(DB, [&] {
+    if (++Calls == 2) Other.ExecSQL("COMMIT");
+  });
+  Totals.AddTraffic(1000, 300, 0, true);
+  Other.ExecSQL("BEGIN IMMEDIATE");
+  Totals.FlushUsage(true);  // the tick's: kept for later
+  EXPECT_EQ(Calls, 0);
+  Totals.FlushUsage(false);
+  EXPECT_EQ(Calls, 2);
+  TSQLiteLock Lock(DB);
+  EXPECT_EQ(DB.PendingIn(), 0u);
+  DB.FetchTable("SELECT SUM(DATA_IN) FROM usage");
+  EXPECT_EQ(DB.GetResultSet(1), "1000");
+  DB.CloseTable();
 }

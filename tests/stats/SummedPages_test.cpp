@@ -31,6 +31,7 @@ protected:
     Usage("carol", EncodeDate(2019, 6, 3), 9, 5, 5);  // a user of an earlier year only
     Peer("PC2", "dave", Friday - 2, 20, 40, 4);
     Peer("PC3", "dom\\zed", Friday - 2, 9, 50, 5);  // a name with a backslash of its own
+    Usage("PC2\\dave", Friday, 9, 3, 3);  // a local name that a peer's rows carry too
     SetHourStatus(Friday, 12, 'I');
     for (int Hour = 9; Hour <= 17; ++Hour) SetHourStatus(NewYear - 1, Hour, 'P');
     Exec("DELETE FROM hour WHERE WEEK_DAY = 1 AND HOUR_DAY = 20");  // Mondays at 20: not in the map
@@ -75,13 +76,17 @@ protected:
       L.push_back(N(R.Day) + " " + N(R.Received) + " " + N(R.Sent) + " " + N(R.DialupSeconds));
     return L;
   }
-  static std::vector<std::string> Glance(TDiskDB& D) {
+  // Through the shared connection, or through a reader as the page reads on a worker.
+  static std::vector<std::string> Glance(TDiskDB& D, TUsageReader* Reader = nullptr) {
     TAtGlanceOptions O;
     O.Today = Friday;
     O.PeakHours = true;
     O.Format.RawNumbers = true;
     std::vector<std::string> L;
-    for (const TAtGlanceRow& R : BuildAtGlance(D, O)) {
+    const std::vector<TAtGlanceRow> Rows =
+        Reader ? AtGlanceRowsOf(ReadAtGlance(*Reader, Reader->SummaryCurrent(), O, AtGlancePeriods(O.Today)), O)
+               : BuildAtGlance(D, O);
+    for (const TAtGlanceRow& R : Rows) {
       std::string S = N(R.Group) + " " + R.Texts.Caption;
       for (const std::string& T : R.Texts.SubItems) S += " " + T;
       L.push_back(S);
@@ -111,6 +116,21 @@ protected:
         EXPECT_EQ(Since(*DB, User), Since(*Plain, User)) << Sync << " '" << User << "'";
       }
     SyncInstances = false;
+    for (const bool Sync : {false, true}) EXPECT_EQ(Users(*DB, Sync), Users(*Plain, Sync)) << Sync;
+    // The window reads the names on a worker through a connection of its own.
+    TUsageReader Reader(DB->FileName());
+    Reader.Open();
+    for (const bool Sync : {false, true}) {
+      std::vector<std::string> Read{"all"};
+      for (const std::string& Name : StoredUserNames(Reader, Reader.SummaryCurrent(), Sync)) Read.push_back(Name);
+      EXPECT_EQ(Read, Users(*Plain, Sync)) << "reader " << Sync;
+    }
+    EXPECT_EQ(Glance(*DB, &Reader), Glance(*Plain)) << "reader";
+  }
+  static std::vector<std::string> Users(TDiskDB& D, bool Sync) {
+    std::vector<std::string> L;
+    for (const TUserMenuItem& I : BuildUsersMenu(D, Sync, "all", "alice", false, "").Items) L.push_back(I.Caption);
+    return L;
   }
 };
 
@@ -122,6 +142,11 @@ TEST_F(SummedPagesTest, DayListsAndAtAGlanceMatchThePlainStatements) {
   const std::vector<std::string> G = Glance(*DB);
   EXPECT_NE(std::find(G.begin(), G.end(), "0 carol 0 0 0 0"), G.end());
   EXPECT_EQ(std::find_if(G.begin(), G.end(), [](const std::string& L) { return L.find("eve") != L.npos; }), G.end());
+  // The users come in the order of their first rows, not by name, and a name of both tables once.
+  const std::vector<std::string> U = Users(*DB, true);
+  EXPECT_FALSE(std::is_sorted(U.begin() + 1, U.end()));
+  EXPECT_EQ(std::count(U.begin(), U.end(), "PC2\\dave"), 1);
+  EXPECT_EQ(std::find(U.begin(), U.end(), "eve"), U.end());
 }
 
 TEST_F(SummedPagesTest, HourlyRatesMatchThePlainStatement) {
@@ -150,6 +175,8 @@ TEST_F(SummedPagesTest, HourlyRatesMatchThePlainStatement) {
     DB->FreeQuery();
     return Lines;
   };
+  TUsageReader Reader(DB->FileName());
+  Reader.Open();
   for (const bool Sync : {false, true})
     for (const char* User : {"", "alice", "PC1\\bob", "PC3\\dom\\zed", "nobody"})
       for (const int32_t Limit : {0, 30, 24 * 10}) {
@@ -160,15 +187,30 @@ TEST_F(SummedPagesTest, HourlyRatesMatchThePlainStatement) {
         O.OutputLimit = Limit;
         O.Now = EncodeDateTime(2024, 3, 15, 14, 30, 0, 0);
         EXPECT_EQ(Lines(LoadHourlyRates(*DB, O)), PlainLines(O)) << Sync << " '" << User << "' " << Limit;
+        // The page reads on a worker through a connection of its own.
+        EXPECT_EQ(Lines(BuildHourlyData(ReadHourlySums(Reader, O), O)), PlainLines(O)) << "reader";
       }
+  // That connection writes nothing, and an in-memory database has none.
+  EXPECT_THROW(Reader.ExecSQL("DELETE FROM usage"), ESQLiteException);
+  EXPECT_TRUE(TUsageReader::Reaches(DB->FileName()));
+  EXPECT_FALSE(TUsageReader::Reaches(":memory:"));
 }
 
 TEST_F(SummedPagesTest, AChangeOfTheHourMapIsFollowed) {
+  TUsageReader Reader(DB->FileName());
+  Reader.Open();
+  EXPECT_TRUE(Reader.SummaryCurrent());
   for (TDiskDB* D : {DB.get(), Plain.get()}) {
     TSQLiteLock L(*D);
     D->ExecSQL("UPDATE hour SET STATUS = 'I' WHERE HOUR_DAY = 9; UPDATE hour SET STATUS = 'P' WHERE HOUR_DAY = 2");
   }
+  // A reader does not rebuild the sums: until the shared connection has, it reads the rows.
+  EXPECT_FALSE(Reader.SummaryCurrent());
   ExpectSame();
+  EXPECT_TRUE(Reader.SummaryCurrent());
+  TUsageReader Later(Plain->FileName());
+  Later.Open();
+  EXPECT_FALSE(Later.SummaryCurrent());  // a file of a later version
 }
 
 }  // namespace

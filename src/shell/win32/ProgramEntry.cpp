@@ -181,15 +181,16 @@ public:
     Monitored->SetCapture(PacketCapture.get());
     Monitored->List().SetRouterSource(&FRouterEntries);
     Monitored->SetRouterPoller(&RouterPoller());
-    FMain = Application().CreateForm<TMainTrafnixForm>(std::move(Monitored), std::make_unique<TDiskDBTotals>(*DiskDB));
+    // A flush that must land waits for another process's write in brief steps, the messages handled
+    // between them.
+    const auto Between = [] { Application().ProcessMessages(); };
+    FMain = Application().CreateForm<TMainTrafnixForm>(std::move(Monitored),
+                                                       std::make_unique<TDiskDBTotals>(*DiskDB, Between));
     // The statistics window's graph, pages and data commands.
     SetHourlyGraphSettings(ApplyHistogramSettings);
     TMainTrafnixForm* Main = FMain;
     SetTotalsSeams(ProgramTotalsSeams([Main] { Main->SaveSettings(); },
-                                      {[] {
-                                         TSQLiteLock L(*DiskDB);
-                                         DiskDB->FlushUsage();
-                                       },
+                                      {[Between] { DiskDB->FlushUsageInSteps(TDiskDBTotals::TickFlushWaitMs, Between); },
                                        [Main](bool On) { Main->SetSamplingEnabled(On); },
                                        [Main] {
                                          Main->SettingsToControls();

@@ -33,14 +33,35 @@ void TAtGlancePage::Resize() {
   FitListViewColumns(FList.Handle());
 }
 
-void TAtGlancePage::Refresh(bool RawNumbers) {
+TAtGlanceOptions TAtGlancePage::Options() const {
   TAtGlanceOptions O;
   O.Today = Today();
   O.PeakHours = ShowPeakHrFeatures;
   O.Dialup = ShowDialupFeatures;
-  O.Format = CurrentUnitFormat(RawNumbers);
-  // The list shows what it held until the new rows are all read.
-  std::vector<TAtGlanceRow> Rows = BuildAtGlance(*DiskDB, O);
+  O.Format = CurrentUnitFormat(FRawNumbers);
+  return O;
+}
+
+void TAtGlancePage::Refresh() {
+  const TAtGlanceOptions O = Options();
+  const TAtGlancePeriods P = AtGlancePeriods(O.Today);
+  FRead.Start([this, O, P](TSQLiteDB& DB, bool Summed) {
+    auto Read = std::make_shared<std::vector<TAtGlanceRow>>(ReadAtGlance(DB, Summed, O, P));
+    return [this, Read] {
+      FStored = std::move(*Read);
+      Show();
+    };
+  });
+}
+
+void TAtGlancePage::SetRawNumbers(bool Value) {
+  FRawNumbers = Value;
+  Show();
+}
+
+void TAtGlancePage::Show() {
+  const TAtGlanceOptions O = Options();
+  std::vector<TAtGlanceRow> Rows = AtGlanceRowsOf(FStored, O);
   if (FTag != 0) SortAtGlance(Rows, FTag);
   FRows = std::move(Rows);
   SendMessageW(FList.Handle(), LVM_REMOVEALLGROUPS, 0, 0);

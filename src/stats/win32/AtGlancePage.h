@@ -4,15 +4,20 @@
 #include <vector>
 
 #include "stats/AtGlance.h"
+#include "stats/win32/BackgroundRead.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/ReportListView.h"
 
 class TAtGlancePage {
 public:
   explicit TAtGlancePage(HWND Parent);
-  // Rebuilds the list from the database (every user: the user filter does not apply here).
-  // RawNumbers: plain integers, for an export in bytes.
-  void Refresh(bool RawNumbers = false);
+  // Rebuilds the list from the database (every user: the user filter does not apply here). The rows
+  // are read on a worker; the list shows what it held until they arrive.
+  void Refresh();
+  bool Loading() const { return FRead.Busy(); }
+  // Plain integers in the texts while set (an export in bytes): made again at once from the rows
+  // read last.
+  void SetRawNumbers(bool Value);
   // Fills the parent's client area and fits the columns.
   void Resize();
   TReportListView& ListView() { return FList; }
@@ -20,10 +25,16 @@ public:
   int32_t SortTag() const { return FTag; }
 
 private:
+  TAtGlanceOptions Options() const;
+  // The list from the rows read last, in the texts of the moment.
+  void Show();
   void Fill();
   HWND FParent;
   TPanel FPanel;
   TReportListView FList;
   std::vector<TAtGlanceRow> FRows;  // in list order
   int32_t FTag = 0;                 // +-(column + 1)
+  std::vector<TAtGlanceRow> FStored;  // the rows as read, without texts
+  bool FRawNumbers = false;
+  TBackgroundRead FRead;  // last: its end drops an answer before the page's parts go
 };

@@ -62,8 +62,10 @@ THourlyRatesPage::THourlyRatesPage(HWND Parent) : FParent(Parent), FChartHeight(
   FPanel.Create(Parent, 0, 0, 10, 10);
   FList.CreateReport(FPanel.Handle(), 0, 0, 10, 10, true);
   FList.SetGridLines(EnableGridLines);
-  for (const char* C : {"Date", "Time", "Avg DL Rate", "Avg UL Rate", "DL Volume", "UL Volume", "Total"})
-    FList.AddColumn(Translate(C), 80);
+  for (const char* C : {"Date", "Time", "Avg DL Rate", "Avg UL Rate", "DL Volume", "UL Volume", "Total"}) {
+    FColumns.push_back(Translate(C));
+    FList.AddColumn(FColumns.back(), 80);
+  }
   FList.SetSmallImages(MakeStatsRowImages(), true);
   FLegend.Create(FPanel.Handle(),
                  Translate("Average per-hour transfer rates. Each vertical tick represents a 24-hour period."), 0, 0,
@@ -138,10 +140,10 @@ void THourlyRatesPage::Resize() {
 }
 
 void THourlyRatesPage::Refresh(bool UserFilterOn, const std::string& UserFilterName) {
-  THistogram& H = FChart.Histogram();
-  H.Clear();
+  FChart.Histogram().Clear();
   FRecords.clear();
   FList.SetVirtualCount(0);
+  FDayAxis.Clear();
   THourlyOptions O;
   O.SyncInstances = SyncInstances;
   O.UserFilterOn = UserFilterOn;
@@ -150,8 +152,15 @@ void THourlyRatesPage::Refresh(bool UserFilterOn, const std::string& UserFilterN
   O.Now = Now();
   O.Descending = DescendingOrderInReports;
   O.TotalOnTop = ShowTotalOnTop;
-  THourlyData D = LoadHourlyRates(*DiskDB, O);
-  if (!D.InRates.empty()) H.LoadHistory(D.InRates, D.OutRates);
+  FRead.Start([this, O](TSQLiteDB& DB, bool) {
+    auto Sums = std::make_shared<THourlySums>(ReadHourlySums(DB, O));
+    // The settings are read with the answer, on the GUI thread.
+    return [this, O, Sums] { Fill(BuildHourlyData(*Sums, O)); };
+  });
+}
+
+void THourlyRatesPage::Fill(THourlyData D) {
+  if (!D.InRates.empty()) FChart.Histogram().LoadHistory(D.InRates, D.OutRates);
   FDayAxis.Clear();
   for (int32_t Day : D.AxisDays) FDayAxis.AddDay(Day);
   FRecords = std::move(D.Records);
@@ -168,4 +177,17 @@ void THourlyRatesPage::SelectItem(int Index) {
 void THourlyRatesPage::SetRawNumbers(bool Value) {
   FRawNumbers = Value;
   InvalidateRect(FList.Handle(), nullptr, TRUE);
+}
+
+std::function<TListViewModel(bool Raw)> THourlyRatesPage::ExportRows() const {
+  auto Records = std::make_shared<const std::vector<THourlyRecord>>(FRecords);
+  // The settings are read here, on the GUI thread; the texts are those the list makes on demand.
+  return [Records, Columns = FColumns, Plain = CurrentUnitFormat(false), Raw = CurrentUnitFormat(true),
+          RateUnit = Unit](bool RawNumbers) {
+    TListViewModel M;
+    M.Columns = Columns;
+    M.Items.reserve(Records->size());
+    for (const THourlyRecord& R : *Records) M.Items.push_back(HourlyRowTexts(R, RawNumbers ? Raw : Plain, RateUnit));
+    return M;
+  };
 }

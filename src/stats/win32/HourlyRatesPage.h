@@ -3,9 +3,12 @@
 // its average rates drawn as one long graph (24 points a day) and a day axis under the graph, on a
 // panel over the parent window the statistics window gives.
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "stats/HourlyRates.h"
+#include "stats/win32/BackgroundRead.h"
 #include "ui/win32/Control.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/Histogram.h"
@@ -57,11 +60,20 @@ private:
 class THourlyRatesPage {
 public:
   explicit THourlyRatesPage(HWND Parent);
+  THourlyRatesPage(const THourlyRatesPage&) = delete;
+  THourlyRatesPage& operator=(const THourlyRatesPage&) = delete;
   // Reloads the records, the graph and the day axis; the user filter applies, the hours filter not.
+  // Years of rows take longer than a frame: a worker reads them through a connection of its own, and
+  // the page fills when they arrive. A later refresh, or the page's end, drops an earlier read.
   void Refresh(bool UserFilterOn, const std::string& UserFilterName);
+  // A read is under way.
+  bool Loading() const { return FRead.Busy(); }
   void Resize();
   // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
   void SetRawNumbers(bool Value);
+  // The list's rows as it shows them (plain integers when Raw), made on any thread from a copy of
+  // the records: tens of thousands of rows are too many to read from the window.
+  std::function<TListViewModel(bool Raw)> ExportRows() const;
   TReportListView& ListView() { return FList; }
   THistogram& HourlyChart() { return FChart.Histogram(); }
   TDayAxis& DayAxis() { return FDayAxis; }
@@ -70,6 +82,7 @@ public:
   const std::vector<THourlyRecord>& Records() const { return FRecords; }
 
 private:
+  void Fill(THourlyData D);
   void SelectItem(int Index);
   HWND FParent;
   TPanel FPanel;
@@ -80,6 +93,8 @@ private:
   THistogramHost FChart;
   TDayAxis FDayAxis;
   std::vector<THourlyRecord> FRecords;
+  std::vector<std::string> FColumns;  // the captions, as the list has them
   bool FRawNumbers = false;
   int FChartHeight;  // screen pixels; the splitter changes it
+  TBackgroundRead FRead;  // last: its end drops an answer before the page's parts go
 };

@@ -5,6 +5,7 @@
 #include "common/DateTime.h"
 #include "common/Exceptions.h"
 #include "common/Language.h"
+#include "common/ReentryGuard.h"
 #include "common/win32/Wide.h"
 #include "engine/DiskDB.h"
 #include "engine/PrivateMessages.h"
@@ -448,8 +449,11 @@ void TTotalsForm::UpdateActions() {
 }
 
 void TTotalsForm::ButtonClick(int Id) {
+  // A command can wait with the messages handled (a flush while another process writes): a second
+  // click meanwhile starts nothing.
   auto Run = [this](const std::function<void(TTotalsForm&)>& Command) {
-    if (Command) Command(*this);
+    const TReentryGuard Guard(FCommandRunning);
+    if (Command && Guard.Entered()) Command(*this);
   };
   switch (Id) {
     case tbRefresh: acRefreshExecute(); break;
@@ -554,9 +558,23 @@ void TTotalsForm::acResetSessionExecute() {
 
 void TTotalsForm::BuildUsersMenu() {
   TFX_ASSERT(DiskDB);
-  FUsersMenu = ::BuildUsersMenu(*DiskDB, SyncInstances, Translate("All Users Combined"), DiskDB->RowUser(),
-                                LoggedUserUsageOnly, GetCurrentUserName());
+  const std::string AllUsers = Translate("All Users Combined"), Local = DiskDB->RowUser();
+  const std::string WindowsUser = GetCurrentUserName();
+  const bool LoggedOnly = LoggedUserUsageOnly;
+  // The filter follows from the settings alone; the names come from years of rows, read on a worker.
+  FUsersMenu = UsersMenuOf({}, AllUsers, Local, LoggedOnly, WindowsUser);
   SetUserFilter(FUsersMenu.FilterOn, FUsersMenu.FilterName);
+  FUsersRead.Start([this, Sync = SyncInstances, AllUsers, Local, LoggedOnly, WindowsUser](TSQLiteDB& DB, bool Summed) {
+    auto Names = std::make_shared<std::vector<std::string>>(StoredUserNames(DB, Summed, Sync));
+    return [this, Names, AllUsers, Local, LoggedOnly, WindowsUser] {
+      TUsersMenu Menu = UsersMenuOf(std::move(*Names), AllUsers, Local, LoggedOnly, WindowsUser);
+      // A pick made meanwhile stays checked.
+      Menu.Checked = 0;
+      for (size_t I = 1; I < Menu.Items.size() && FUserFilterOn; ++I)
+        if (Menu.Items[I].Caption == FUserFilterName) Menu.Checked = static_cast<int>(I);
+      FUsersMenu = std::move(Menu);
+    };
+  });
 }
 
 void TTotalsForm::SetUserFilter(bool On, const std::string& Name) {

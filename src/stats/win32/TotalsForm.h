@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "stats/TotalsDays.h"
+#include "ui/ListViewModel.h"
 #include "stats/TotalsView.h"
+#include "stats/win32/BackgroundRead.h"
 #include "stats/win32/TotalsPages.h"
 #include "stats/win32/UsagePanel.h"
 #include "ui/win32/Controls.h"
@@ -43,6 +45,9 @@ public:
   virtual void ShowChart(bool Value) {}
   // Plain byte counts in the list while set (an export in bytes).
   virtual void SetRawNumbers(bool Raw) {}
+  // For a list too long to read from its window: its rows, made on any thread (plain numbers when
+  // Raw); none reads the list itself.
+  virtual std::function<TListViewModel(bool Raw)> ExportRows() const { return nullptr; }
 };
 // Builds the contents on Page, the blank window of the page; nullptr leaves the page blank.
 using TTotalsPageFactory = std::function<std::unique_ptr<ITotalsPageContent>(TTotalsForm& Form, HWND Page)>;
@@ -122,8 +127,10 @@ public:
   bool PeakHourItemsShown() const;
   void acResetSessionExecute();
   bool acResetSessionEnabled() const;
-  // The users menu: its items and the one checked.
+  // The users menu: its items and the one checked. The names arrive from a worker a little after a
+  // rebuild; until then the menu holds the items the settings give.
   const TUsersMenu& UsersMenu() const { return FUsersMenu; }
+  bool UsersMenuLoading() const { return FUsersRead.Busy(); }
   void UsersMenuItemClick(int Index);
   // The pane-mode menu of the left (Right false) or right pane.
   void PaneModeMenuItemClick(bool Right, uint8_t Mode);
@@ -177,12 +184,14 @@ private:
   std::vector<TCustomMonthItem> FCustomMonths;
   bool FChartChecked = true;
   bool FAutoRefreshPaused = false;
+  bool FCommandRunning = false;  // a data command of the toolbar
   uint8_t FHoursChecked = 0;
   std::array<std::unique_ptr<ITotalsPageContent>, tpPageCount> FContents;
   TTotalsSeams FSeams;
   TDerivedFont FBold{true, false}, FBoldUnderline{true, true};
   HFONT FArrowFont = nullptr;
   int FIdleHandler = 0;  // the toolbar's states, brought up to date when the queue runs empty
+  TBackgroundRead FUsersRead;  // last: its end drops an answer before the menu goes
 };
 
 // The one statistics window: opens it, or brings the open one to the front. ReadOnly hides the

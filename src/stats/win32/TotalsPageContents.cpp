@@ -12,17 +12,13 @@ namespace {
 class TAtGlanceContent : public ITotalsPageContent {
 public:
   explicit TAtGlanceContent(HWND Page) : FPage(Page) {}
-  void Refresh() override { FPage.Refresh(FRaw); }
+  void Refresh() override { FPage.Refresh(); }
   TListView* ExportList() override { return &FPage.ListView(); }
   void Resize(int, int) override { FPage.Resize(); }
-  void SetRawNumbers(bool Raw) override {
-    FRaw = Raw;
-    FPage.Refresh(Raw);
-  }
+  void SetRawNumbers(bool Raw) override { FPage.SetRawNumbers(Raw); }
 
 private:
   TAtGlancePage FPage;
-  bool FRaw = false;
 };
 
 class TDialupSessionsContent : public ITotalsPageContent {
@@ -45,6 +41,7 @@ public:
   TListView* ExportList() override { return &FPage.ListView(); }
   void Resize(int, int) override { FPage.Resize(); }
   void SetRawNumbers(bool Raw) override { FPage.SetRawNumbers(Raw); }
+  std::function<TListViewModel(bool Raw)> ExportRows() const override { return FPage.ExportRows(); }
 
 private:
   TTotalsForm& FForm;
@@ -56,7 +53,9 @@ private:
 void ExportActivePage(TTotalsForm& Form, TUsageCommandUI& UI) {
   TListView* List = Form.ExportList();
   if (!List) return;
-  ExportPage(UI, *List, Form.Pages.PageCaption(Form.ActivePage()), [&Form](bool Raw) { Form.SetRawNumbers(Raw); });
+  const ITotalsPageContent* Content = Form.PageContent(Form.ActivePage());
+  ExportPage(UI, *List, Form.Pages.PageCaption(Form.ActivePage()), [&Form](bool Raw) { Form.SetRawNumbers(Raw); },
+             Content ? Content->ExportRows() : nullptr);
 }
 
 TTotalsSeams ProgramTotalsSeams(std::function<void()> SaveSettings, TUsageCommandHooks Hooks) {

@@ -18,6 +18,7 @@
 #include "ui/win32/Controls.h"
 #include "ui/win32/Forms.h"
 #include "ui/win32/MessageBox.h"
+#include "ui/win32/ModalJob.h"
 #include "ui/win32/PasswordInput.h"
 
 namespace {
@@ -82,11 +83,22 @@ TUsageCommandUI WindowCommandUI(HWND Owner) {
     return ShowMessageBox(Owner, TranslateFormat("%s already exists. Do you want to replace it?", FileName),
                           mtConfirmation, MB_YESNO) == IDYES;
   };
+  UI.RunApart = [Owner](const std::function<void()>& Job) {
+    const bool Enabled = IsWindowEnabled(Owner);
+    EnableWindow(Owner, FALSE);
+    try {
+      RunModalJob(Job, nullptr, nullptr);
+    } catch (...) {
+      EnableWindow(Owner, Enabled);
+      throw;
+    }
+    EnableWindow(Owner, Enabled);
+  };
   return UI;
 }
 
 void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& PageCaption,
-                const std::function<void(bool RawNumbers)>& Refill) {
+                const std::function<void(bool RawNumbers)>& Refill, TExportRows Rows) {
   TFileDialogOptions O;
   O.Save = true;
   O.Filter = ExportFilter();
@@ -101,6 +113,14 @@ void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& P
   ReportSaveFormat = O.FilterIndex;
   const bool Raw = UI.AskVolumeUnit();
   try {
+    if (Rows) {
+      const int Type = O.FilterIndex;
+      const auto Write = [Rows = std::move(Rows), Raw, FileName, Type, PageCaption] {
+        ExportList(Rows(Raw), FileName, Type, PageCaption);
+      };
+      UI.RunApart ? UI.RunApart(Write) : Write();
+      return;
+    }
     if (Raw && Refill) Refill(true);
     ExportList(List.Model(), FileName, O.FilterIndex, PageCaption);
   } catch (const Exception& E) {
@@ -122,6 +142,25 @@ void BackupUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks) {
   BackupUsage(*DiskDB, Name);
 }
 
+namespace {
+
+// An import of years of hours takes seconds: with a database on disk it writes through a connection of
+// its own on a worker, so the GUI thread neither waits for it nor for the shared connection's lock;
+// the tick stays detached for the whole import.
+void ImportCommand(TUsageCommandUI& UI, const std::string& Name, TImportKind Kind, const TUsageCommandHooks& Hooks) {
+  const std::string User = GetCurrentUserName();
+  const std::string File = DiskDB->FileName();
+  if (!UI.RunApart || !TUsageReader::Reaches(File)) return ImportFile(*DiskDB, Name, Kind, User, Hooks);
+  const TSamplingPause Pause(Hooks);
+  UI.RunApart([File, Name, Kind, User] {
+    TDiskDB DB(File);
+    DB.Open();
+    ImportFile(DB, Name, Kind, User, {});
+  });
+}
+
+}  // namespace
+
 bool RestoreUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks) {
   try {
     UI.CheckPassword();
@@ -141,8 +180,8 @@ bool RestoreUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks) {
         if (Hooks.SettingsRestored) Hooks.SettingsRestored();
         break;
       }
-      case rfDUMeter: ImportFile(*DiskDB, Name, ikDUMeter, GetCurrentUserName(), Hooks); break;
-      case rfNetMeter: ImportFile(*DiskDB, Name, ikNetMeter, GetCurrentUserName(), Hooks); break;
+      case rfDUMeter: ImportCommand(UI, Name, ikDUMeter, Hooks); break;
+      case rfNetMeter: ImportCommand(UI, Name, ikNetMeter, Hooks); break;
       default: TFX_ASSERT(false);
     }
   } catch (const Exception& E) {

@@ -24,6 +24,9 @@ struct TUsageCommandUI {
   std::function<void(const std::string& Text, bool WithCaption)> ShowError;
   // True when the existing FileName may be replaced.
   std::function<bool(const std::string& FileName)> AskReplace;
+  // Runs Job, which takes seconds, on a worker while the GUI thread goes on with its messages (the
+  // owner disabled, as under a modal dialog); Job's failure is raised again. None: Job runs here.
+  std::function<void(const std::function<void()>& Job)> RunApart;
 };
 TUsageCommandUI WindowCommandUI(HWND Owner);
 
@@ -35,8 +38,12 @@ bool AskVolumeUnit(HWND Owner);
 // failure shows in an error box. A name typed without an extension gets the file type's, and an
 // existing file of that name is replaced only when the user agrees (the dialog asked about the name
 // as typed).
+// Rows: for a list too long to read from its window, its rows made on any thread (with plain numbers
+// when RawNumbers), so that they are made and written apart from the GUI thread; the list on screen
+// then keeps its texts.
+using TExportRows = std::function<TListViewModel(bool RawNumbers)>;
 void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& PageCaption,
-                const std::function<void(bool RawNumbers)>& Refill);
+                const std::function<void(bool RawNumbers)>& Refill, TExportRows Rows = nullptr);
 // Writes the pending totals, then copies the database to the file the user picks. Errors pass on.
 void BackupUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks);
 // After the settings password, restores a backup or imports a file of another meter. True when the

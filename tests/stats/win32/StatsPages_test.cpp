@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "../../ui/win32/MessagePump.h"
 #include "../StatsDBFixture.h"
 #include "common/Language.h"
 #include "engine/Shared.h"
+#include "engine/SharedRoutines.h"
 #include "stats/UsageExport.h"
 #include "stats/win32/AtGlancePage.h"
 #include "stats/win32/DialupSessionsPage.h"
@@ -63,6 +69,12 @@ std::vector<std::string> Captions(const TListView& L) {
   std::vector<std::string> C;
   for (const auto& I : L.Model().Items) C.push_back(I.Caption);
   return C;
+}
+
+// A page's rows are read on a worker; they arrive through the call queue.
+template <class TPage> void RefreshAndWait(TPage& Page) {
+  Page.Refresh();
+  ASSERT_TRUE(PumpUntil([&] { return !Page.Loading(); }, 20000));
 }
 
 class StatsPagesTest : public StatsDBTest {
@@ -119,7 +131,7 @@ TEST_F(StatsPagesTest, AtAGlanceShowsGroupsSortsOnColumnClicksAndDrawsTotalsBold
   Put("alice", Friday, 10, 100, 0);
   TPageHost Host(L"At a Glance");
   TAtGlancePage Page(Host.Handle());
-  Page.Refresh();
+  RefreshAndWait(Page);
   const HWND List = Page.ListView().Handle();
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"alice", "bob", "Total", "alice", "bob", "Total",
                                                                 "Total"}));
@@ -182,7 +194,12 @@ TEST_F(StatsPagesTest, HourlyPageLoadsTheGraphAndScrollsItToTheSelectedDay) {
   Put("bob", Friday, 12, 7200, 0);
   TPageHost Host(L"Hourly Rates");
   THourlyRatesPage Page(Host.Handle());
-  Page.Refresh(false, "");
+  // A worker reads the rows; the page fills when they arrive.
+  const auto Refresh = [&](bool On, const char* User) {
+    Page.Refresh(On, User);
+    ASSERT_TRUE(PumpUntil([&] { return !Page.Loading(); }, 20000));
+  };
+  Refresh(false, "");
   EXPECT_EQ(Page.ListView().ItemCount(), 5);
   EXPECT_EQ(Page.HourlyChart().SampleCount(), 72);
   EXPECT_EQ(Page.DayAxis().AxisDays(), (std::vector<int32_t>{Friday, Friday - 1, Friday - 3}));
@@ -205,12 +222,22 @@ TEST_F(StatsPagesTest, HourlyPageLoadsTheGraphAndScrollsItToTheSelectedDay) {
   SendMessageW(Bar, WM_LBUTTONUP, 0, MAKELPARAM(5, static_cast<WORD>(-29)));
   EXPECT_EQ(ChartHeight(), Before + 30);
   // The user filter narrows the list.
-  Page.Refresh(true, "bob");
+  Refresh(true, "bob");
   EXPECT_EQ(Captions(Page.ListView()).size(), 2u);
-  Page.Refresh(false, "");
+  // A read that a later refresh replaced is dropped, whenever it ends.
+  Page.Refresh(true, "bob");
+  Refresh(false, "");
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(Page.ListView().ItemCount(), 5);
   SendMessageW(Page.ListView().Handle(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&Item));
   EXPECT_EQ(Page.HourlyChart().HistoryOffset(), 0);
   Host.KeepOnScreen();
+  // A page that goes while its rows are read takes no answer.
+  auto Gone = std::make_unique<THourlyRatesPage>(Host.Handle());
+  Gone->Refresh(false, "");
+  EXPECT_TRUE(Gone->Loading());
+  Gone.reset();
+  PumpUntil([] { return false; }, 300);
 }
 
 TEST_F(StatsPagesTest, ResetDialogMultipliesByTheChosenUnit) {
@@ -267,12 +294,12 @@ TEST_F(UsageCommandsTest, ExportInBytesWritesPlainNumbersThenTheListHasItsTextsB
   Put("alice", Friday, 10, 3 * 1048576, 0);
   TPageHost Host(L"Export");
   TAtGlancePage Page(Host.Handle());
-  Page.Refresh();
+  RefreshAndWait(Page);
   const std::string Shown = Page.ListView().Model().Items[0].SubItems[0];
   ChosenFile = Temp.File("glance");
   ChosenType = efCSV;
   Bytes = true;
-  ExportPage(UI, Page.ListView(), "At a Glance", [&](bool Raw) { Page.Refresh(Raw); });
+  ExportPage(UI, Page.ListView(), "At a Glance", [&](bool Raw) { Page.SetRawNumbers(Raw); });
   EXPECT_NE(Read(ChosenFile + ".csv").find("3145728"), std::string::npos);
   EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[0], Shown);
   EXPECT_NE(Shown, "3145728");
@@ -288,7 +315,7 @@ TEST_F(UsageCommandsTest, ANameTypedWithoutExtensionGetsTheTypesAndReplacesOnlyW
   Put("alice", Friday, 10, 100, 0);
   TPageHost Host(L"Export");
   TAtGlancePage Page(Host.Handle());
-  Page.Refresh();
+  RefreshAndWait(Page);
   std::vector<std::string> Asked;
   bool Replace = false;
   UI.AskReplace = [&](const std::string& Name) {
@@ -335,6 +362,96 @@ TEST_F(UsageCommandsTest, RestoreAndImportReportBadFilesAndKeepTheData) {
   EXPECT_FALSE(RestoreUsageCommand(UI, Hooks));
   EXPECT_FALSE(ResetUsageCommand(UI, Hooks, false, "", "All Users Combined"));
   EXPECT_EQ(UsageRows(), Before);
+}
+
+// An import writes through a connection of its own on a worker: the shared one is never locked for it,
+// and the tick stays detached until the rows stand.
+TEST_F(UsageCommandsTest, AnImportRunsApartFromTheSharedConnection) {
+  Put("alice", Friday, 10, 100, 0);
+  std::vector<std::string> Steps;
+  Hooks.SetSamplingEnabled = [&](bool On) { Steps.push_back(On ? "tick on" : "tick off"); };
+  int MostLocks = 0;
+  UI.RunApart = [&](const std::function<void()>& Job) {
+    Steps.push_back("apart");
+    std::exception_ptr Error;
+    std::atomic<bool> Done{false};
+    std::thread Worker([&] {
+      try {
+        Job();
+      } catch (...) {
+        Error = std::current_exception();
+      }
+      Done = true;
+    });
+    while (!Done) MostLocks = std::max(MostLocks, DiskDB->LockCount());
+    Worker.join();
+    if (Error) std::rethrow_exception(Error);
+  };
+  const std::string Me = GetCurrentUserName();
+  std::ofstream(Temp.File("hours.sqbackup")) << "2024031514,1000,2000,60\n";
+  ChosenFile = Temp.File("hours.sqbackup");
+  ChosenType = rfDUMeter;
+  ASSERT_TRUE(RestoreUsageCommand(UI, Hooks));
+  EXPECT_EQ(UsageRows(), Me + ":45366:14:2000:1000:60");  // the day replaced by the file's hour
+  EXPECT_EQ(Steps, (std::vector<std::string>{"tick off", "apart", "tick on"}));
+  EXPECT_EQ(MostLocks, 0);
+  // The worker's failure reaches the error box, and nothing changes.
+  std::ofstream(Temp.File("bad.sqbackup")) << "2024130101,1,2,3\n";
+  ChosenFile = Temp.File("bad.sqbackup");
+  RestoreUsageCommand(UI, Hooks);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], "T:Line 1: Inconsistent data encountered");
+  EXPECT_EQ(UsageRows(), Me + ":45366:14:2000:1000:60");
+}
+
+// The hourly list is exported from its records on a worker, with the texts the list shows, also in bytes.
+TEST_F(UsageCommandsTest, TheHourlyExportIsMadeApartWithTheListsTexts) {
+  for (int H : {9, 10}) Put("alice", Friday, H, 3 * 1048576 + H, 7200);
+  TPageHost Host(L"Hourly Rates");
+  THourlyRatesPage Page(Host.Handle());
+  Page.Refresh(false, "");
+  ASSERT_TRUE(PumpUntil([&] { return !Page.Loading(); }, 20000));
+  const auto Lines = [](const TListViewModel& M) {
+    std::vector<std::string> L{"|"};
+    for (const std::string& C : M.Columns) L[0] += C + "|";
+    for (const TListItemModel& I : M.Items) {
+      L.push_back(I.Caption);
+      for (const std::string& T : I.SubItems) L.back() += "|" + T;
+    }
+    return L;
+  };
+  for (const bool Raw : {false, true}) {
+    Page.SetRawNumbers(Raw);
+    EXPECT_EQ(Lines(Page.ExportRows()(Raw)), Lines(Page.ListView().Model())) << Raw;
+  }
+  Page.SetRawNumbers(false);
+  int Apart = 0;
+  UI.RunApart = [&](const std::function<void()>& Job) {
+    ++Apart;
+    std::thread(Job).join();
+  };
+  ChosenFile = Temp.File("hours.csv");
+  ChosenType = efCSV;
+  Bytes = true;
+  const std::string Shown = Page.ListView().Model().Items[0].SubItems[3];
+  ExportPage(UI, Page.ListView(), "Hourly Rates", nullptr, Page.ExportRows());
+  EXPECT_EQ(Apart, 1);
+  EXPECT_NE(Read(ChosenFile).find(std::to_string(3 * 1048576 + 9)), std::string::npos);
+  EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[3], Shown);  // the list keeps its texts
+  EXPECT_TRUE(Errors.empty());
+}
+
+// The program's way apart: the owner is disabled while the job runs, as under a modal dialog.
+TEST_F(UsageCommandsTest, TheWindowsJobApartDisablesItsOwner) {
+  TPageHost Host(L"Owner");
+  const HWND Owner = GetParent(Host.Handle());
+  TUsageCommandUI Real = WindowCommandUI(Owner);
+  std::atomic<bool> WasEnabled{true};
+  Real.RunApart([&] { WasEnabled = IsWindowEnabled(Owner) != FALSE; });
+  EXPECT_FALSE(WasEnabled);
+  EXPECT_TRUE(IsWindowEnabled(Owner));
+  EXPECT_THROW(Real.RunApart([] { throw EConvertError("bad"); }), EConvertError);
+  EXPECT_TRUE(IsWindowEnabled(Owner));
 }
 
 TEST_F(UsageCommandsTest, BackupThenResetThenRestore) {

@@ -286,6 +286,7 @@ TEST_F(TotalsFormTest, UserAndHoursFiltersAndTheCaption) {
   }
   TTotalsForm& F = Open();
   EXPECT_EQ(Caption(F), "Usage Report for All Users Combined");
+  ASSERT_TRUE(PumpUntil([&] { return !F.UsersMenuLoading(); }, 20000));  // the names, read on a worker
   const TUsersMenu& Users = F.UsersMenu();
   ASSERT_EQ(Users.Items.size(), 3u);
   EXPECT_TRUE(Users.Items[1].Default);  // alice, the local user
@@ -473,6 +474,15 @@ TEST_F(TotalsFormTest, LoggedUserOnlyStartsFilteredToTheWindowsUser) {
   EXPECT_EQ(F.UserFilterName(), Me);
   EXPECT_EQ(F.UsersMenu().Items[F.UsersMenu().Checked].Caption, Me);
   EXPECT_EQ(Caption(F), "Usage Report for " + Me);
+  // The filter is there at once; the names follow, and a pick made before them stays checked.
+  EXPECT_TRUE(F.UsersMenuLoading());
+  F.UsersMenuItemClick(0);
+  ASSERT_TRUE(PumpUntil([&] { return !F.UsersMenuLoading(); }, 20000));
+  std::vector<std::string> Names;
+  for (const TUserMenuItem& I : F.UsersMenu().Items) Names.push_back(I.Caption);
+  EXPECT_EQ(Names, (std::vector<std::string>{"All Users Combined", "alice", "bob", Me}));
+  EXPECT_EQ(F.UsersMenu().Checked, 0);
+  EXPECT_FALSE(F.UserFilterOn());
 }
 
 // The program's own pages in the window: each fills from the database and gives Export its list.
@@ -482,10 +492,12 @@ TEST_F(TotalsFormTest, TheProgramsPagesFillAndExportTheirLists) {
   TTotalsForm& F = Open();
   Choose(F, tpAtGlance);
   ASSERT_NE(F.ExportList(), nullptr);
-  EXPECT_GT(F.ExportList()->ItemCount(), 0);  // the rows of alice and bob
+  // The rows of alice and bob, read on a worker.
+  EXPECT_TRUE(PumpUntil([&] { return F.ExportList()->ItemCount() > 0; }, 20000));
   Choose(F, tpHourly);
   ASSERT_NE(F.ExportList(), nullptr);
-  EXPECT_GT(F.ExportList()->ItemCount(), 0);  // the metered hours within the output limit
+  // The metered hours within the output limit, read on a worker.
+  EXPECT_TRUE(PumpUntil([&] { return F.ExportList()->ItemCount() > 1; }, 20000));
   Choose(F, tpDialupSessions);
   EXPECT_NE(F.ExportList(), nullptr);
   // Raw numbers for an export in bytes, and back.
