@@ -92,6 +92,15 @@ HWND OpenMenu() {
   return F.Found;
 }
 
+BOOL CALLBACK PrintWindow(HWND Wnd, LPARAM) {
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(Wnd, &Pid);
+  wchar_t Class[64] = L"";
+  GetClassNameW(Wnd, Class, 64);
+  if (Pid == ProgramPid && IsWindowVisible(Wnd)) std::printf("window \"%ls\" (%ls)\n", TextOf(Wnd).c_str(), Class);
+  return TRUE;
+}
+
 BOOL CALLBACK FindChild(HWND Wnd, LPARAM Param) {
   auto* F = reinterpret_cast<TFind*>(Param);
   if (TextOf(Wnd) == F->Title) {
@@ -213,16 +222,7 @@ bool RunStep(const std::string& Step) {
   } else if (Verb == "phase") {
     BeginPhase(Arg);
   } else if (Verb == "windows") {
-    EnumWindows(
-        [](HWND Wnd, LPARAM) -> BOOL {
-          DWORD Pid = 0;
-          GetWindowThreadProcessId(Wnd, &Pid);
-          wchar_t Class[64] = L"";
-          GetClassNameW(Wnd, Class, 64);
-          if (Pid == ProgramPid && IsWindowVisible(Wnd)) std::printf("window \"%ls\" (%ls)\n", TextOf(Wnd).c_str(), Class);
-          return TRUE;
-        },
-        0);
+    EnumWindows(PrintWindow, 0);
   } else if (Verb == "close") {
     HWND Window = ProgramWindow(Wide(Arg));
     if (!Window) {
