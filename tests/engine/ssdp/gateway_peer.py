@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """A pretend Internet gateway for the multicast test: answers SSDP searches on the group
 239.255.255.250:1900 (joined on the loopback interface) and serves its description and the two
-byte counters over HTTP on 127.0.0.1. Only ever run inside a network namespace with no route out."""
+byte counters over HTTP on 127.0.0.1. Only ever run inside a network namespace with no route out.
+    gateway_peer.py READY_FILE [ADDRESS [silent]]
+ADDRESS (127.0.0.1 by default) is where the group is joined and the HTTP server listens; with
+"silent" the HTTP server takes connections and never answers (a hanging device)."""
 import http.server
 import socket
 import struct
@@ -48,17 +51,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
                    f'<{name}>{values[action]}</{name}></u:{action}Response></s:Body></s:Envelope>')
 
 
+def hold(server, log):
+    """Takes each connection, notes it and keeps it open without a word."""
+    held = []
+    while True:
+        conn, _ = server.accept()
+        held.append(conn)
+        with open(log, "a") as f:
+            f.write(f"{len(held)}\n")
+
+
 def main():
     ready_file = sys.argv[1]
-    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    threading.Thread(target=httpd.serve_forever, daemon=True).start()
-    location = f"http://127.0.0.1:{httpd.server_address[1]}/desc.xml"
+    address = sys.argv[2] if len(sys.argv) > 2 else "127.0.0.1"
+    if len(sys.argv) > 3 and sys.argv[3] == "silent":
+        httpd = socket.create_server((address, 0), backlog=64)
+        port = httpd.getsockname()[1]
+        threading.Thread(target=hold, args=(httpd, ready_file + ".held"), daemon=True).start()
+    else:
+        httpd = http.server.ThreadingHTTPServer((address, 0), Handler)
+        threading.Thread(target=httpd.serve_forever, daemon=True).start()
+        port = httpd.server_address[1]
+    location = f"http://{address}:{port}/desc.xml"
 
     ssdp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM, socket.IPPROTO_UDP)
     ssdp.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     ssdp.bind(("", SSDP_PORT))
     ssdp.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
-                    struct.pack("4s4s", socket.inet_aton(GROUP), socket.inet_aton("127.0.0.1")))
+                    struct.pack("4s4s", socket.inet_aton(GROUP), socket.inet_aton(address)))
     with open(ready_file, "w") as f:
         f.write(location)
     while True:

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""http_peer.py FOLDER: a version-file server on 127.0.0.1 for the update check's tests.
+"""http_peer.py FOLDER [stall]: a version-file server on 127.0.0.1 for the update check's tests.
 
 /answer/<version>   200 with the version and a line break
 /redirect/<path>    302 to /<path> (query kept)
 /stall/...          reads the request, writes "stalled" into FOLDER/stalled and never answers
 /proxy/...          407 with a Basic proxy challenge
+With "stall", every path stalls as /stall/ does (a server that hangs whatever is asked).
 Each request line is appended to FOLDER/requests; the port goes to FOLDER/port once listening.
 """
 import http.server
@@ -14,6 +15,7 @@ import threading
 import time
 
 folder = sys.argv[1]
+stall_all = len(sys.argv) > 2 and sys.argv[2] == "stall"
 lock = threading.Lock()
 
 
@@ -38,7 +40,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             log.write(self.path + "\n")
         path, _, query = self.path.partition("?")
         parts = path.split("/", 2)
-        kind = parts[1] if len(parts) > 1 else ""
+        kind = "stall" if stall_all else parts[1] if len(parts) > 1 else ""
         rest = parts[2] if len(parts) > 2 else ""
         if kind == "answer":
             self.send(200, rest.split("/")[0] + "\r\n")

@@ -1,0 +1,315 @@
+// How long the running program's GUI thread keeps a caller waiting while a scenario runs, from
+// another process, under Wine or Windows:
+//   stall_probe.exe [--ticks=TRACE] STEP...
+// A sampler thread sends WM_NULL to the main window with SendMessageTimeout every 20 ms and keeps the
+// longest answer time; meanwhile the steps drive the program the way a user would:
+//   wait=S                 go on sampling for S seconds
+//   post=MSG[,WPARAM]      post a message to the main window
+//   key=NAME               a key to the program's open menu or active window: down, up, left, right,
+//                          enter, esc, tab, space, or one character (sent as a typed character)
+//   until=TITLE[,S]        wait for a window of the program with that title (default 30 s)
+//   gone=TITLE[,S]         wait until no window of the program has that title
+//   click=TITLE/TEXT       click the button, check box or link label TEXT in the window TITLE
+//   close=TITLE            post WM_CLOSE to the window TITLE
+//   phase=NAME             begin phase NAME (the longest answer is also printed per phase)
+//   windows                print the captions of the program's shown windows (to write steps)
+// TITLE is a window caption's beginning. With --ticks, TRACE is Wine's trace of the program with
+// WINEDEBUG=+timestamp,+msg: the gaps between the firings of its one-second timers (the sampling tick
+// among them) show the ticks that were missed while the probe ran.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+constexpr DWORD SampleEveryMs = 20;
+constexpr UINT AnswerTimeoutMs = 120000;
+
+HWND MainWindow;
+DWORD ProgramPid, GuiThread;
+
+std::wstring Wide(const std::string& S) {
+  std::wstring W(S.size(), L'\0');
+  W.resize(MultiByteToWideChar(CP_UTF8, 0, S.data(), static_cast<int>(S.size()), W.data(), static_cast<int>(W.size())));
+  return W;
+}
+
+std::wstring TextOf(HWND Wnd) {
+  wchar_t Buffer[512];
+  // From another process GetWindowText reads only the stored caption, which is what is wanted here.
+  const int N = GetWindowTextW(Wnd, Buffer, 512);
+  std::wstring T(Buffer, N > 0 ? N : 0);
+  std::wstring Plain;
+  for (wchar_t C : T)
+    if (C != L'&') Plain += C;
+  return Plain;
+}
+
+BOOL CALLBACK FindMain(HWND Wnd, LPARAM) {
+  wchar_t Class[128];
+  if (GetClassNameW(Wnd, Class, 128) && wcsncmp(Class, L"TMainTrafnixForm", 16) == 0) {
+    MainWindow = Wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct TFind {
+  std::wstring Title;
+  bool MenuOnly;
+  HWND Found;
+};
+BOOL CALLBACK FindTopLevel(HWND Wnd, LPARAM Param) {
+  auto* F = reinterpret_cast<TFind*>(Param);
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(Wnd, &Pid);
+  if (Pid != ProgramPid || !IsWindowVisible(Wnd)) return TRUE;
+  if (F->MenuOnly) {
+    wchar_t Class[16];
+    if (GetClassNameW(Wnd, Class, 16) && wcscmp(Class, L"#32768") == 0) F->Found = Wnd;
+  } else if (TextOf(Wnd).compare(0, F->Title.size(), F->Title) == 0 && !F->Title.empty()) {
+    F->Found = Wnd;
+  }
+  return F->Found ? FALSE : TRUE;
+}
+HWND ProgramWindow(const std::wstring& Title) {
+  TFind F{Title, false, nullptr};
+  EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&F));
+  return F.Found;
+}
+HWND OpenMenu() {
+  TFind F{L"", true, nullptr};
+  EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&F));
+  return F.Found;
+}
+
+BOOL CALLBACK PrintWindow(HWND Wnd, LPARAM) {
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(Wnd, &Pid);
+  wchar_t Class[64] = L"";
+  GetClassNameW(Wnd, Class, 64);
+  if (Pid == ProgramPid && IsWindowVisible(Wnd)) std::printf("window \"%ls\" (%ls)\n", TextOf(Wnd).c_str(), Class);
+  return TRUE;
+}
+
+BOOL CALLBACK FindChild(HWND Wnd, LPARAM Param) {
+  auto* F = reinterpret_cast<TFind*>(Param);
+  if (TextOf(Wnd) == F->Title) {
+    F->Found = Wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The sampler: answer times of WM_NULL, the longest kept with when it began.
+std::atomic<bool> Sampling{true};
+DWORD Longest, LongestAt, Samples, Over100, TimedOut;
+// The same per phase of the steps; an answer counts in the phase in which its question was sent.
+struct TPhase {
+  std::string Name;
+  DWORD Longest = 0, LongestAt = 0;
+};
+std::mutex PhaseLock;
+std::vector<TPhase> Phases{{"start"}};
+DWORD Started;
+
+void Sample() {
+  DWORD Next = GetTickCount();
+  while (Sampling) {
+    size_t Phase;
+    {
+      std::lock_guard G(PhaseLock);
+      Phase = Phases.size() - 1;
+    }
+    const DWORD T0 = GetTickCount();
+    DWORD_PTR Result;
+    const bool Answered = SendMessageTimeoutW(MainWindow, WM_NULL, 0, 0, SMTO_NORMAL, AnswerTimeoutMs, &Result);
+    const DWORD Took = GetTickCount() - T0;
+    ++Samples;
+    if (!Answered) ++TimedOut;
+    if (Took > 100) ++Over100;
+    if (Took > Longest) Longest = Took, LongestAt = T0 - Started;
+    {
+      std::lock_guard G(PhaseLock);
+      TPhase& P = Phases[Phase];
+      if (Took > P.Longest) P.Longest = Took, P.LongestAt = T0 - Started;
+    }
+    Next += SampleEveryMs;
+    const DWORD Now = GetTickCount();
+    if (static_cast<LONG>(Next - Now) > 0) Sleep(Next - Now);
+    else Next = Now;
+  }
+}
+
+bool WaitFor(const std::wstring& Title, bool Present, double Seconds) {
+  const DWORD Deadline = GetTickCount() + static_cast<DWORD>(Seconds * 1000);
+  while ((ProgramWindow(Title) != nullptr) != Present)
+    if (static_cast<LONG>(GetTickCount() - Deadline) > 0) return false;
+    else Sleep(50);
+  return true;
+}
+
+void PostKey(const std::string& Name) {
+  HWND Target = OpenMenu();
+  if (!Target) {
+    GUITHREADINFO Info{};
+    Info.cbSize = sizeof Info;
+    if (GetGUIThreadInfo(GuiThread, &Info)) Target = Info.hwndFocus ? Info.hwndFocus : Info.hwndActive;
+  }
+  if (!Target) Target = MainWindow;
+  static const struct {
+    const char* Name;
+    WPARAM Key;
+  } Keys[] = {{"down", VK_DOWN}, {"up", VK_UP},   {"left", VK_LEFT}, {"right", VK_RIGHT},
+              {"enter", VK_RETURN}, {"esc", VK_ESCAPE}, {"tab", VK_TAB}, {"space", VK_SPACE}};
+  for (const auto& K : Keys)
+    if (Name == K.Name) {
+      PostMessageW(Target, WM_KEYDOWN, K.Key, 1);
+      PostMessageW(Target, WM_KEYUP, K.Key, 0xC0000001);
+      return;
+    }
+  PostMessageW(Target, WM_CHAR, static_cast<unsigned char>(Name[0]), 1);
+}
+
+void BeginPhase(const std::string& Name) {
+  std::lock_guard G(PhaseLock);
+  Phases.push_back({Name});
+}
+
+bool RunStep(const std::string& Step) {
+  const size_t Eq = Step.find('=');
+  const std::string Verb = Step.substr(0, Eq), Arg = Eq == std::string::npos ? "" : Step.substr(Eq + 1);
+  const size_t Comma = Arg.rfind(',');
+  const std::string Head = Comma == std::string::npos ? Arg : Arg.substr(0, Comma);
+  const double Number = Comma == std::string::npos ? 30 : std::atof(Arg.c_str() + Comma + 1);
+  if (Verb == "wait") {
+    Sleep(static_cast<DWORD>(std::atof(Arg.c_str()) * 1000));
+  } else if (Verb == "post") {
+    PostMessageW(MainWindow, std::atoi(Head.c_str()), Comma == std::string::npos ? 0 : static_cast<WPARAM>(Number), 0);
+  } else if (Verb == "key") {
+    PostKey(Arg);
+  } else if (Verb == "until" || Verb == "gone") {
+    if (!WaitFor(Wide(Head), Verb == "until", Number)) {
+      std::fprintf(stderr, "stall_probe: %s %s: not within %g s\n", Verb.c_str(), Head.c_str(), Number);
+      return false;
+    }
+  } else if (Verb == "click") {
+    const size_t Slash = Arg.find('/');
+    HWND Window = ProgramWindow(Wide(Arg.substr(0, Slash)));
+    TFind F{Wide(Arg.substr(Slash + 1)), false, nullptr};
+    if (Window) EnumChildWindows(Window, FindChild, reinterpret_cast<LPARAM>(&F));
+    if (!F.Found) {
+      std::fprintf(stderr, "stall_probe: click %s: no such button\n", Arg.c_str());
+      return false;
+    }
+    wchar_t Class[16] = L"";
+    GetClassNameW(F.Found, Class, 16);
+    if (_wcsicmp(Class, L"Button") == 0) {
+      PostMessageW(F.Found, BM_CLICK, 0, 0);
+    } else {  // a label that takes clicks
+      PostMessageW(F.Found, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+      PostMessageW(F.Found, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    }
+  } else if (Verb == "phase") {
+    BeginPhase(Arg);
+  } else if (Verb == "windows") {
+    EnumWindows(PrintWindow, 0);
+  } else if (Verb == "close") {
+    HWND Window = ProgramWindow(Wide(Arg));
+    if (!Window) {
+      std::fprintf(stderr, "stall_probe: close %s: no such window\n", Arg.c_str());
+      return false;
+    }
+    PostMessageW(Window, WM_CLOSE, 0, 0);
+  } else {
+    std::fprintf(stderr, "stall_probe: unknown step %s\n", Step.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Ticks seen in Wine's message trace between From and To (tick counts, the trace's own clock). Every
+// timer of the program fires on the GUI thread as WM_TIMER to one window, told apart by its id; those
+// that fire about once a second are the sampling tick and its kin, and a gap in them longer than a
+// second and a half stands for the ticks it lacks.
+void CountTicks(const char* Path, DWORD From, DWORD To) {
+  std::ifstream In(Path);
+  char Thread[16];
+  std::snprintf(Thread, sizeof Thread, ":%04lx:", static_cast<unsigned long>(GuiThread));
+  std::string Line;
+  std::map<std::string, std::vector<DWORD>> Fired;  // by window and timer id
+  const std::string Mark = "(WM_TIMER) hwnd 0x";
+  while (std::getline(In, Line)) {
+    const size_t At = Line.find(Mark);
+    if (At == std::string::npos || Line.find(":trace:msg:peek_message") == std::string::npos ||
+        Line.find(Thread) == std::string::npos)
+      continue;
+    const DWORD When = static_cast<DWORD>(std::atof(Line.c_str()) * 1000 + 0.5);
+    // The firings just outside the run bound the gaps that cross its ends.
+    if (When + 1100 >= From && When <= To + 1100) Fired[Line.substr(At + Mark.size(), Line.find(" lp", At) - At - Mark.size())].push_back(When);
+  }
+  DWORD Missed = 0;
+  size_t Timers = 0;
+  for (const auto& [Timer, Times] : Fired) {
+    if (Times.size() < 3) continue;
+    std::vector<DWORD> Gaps;
+    for (size_t I = 1; I < Times.size(); ++I) Gaps.push_back(Times[I] - Times[I - 1]);
+    std::vector<DWORD> Sorted = Gaps;
+    std::sort(Sorted.begin(), Sorted.end());
+    const DWORD Median = Sorted[Sorted.size() / 2];
+    if (Median < 900 || Median > 1100) continue;
+    DWORD Lacking = 0;
+    for (DWORD Gap : Gaps)
+      if (Gap > 1500) Lacking += (Gap + 500) / 1000 - 1;
+    ++Timers;
+    Missed = std::max(Missed, Lacking);
+    std::printf("one-second timer (window and id %s): fired %zu times, missed %lu, longest gap %lu ms\n", Timer.c_str(),
+                Times.size(), static_cast<unsigned long>(Lacking), static_cast<unsigned long>(Sorted.back()));
+  }
+  if (Timers) std::printf("ticks missed: %lu\n", static_cast<unsigned long>(Missed));
+  else std::printf("ticks missed: unknown (no one-second timer in the trace)\n");
+}
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  const char* TicksPath = nullptr;
+  std::vector<std::string> Steps;
+  for (int I = 1; I < Argc; ++I)
+    if (std::strncmp(Argv[I], "--ticks=", 8) == 0) TicksPath = Argv[I] + 8;
+    else Steps.push_back(Argv[I]);
+  for (int Try = 0; !MainWindow && Try < 600; ++Try) {
+    EnumWindows(FindMain, 0);
+    if (!MainWindow) Sleep(50);
+  }
+  if (!MainWindow) {
+    std::fprintf(stderr, "stall_probe: the program's main window did not appear\n");
+    return 2;
+  }
+  GuiThread = GetWindowThreadProcessId(MainWindow, &ProgramPid);
+  Started = GetTickCount();
+  std::thread Sampler(Sample);
+  bool Ok = true;
+  for (const std::string& S : Steps)
+    if (!(Ok = RunStep(S))) break;
+  Sampling = false;
+  Sampler.join();
+  if (Phases.size() > 1)
+    for (const TPhase& P : Phases)
+      std::printf("phase %s: longest %lu ms (at %.1f s)\n", P.Name.c_str(), static_cast<unsigned long>(P.Longest),
+                  P.LongestAt / 1000.0);
+  const DWORD Ended = GetTickCount();
+  std::printf("probe: %.1f s, %lu answers, longest %lu ms (at %.1f s), over 100 ms: %lu, timed out: %lu\n",
+              (Ended - Started) / 1000.0, static_cast<unsigned long>(Samples), static_cast<unsigned long>(Longest),
+              LongestAt / 1000.0, static_cast<unsigned long>(Over100), static_cast<unsigned long>(TimedOut));
+  if (TicksPath) CountTicks(TicksPath, Started, Ended);
+  return Ok ? 0 : 1;
+}
