@@ -48,15 +48,14 @@ bool IsPicture(HWND W) {
          Type == SS_ETCHEDFRAME || Type == SS_OWNERDRAW;
 }
 
+BOOL CALLBACK CollectWindow(HWND W, LPARAM List) {
+  reinterpret_cast<std::vector<HWND>*>(List)->push_back(W);
+  return TRUE;
+}
+
 std::vector<HWND> Descendants(HWND Parent) {
   std::vector<HWND> All;
-  EnumChildWindows(
-      Parent,
-      [](HWND W, LPARAM P) {
-        reinterpret_cast<std::vector<HWND>*>(P)->push_back(W);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&All));
+  EnumChildWindows(Parent, CollectWindow, reinterpret_cast<LPARAM>(&All));
   return All;
 }
 
