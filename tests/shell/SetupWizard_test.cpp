@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "../engine/FakeIPHelper.h"
 #include "common/Exceptions.h"
@@ -30,6 +31,23 @@ TEST(SetupWizard, LocaleLanguageNames) {
       {0, 0, "English"},
   };
   for (const auto& C : Cases) EXPECT_EQ(GetLocaleLanguageName(LangId(C.Primary, C.Sub)), C.Name) << C.Primary << "/" << C.Sub;
+}
+
+// The program's own file holds every language the locale table names, so the wizard always starts
+// on a choice: German for a German locale, English for a Hindi or Serbian one.
+TEST(SetupWizard, EveryLocaleLanguageIsInTheProgramsTranslationFile) {
+  std::set<std::string> Named;
+  for (unsigned Primary = 0; Primary < 0x400; ++Primary)
+    for (unsigned Sub = 0; Sub < 0x40; ++Sub) Named.insert(GetLocaleLanguageName(LangId(Primary, Sub)));
+  const std::vector<std::string> Sorted = SortedLanguageNames(TLanguage().GetLanguageList());
+  for (const std::string& Name : Named) {
+    const int Index = PreferredLanguageIndex(Sorted, Name);
+    ASSERT_GE(Index, 0) << Name;
+    EXPECT_EQ(Sorted[Index], Name);
+  }
+  EXPECT_EQ(Sorted[PreferredLanguageIndex(Sorted, GetLocaleLanguageName(LangId(7, 1)))], "German");
+  EXPECT_EQ(Sorted[PreferredLanguageIndex(Sorted, GetLocaleLanguageName(LangId(57, 1)))], "English");
+  EXPECT_EQ(Sorted[PreferredLanguageIndex(Sorted, GetLocaleLanguageName(LangId(26, 3)))], "English");
 }
 
 TEST(SetupWizard, PreselectsTheLocalesLanguageOrElseEnglish) {

@@ -39,19 +39,19 @@ bool TLaunchListView::Notify(NMHDR& Header, LRESULT& Result) {
 
 TDialupPage::TDialupPage(HWND Parent, std::function<void()> OnChange, const IRasApi& Ras)
     : FOnChange(std::move(OnChange)), FRas(Ras) {
-  Page.Create(Parent, 0, 0, 470, 330);
+  Page.Create(Parent, 0, 0, 610, 330);
   const HWND P = Page.Handle();
-  DialUpGroupBox.Create(P, Translate("Dial-up connection"), 8, 4, 454, 108);
-  lblDialConnection.Create(P, Translate("Dial the following connection on startup"), 20, 24, 420, 17);
-  DialUpComboBox.Create(P, 20, 44, 250);
-  DialNowButton.Create(P, Translate("&Dial now"), 280, 42, 84, 25);
-  DialPropButton.Create(P, Translate("&Properties"), 370, 42, 84, 25);
-  cbRedialIfFrozen.Create(P, Translate("Redial if the connection seems to hang"), 20, 82, 420, 17);
-  DialupRunGroupBox.Create(P, Translate("Launch the following applications"), 8, 120, 454, 204);
-  DialupLaunchListView.Create(P, 20, 140, 340, 172);
+  DialUpGroupBox.Create(P, Translate("Dial-up connection"), 8, 4, 594, 108);
+  lblDialConnection.Create(P, Translate("Dial the following connection on startup"), 20, 24, 570, 17);
+  DialUpComboBox.Create(P, 20, 44, 320);
+  DialNowButton.Create(P, Translate("&Dial now"), 350, 42, 120, 25);
+  DialPropButton.Create(P, Translate("&Properties"), 476, 42, 114, 25);
+  cbRedialIfFrozen.Create(P, Translate("Redial if the connection seems to hang"), 20, 82, 570, 17);
+  DialupRunGroupBox.Create(P, Translate("Launch the following applications"), 8, 120, 594, 204);
+  DialupLaunchListView.Create(P, 20, 140, 452, 172);
   DialupLaunchListView.AddColumn(Translate("Application"), 316);
-  ActionDialupLaunchAdd.Create(P, Translate("&Add..."), 370, 140, 84, 25);
-  ActionDialupLaunchDel.Create(P, Translate("&Delete"), 370, 170, 84, 25);
+  ActionDialupLaunchAdd.Create(P, Translate("&Add..."), 478, 140, 112, 25);
+  ActionDialupLaunchDel.Create(P, Translate("&Delete"), 478, 170, 112, 25);
 
   // The shell's list of small icons is shared by every program: the list view must not free it.
   const HWND LV = DialupLaunchListView.Handle();

@@ -52,7 +52,7 @@ void TMainTrafnixForm::CreateSettingsPages() {
                                       WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN);
   SetWindowPos(W, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   SetCaption(Translate("Settings"));
-  SetClientSize(500, 430);
+  SetClientSize(SettingsClientWidth, SettingsClientHeight);
   CenterOn(nullptr);
   DialogKeys = true;
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int PageWidth = 470, PageHeight = 330;
+constexpr int PageWidth = 610, PageHeight = 330;
 constexpr int Bits[] = {naMsgAndSound, naExecProg, naDropDialup, naShutdown, naShowGraph, naSendMail};
 
 // A list position, or the stored value left as it is when the list has no choice.
@@ -35,32 +35,32 @@ bool WholeNumberIn(const std::string& Text, int Min, int Max) {
 TNotificationsPage::TNotificationsPage(HWND Parent, std::function<void()> OnChange) : FOnChange(std::move(OnChange)) {
   Page.Create(Parent, 0, 0, PageWidth, PageHeight);
   const HWND P = Page.Handle();
-  cbEnableNotifications.Create(P, "", 8, 4, 300);
+  cbEnableNotifications.Create(P, "", 8, 4, 450);
 
-  GroupCondition.Create(P, "", 4, 26, 462, 82);
-  cmbNotifyCondition.Create(P, 14, 48, 160, 200);
-  lblThan.Create(P, "", 180, 52, 40, 17);
-  SpinEditorDataMb.Create(P, 222, 48, 64);
-  NotifyVolumeComboBox.Create(P, 292, 48, 64);
-  lblWithin.Create(P, "", 14, 80, 50, 17);
-  SpinEditorNotifyMin.Create(P, 66, 76, 56);
-  NotifyTimeUnitComboBox.Create(P, 128, 76, 56);
-  lblTraffic.Create(P, "", 200, 80, 52, 17);
-  ComboBoxTraffic.Create(P, 254, 76, 120);
+  GroupCondition.Create(P, "", 4, 26, 602, 82);
+  cmbNotifyCondition.Create(P, 14, 48, 250, 200);
+  lblThan.Create(P, "", 270, 52, 70, 17);
+  SpinEditorDataMb.Create(P, 342, 48, 64);
+  NotifyVolumeComboBox.Create(P, 412, 48, 70);
+  lblWithin.Create(P, "", 14, 80, 90, 17);
+  SpinEditorNotifyMin.Create(P, 106, 76, 56);
+  NotifyTimeUnitComboBox.Create(P, 168, 76, 70);
+  lblTraffic.Create(P, "", 250, 80, 120, 17);
+  ComboBoxTraffic.Create(P, 372, 76, 180);
 
-  GroupActions.Create(P, "", 4, 114, 462, 212);
-  cbMsgAndSound.Create(P, "", 14, 136, 152);
-  AlertChooser.Create(P, 170, 133, 222);
-  btnTestSoundNotify.Create(P, "", 398, 132, 60, 25);
-  cbExecProg.Create(P, "", 14, 166, 152);
-  ExecChooser.Create(P, 170, 163, 222);
-  btnTestExec.Create(P, "", 398, 162, 60, 25);
-  cbDropDialup.Create(P, "", 14, 194, 300);
-  cbShutdown.Create(P, "", 14, 220, 180);
-  ShutdownComboBox.Create(P, 200, 217, 130);
-  cbShowGraphNotify.Create(P, "", 14, 246, 300);
-  cbSendEmail.Create(P, "", 14, 272, 440);
-  llConfigEmail.Create(P, "", 32, 296, 250, 17);
+  GroupActions.Create(P, "", 4, 114, 602, 212);
+  cbMsgAndSound.Create(P, "", 14, 136, 250);
+  AlertChooser.Create(P, 268, 133, 242);
+  btnTestSoundNotify.Create(P, "", 516, 132, 82, 25);
+  cbExecProg.Create(P, "", 14, 166, 250);
+  ExecChooser.Create(P, 268, 163, 242);
+  btnTestExec.Create(P, "", 516, 162, 82, 25);
+  cbDropDialup.Create(P, "", 14, 194, 450);
+  cbShutdown.Create(P, "", 14, 220, 250);
+  ShutdownComboBox.Create(P, 268, 217, 190);
+  cbShowGraphNotify.Create(P, "", 14, 246, 450);
+  cbSendEmail.Create(P, "", 14, 272, 584);
+  llConfigEmail.Create(P, "", 32, 296, 400, 17);
   // The frames clip their siblings: the group boxes go below them, or they would hide the frames.
   for (TGroupBox* G : {&GroupCondition, &GroupActions})
     SetWindowPos(G->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -76,7 +76,7 @@ TSettingsPages::~TSettingsPages() {
 }
 
 void TSettingsPages::Create() {
-  pcPages.Create(FParent, 8, 8, 484, 380);
+  pcPages.Create(FParent, 8, 8, SettingsClientWidth - 16, 380);
   Name("pcPages", pcPages);
   const char* Captions[PageCount] = {"Main", "Graph", "Graph Colours", "Notifications", "Advanced", "Dial-up", "Reports"};
   TPanel** Ordered[PageCount] = {&tsMainSettings, &tsView, &tsColours, &tsNotifications, &tsAdvanced, &tsDialUp, &tsReports};
@@ -112,31 +112,31 @@ LRESULT CALLBACK TSettingsPages::ParentSubclass(HWND Wnd, UINT Msg, WPARAM WPara
 void TSettingsPages::CreateMainPage() {
   const HWND P = tsMainSettings->Handle();
   auto Changed = [this] { OptionChanged(); };
-  cbEnableAutorun.Create(P, Translate("Load on Windows startup"), 8, 8, 220);
-  cbAutoCheck.Create(P, Translate("Check for updates automatically"), 8, 30, 220);
+  cbEnableAutorun.Create(P, Translate("Load on Windows startup"), 8, 8, 300);
+  cbAutoCheck.Create(P, Translate("Check for updates automatically"), 8, 30, 300);
   cbEnableAutorun.OnClick = cbAutoCheck.OnClick = Changed;
-  lblGraphHotkey.Create(P, Translate("Graph hotkey"), 240, 10, 90, 17);
-  GraphHotKey.Create(P, 335, 7, 130);
-  lblUsageHotkey.Create(P, Translate("Usage hotkey"), 240, 34, 90, 17);
-  UsageHotkey.Create(P, 335, 31, 130);
-  lblVolUnit.Create(P, Translate("Volume unit"), 8, 64, 100, 17);
-  cmbVolumeUnit.Create(P, 110, 60, 118);
+  lblGraphHotkey.Create(P, Translate("Graph hotkey"), 316, 10, 176, 17);
+  GraphHotKey.Create(P, 494, 7, 114);
+  lblUsageHotkey.Create(P, Translate("Usage hotkey"), 316, 34, 176, 17);
+  UsageHotkey.Create(P, 494, 31, 114);
+  lblVolUnit.Create(P, Translate("Volume unit"), 8, 64, 140, 17);
+  cmbVolumeUnit.Create(P, 150, 60, 150);
   cmbVolumeUnit.SetItems(Translated({"Automatic", "Terabyte", "Gigabyte", "Megabyte", "Kilobyte", "Byte"}));
-  lblVolMult.Create(P, Translate("Multiplier"), 240, 64, 90, 17);
-  cmbVolumeMult.Create(P, 335, 60, 130);
+  lblVolMult.Create(P, Translate("Multiplier"), 316, 64, 176, 17);
+  cmbVolumeMult.Create(P, 494, 60, 114);
   cmbVolumeMult.SetItems(VolumeMultTexts());
-  GroupTrayIconAction.Create(P, Translate("Tray icon information"), 8, 84, 460, 94);
-  LabelTrayIconActionClick.Create(P, Translate("On tray icon click display"), 18, 106, 200, 17);
-  TrayIconClickActionComboBox.Create(P, 225, 102, 233);
+  GroupTrayIconAction.Create(P, Translate("Tray icon information"), 8, 84, 600, 94);
+  LabelTrayIconActionClick.Create(P, Translate("On tray icon click display"), 18, 106, 300, 17);
+  TrayIconClickActionComboBox.Create(P, 322, 102, 276);
   TrayIconClickActionComboBox.SetItems(Translated({"Current transfer rate", "Session traffic", "Daily traffic",
                                                    "Weekly traffic", "Monthly traffic", "Dial-up duration",
                                                    "Usage Report", "Usage graph", "My Quota"}));
-  LabelTrayIconActionHover.Create(P, Translate("On tray icon hover display"), 18, 130, 200, 17);
-  TrayIconHoverActionComboBox.Create(P, 225, 126, 233);
+  LabelTrayIconActionHover.Create(P, Translate("On tray icon hover display"), 18, 130, 300, 17);
+  TrayIconHoverActionComboBox.Create(P, 322, 126, 276);
   TrayIconHoverActionComboBox.SetItems(Translated({"Current transfer rate", "Session traffic", "Daily traffic",
                                                    "Weekly traffic", "Monthly traffic", "Dial-up duration", "Version"}));
-  LabelTrayIconActionDoubleClick.Create(P, Translate("On tray icon double-click display"), 18, 154, 205, 17);
-  TrayIconDoubleClickActionComboBox.Create(P, 225, 150, 233);
+  LabelTrayIconActionDoubleClick.Create(P, Translate("On tray icon double-click display"), 18, 154, 300, 17);
+  TrayIconDoubleClickActionComboBox.Create(P, 322, 150, 276);
   TrayIconDoubleClickActionComboBox.SetItems(Translated({"Usage Report", "Usage graph", "Netstat", "Nothing"}));
   for (TComboBox* B : {&cmbVolumeUnit, &cmbVolumeMult, &TrayIconClickActionComboBox, &TrayIconHoverActionComboBox,
                        &TrayIconDoubleClickActionComboBox})
@@ -146,28 +146,28 @@ void TSettingsPages::CreateMainPage() {
     OptionChanged();
   };
 
-  gbInterfaces.Create(P, Translate("Monitored interfaces"), 8, 182, 460, 158);
-  cmbInterfaces.Create(P, 18, 202, 440, 200);
+  gbInterfaces.Create(P, Translate("Monitored interfaces"), 8, 182, 600, 158);
+  cmbInterfaces.Create(P, 18, 202, 580, 200);
   cmbInterfaces.OnChange = [this] {
     UpdateLANControls();
     OptionChanged();
   };
-  lblIfInfo.Create(P, "", 18, 230, 440, 32);
-  lblMonitorRouter.Create(P, Translate("Monitor my router rather than this computer"), 18, 272, 330, 17);
+  lblIfInfo.Create(P, "", 18, 230, 580, 32);
+  lblMonitorRouter.Create(P, Translate("Monitor my router rather than this computer"), 18, 272, 450, 17);
   lblMonitorRouter.OnClick = [this] {
     if (OnMonitorRouter) OnMonitorRouter();
   };
-  ButtonNetworks.Create(P, Translate("Networks") + "...", 373, 268, 85);
+  ButtonNetworks.Create(P, Translate("Networks") + "...", 488, 268, 110);
   ButtonNetworks.OnClick = [this] {
     if (OnNetworks) OnNetworks();
   };
-  cbIgnoreLAN.Create(P, Translate("Ignore local traffic within the LAN"), 18, 308, 330);
+  cbIgnoreLAN.Create(P, Translate("Ignore local traffic within the LAN"), 18, 308, 450);
   cbIgnoreLAN.OnClick = [this] {
     if (UpdateInterfaceComboState) UpdateInterfaceComboState();
     UpdateLANControls();
     OptionChanged();
   };
-  SetupLANButton.Create(P, Translate("Setup..."), 373, 304, 85);
+  SetupLANButton.Create(P, Translate("Setup..."), 488, 304, 110);
   SetupLANButton.OnClick = [this] {
     if (OnSetupLAN) OnSetupLAN();
   };
@@ -193,42 +193,44 @@ void TSettingsPages::CreateGraphPage() {
     UpdateDependentControls();
     OptionChanged();
   };
-  cbGraphStayOnTop.Create(P, Translate("Always on top"), 8, 8, 220);
-  cbGraphCaption.Create(P, Translate("Display window title bar"), 8, 30, 220);
-  cbEnableTransparent.Create(P, Translate("Window opacity, %"), 8, 54, 140);
-  edTransparent.Create(P, "", 150, 52, 56, 21, ES_NUMBER);
+  cbGraphStayOnTop.Create(P, Translate("Always on top"), 8, 8, 330);
+  cbGraphCaption.Create(P, Translate("Display window title bar"), 8, 30, 330);
+  cbEnableTransparent.Create(P, Translate("Window opacity, %"), 8, 54, 220);
+  edTransparent.Create(P, "", 232, 52, 56, 21, ES_NUMBER);
   udTransparent.Create(P, edTransparent);
   udTransparent.SetRange(0, 100);
   udTransparent.SetIncrement(10);
   udTransparent.OnChanging = [this](bool&) { OptionChanged(); };
   edTransparent.OnChange = Changed;
-  cbGraphInTrayIcon.Create(P, Translate("Graph in tray icon"), 8, 80, 122);
-  cmbGraphIconType.Create(P, 130, 77, 114);
+  cbGraphInTrayIcon.Create(P, Translate("Graph in tray icon"), 8, 80, 220);
+  cmbGraphIconType.Create(P, 230, 77, 124);
   cmbGraphIconType.SetItems(Translated({"Histogram", "Thick bars", "Thin bars"}));
-  cbFixedScale.Create(P, Translate("Fixed Y-axis scale"), 8, 108, 220);
-  lblMaxRate.Create(P, Translate("Max rate"), 26, 134, 60, 17);
-  leMaxRate.Create(P, "", 90, 131, 70);
-  ComboBoxMaxRateUnit.Create(P, 166, 131, 70);
+  cbFixedScale.Create(P, Translate("Fixed Y-axis scale"), 8, 108, 330);
+  lblMaxRate.Create(P, Translate("Max rate"), 26, 134, 130, 17);
+  leMaxRate.Create(P, "", 160, 131, 70);
+  ComboBoxMaxRateUnit.Create(P, 236, 131, 70);
   ComboBoxMaxRateUnit.SetItems(Translated({"bytes", "KB", "MB", "bit", "kbit", "Mbit"}));
-  cbLeftToRight.Create(P, Translate("Left to right"), 8, 162, 220);
-  cbLogScale.Create(P, Translate("Logarithmic scale"), 8, 184, 220);
-  cbMinuteTicks.Create(P, Translate("Minute ticks"), 8, 206, 220);
+  cbLeftToRight.Create(P, Translate("Left to right"), 8, 162, 330);
+  cbLogScale.Create(P, Translate("Logarithmic scale"), 8, 184, 330);
+  cbMinuteTicks.Create(P, Translate("Minute ticks"), 8, 206, 330);
 
-  rgUnit.Create(P, Translate("Transfer rate unit"), 250, 8, 218, 44, Translated({"Bytes/s", "Bits/s"}), 2);
-  GraphTypeRadioGroup.Create(P, Translate("Graph type"), 250, 58, 218, 64,
-                             Translated({"Histogram", "Polyline", "Numeric"}), 2);
-  cbEnableClickThrough.Create(P, Translate("Click-through. On/Off hotkey"), 250, 132, 218);
-  ClickThruHotKey.Create(P, 268, 154, 130);
-  ButtonResetGraph.Create(P, Translate("&Reset Position"), 250, 188, 110);
+  rgUnit.Create(P, Translate("Transfer rate unit"), 362, 8, 246, 44, Translated({"Bytes/s", "Bits/s"}), 2);
+  GraphTypeRadioGroup.Create(P, Translate("Graph type"), 362, 58, 246, 82,
+                             Translated({"Histogram", "Polyline", "Numeric"}), 1);
+  cbEnableClickThrough.Create(P, Translate("Click-through. On/Off hotkey"), 362, 146, 246, 30);
+  SetWindowLongPtrW(cbEnableClickThrough.Handle(), GWL_STYLE,
+                    GetWindowLongPtrW(cbEnableClickThrough.Handle(), GWL_STYLE) | BS_MULTILINE);
+  ClickThruHotKey.Create(P, 380, 178, 138);
+  ButtonResetGraph.Create(P, Translate("&Reset Position"), 362, 208, 160);
   ButtonResetGraph.OnClick = [this] {
     if (OnResetGraph) OnResetGraph();
   };
 
-  cbUsageOnGraph.Create(P, Translate("Display usage summary on the graph"), 8, 240, 300);
+  cbUsageOnGraph.Create(P, Translate("Display usage summary on the graph"), 8, 240, 450);
   lblUsageOnGraph.Create(P, Translate("Type"), 26, 266, 60, 17);
-  cmbUsageOnGraph.Create(P, 90, 263, 150);
+  cmbUsageOnGraph.Create(P, 90, 263, 200);
   cmbUsageOnGraph.SetItems(Translated({"Session traffic", "Daily traffic", "Weekly traffic", "Monthly traffic"}));
-  cbDisplayAnimatedBars.Create(P, Translate("Display animated usage bars on the graph"), 8, 296, 300);
+  cbDisplayAnimatedBars.Create(P, Translate("Display animated usage bars on the graph"), 8, 296, 600);
 
   cbFixedScale.OnClick = cbLogScale.OnClick = cbUsageOnGraph.OnClick = DependentsChanged;
   cbEnableTransparent.OnClick = [this] {
@@ -272,24 +274,24 @@ void TSettingsPages::CreateColoursPage() {
   const char* LabelNames[6] = {"lblBgGraphColor",       "lblDataGraphColorIn", "lblDataGraphColorOut",
                                "lblDataGraphColorBoth", "lblDataGraphText",    "lblDataGraphFrame"};
   const auto Boxes = ColorBoxes();
-  gbColors.Create(P, Translate("Colours"), 8, 4, 222, 180);
+  gbColors.Create(P, Translate("Colours"), 8, 4, 300, 180);
   for (int I = 0; I < 6; ++I) {
-    ColorLabels[I].Create(P, Translate(Captions[I]), 18, 26 + I * 26, 72, 17);
-    Boxes[I]->Create(P, 92, 22 + I * 26, 128);
+    ColorLabels[I].Create(P, Translate(Captions[I]), 18, 26 + I * 26, 146, 17);
+    Boxes[I]->Create(P, 168, 22 + I * 26, 130);
     Boxes[I]->OnChange = [this] { UpdateGraphSample(); };
     Name(Names[I], *Boxes[I]);
     Name(LabelNames[I], ColorLabels[I]);
   }
   Name("gbColors", gbColors);
-  ExtraStuffGroupBox.Create(P, Translate("Extra stuff"), 236, 4, 232, 150);
-  cbEnableGradient.Create(P, Translate("&Gradient background"), 246, 24, 210);
+  ExtraStuffGroupBox.Create(P, Translate("Extra stuff"), 316, 4, 292, 150);
+  cbEnableGradient.Create(P, Translate("&Gradient background"), 326, 24, 272);
   cbEnableGradient.OnClick = [this] { UpdateGraphSample(); };
-  PanelGradColour.Create(P, 246, 46, 212, 26);
+  PanelGradColour.Create(P, 326, 46, 272, 26);
   PanelGradColour.SetCaption(Translate("Double-click to set colour"));
   PanelGradColour.OnDblClick = [this] { PanelGradColourDblClick(); };
-  cbBackgroundImage.Create(P, Translate("Background image"), 246, 84, 210);
+  cbBackgroundImage.Create(P, Translate("Background image"), 326, 84, 272);
   cbBackgroundImage.OnClick = [this] { UpdateGraphSample(); };
-  BackImageChooser.Create(P, 246, 106, 212);
+  BackImageChooser.Create(P, 326, 106, 272);
   // Above the group box around it, which would otherwise paint over the frame.
   SetWindowPos(BackImageChooser.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   BackImageChooser.SetFilter(Translate("Images") + " (*.bmp)", "*.bmp");
@@ -298,30 +300,30 @@ void TSettingsPages::CreateColoursPage() {
     if (&Sender == &BackImageChooser.ButtonChooseFileName) ApplySampleGraphSettings();
     OptionChanged();
   };
-  gbSampleGraph.Create(P, Translate("Sample graph"), 8, 190, 460, 150);
-  SampleGraphView.Create(P, 18, 210, 440, 120);
-  FSample.SetClientSize(ScaleByDPI(440), ScaleByDPI(120));
+  gbSampleGraph.Create(P, Translate("Sample graph"), 8, 190, 600, 150);
+  SampleGraphView.Create(P, 18, 210, 580, 120);
+  FSample.SetClientSize(ScaleByDPI(580), ScaleByDPI(120));
   Name("ExtraStuffGroupBox", ExtraStuffGroupBox), Name("cbEnableGradient", cbEnableGradient), Name("cbBackgroundImage", cbBackgroundImage);
   Name("BackImageChooser", BackImageChooser), Name("gbSampleGraph", gbSampleGraph);
 }
 
 void TSettingsPages::CreateAdvancedPage() {
   const HWND P = tsAdvanced->Handle();
-  GroupBoxHours.Create(P, Translate("Hours in 24-hr format"), 8, 4, 460, 240);
-  HourDisplay.Create(P, {ScaleByDPI(16), ScaleByDPI(22), ScaleByDPI(460), ScaleByDPI(236)});
+  GroupBoxHours.Create(P, Translate("Hours in 24-hr format"), 8, 4, 600, 240);
+  HourDisplay.Create(P, {ScaleByDPI(16), ScaleByDPI(22), ScaleByDPI(600), ScaleByDPI(236)});
   HourDisplay.OnChange = [this] { OptionChanged(); };
-  GroupBoxWeekMonth.Create(P, Translate("Beginning of week && month"), 8, 250, 236, 90);
-  lblWeekStart.Create(P, Translate("Week starts on"), 18, 274, 100, 17);
-  ComboBoxWeekStarts.Create(P, 120, 270, 114);
+  GroupBoxWeekMonth.Create(P, Translate("Beginning of week && month"), 8, 250, 330, 90);
+  lblWeekStart.Create(P, Translate("Week starts on"), 18, 274, 186, 17);
+  ComboBoxWeekStarts.Create(P, 206, 270, 124);
   const auto Days = Locale().Formats()->LongDayNames;  // Sunday first
   ComboBoxWeekStarts.SetItems({Days[1], Days[2], Days[3], Days[4], Days[5], Days[6], Days[0]});
-  lblMonthStart.Create(P, Translate("Month starts on"), 18, 306, 100, 17);
-  ComboBoxMonthStarts.Create(P, 120, 302, 114, 300);
+  lblMonthStart.Create(P, Translate("Month starts on"), 18, 306, 186, 17);
+  ComboBoxMonthStarts.Create(P, 206, 302, 124, 300);
   FillMonthDays();
   ComboBoxWeekStarts.OnChange = ComboBoxMonthStarts.OnChange = [this] { OptionChanged(); };
-  GroupBoxSync.Create(P, Translate("Synchronisation"), 252, 250, 216, 90);
-  cbSyncInstances.Create(P, Translate("Synchronise usage data with other Trafnix instances on the network"), 262,
-                         270, 198, 60);
+  GroupBoxSync.Create(P, Translate("Synchronisation"), 346, 250, 262, 90);
+  cbSyncInstances.Create(P, Translate("Synchronise usage data with other Trafnix instances on the network"), 356,
+                         270, 244, 60);
   SetWindowLongPtrW(cbSyncInstances.Handle(), GWL_STYLE,
                     GetWindowLongPtrW(cbSyncInstances.Handle(), GWL_STYLE) | BS_MULTILINE | BS_TOP);
   cbSyncInstances.OnClick = [this] { cbSyncInstancesClick(); };
@@ -332,13 +334,13 @@ void TSettingsPages::CreateAdvancedPage() {
 }
 
 void TSettingsPages::CreateButtons() {
-  PasswordButton.Create(FParent, Translate("&Password..."), 8, 396, 100);
-  bbOk.Create(FParent, Translate("OK"), 174, 396);
+  PasswordButton.Create(FParent, Translate("&Password..."), 8, 396, 130);
+  bbOk.Create(FParent, Translate("OK"), 260, 396, 88);
   bbOk.SetDefault();
-  bbCancel.Create(FParent, Translate("Cancel"), 255, 396);
+  bbCancel.Create(FParent, Translate("Cancel"), 354, 396, 88);
   bbCancel.SetCancel();
-  bbHelp.Create(FParent, Translate("Help"), 336, 396);
-  ButtonApply.Create(FParent, Translate("Apply"), 417, 396);
+  bbHelp.Create(FParent, Translate("Help"), 448, 396, 88);
+  ButtonApply.Create(FParent, Translate("Apply"), 542, 396, 90);
   bbOk.OnClick = [this] { bbOkClick(); };
   bbCancel.OnClick = [this] { bbCancelClick(); };
   ButtonApply.OnClick = [this] { ButtonApplyClick(); };

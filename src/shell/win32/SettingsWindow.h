@@ -86,9 +86,13 @@ private:
   THistogram& FGraph;
 };
 
+// The settings window's client area at 96 dpi: wide enough for the longer translations of its texts.
+constexpr int SettingsClientWidth = 640, SettingsClientHeight = 430;
+
 class TSettingsPages {
 public:
-  // The controls are made on Parent (a form's client area of about 500 x 430 at 96 dpi) by Create.
+  // The controls are made on Parent (a form's client area of SettingsClientWidth x SettingsClientHeight)
+  // by Create.
   TSettingsPages(HWND Parent, THistogram& SampleHistogram);
   ~TSettingsPages();
   TSettingsPages(const TSettingsPages&) = delete;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int PageWidth = 470, PageHeight = 330;
+constexpr int PageWidth = 610, PageHeight = 330;
 
 const char* const OutputNames[] = {"E-mail", "File"};
 const char* const PeriodNames[] = {"Daily", "Weekly", "Monthly"};
@@ -27,23 +27,23 @@ std::string NameOf(const char* const (&Names)[N], uint8_t Value, bool Translated
 TReportsPage::TReportsPage(HWND Parent, std::function<void()> OnChange) : FOnChange(std::move(OnChange)) {
   Page.Create(Parent, 0, 0, PageWidth, PageHeight);
   const HWND P = Page.Handle();
-  lvReports.Create(P, 4, 4, 462, 170);
-  for (const auto& [Caption, Width] : {std::pair{"Type", 70}, {"Target", 180}, {"Frequency", 75}, {"Format", 55},
-                                       {"Due", 78}})
+  lvReports.Create(P, 4, 4, 602, 170);
+  for (const auto& [Caption, Width] : {std::pair{"Type", 90}, {"Target", 210}, {"Frequency", 100}, {"Format", 80},
+                                       {"Due", 118}})
     lvReports.AddColumn(Caption, Width);
-  lblReportOutput.Create(P, "", 4, 184, 96, 17);
-  cmbReportOutput.Create(P, 4, 202, 96);
-  lblReportTarget.Create(P, "", 108, 184, 358, 17);
-  leReportTarget.Create(P, "", 108, 202, 358, 23);
-  lblReportFreq.Create(P, "", 4, 232, 96, 17);
-  cmbReportFreq.Create(P, 4, 250, 96);
-  lblReportFormat.Create(P, "", 108, 232, 96, 17);
-  cmbReportFormat.Create(P, 108, 250, 96);
-  btnAddReport.Create(P, "", 4, 282, 80);
-  btnEditReport.Create(P, "", 90, 282, 80);
-  btnDeleteReport.Create(P, "", 176, 282, 80);
-  btnTestReport.Create(P, "", 262, 282, 80);
-  lbReportEmailSettings.Create(P, "", 4, 312, 250, 17);
+  lblReportOutput.Create(P, "", 4, 184, 150, 17);
+  cmbReportOutput.Create(P, 4, 202, 150);
+  lblReportTarget.Create(P, "", 162, 184, 444, 17);
+  leReportTarget.Create(P, "", 162, 202, 444, 23);
+  lblReportFreq.Create(P, "", 4, 232, 150, 17);
+  cmbReportFreq.Create(P, 4, 250, 150);
+  lblReportFormat.Create(P, "", 162, 232, 150, 17);
+  cmbReportFormat.Create(P, 162, 250, 150);
+  btnAddReport.Create(P, "", 4, 282, 110);
+  btnEditReport.Create(P, "", 120, 282, 110);
+  btnDeleteReport.Create(P, "", 236, 282, 110);
+  btnTestReport.Create(P, "", 352, 282, 110);
+  lbReportEmailSettings.Create(P, "", 4, 312, 400, 17);
 
   cmbReportOutput.OnChange = [this] {
     cmbReportOutputChange();

@@ -7,6 +7,7 @@
 #include "common/Barrier.h"
 #include "common/CallQueue.h"
 #include "common/Exceptions.h"
+#include "common/Language.h"
 #include "ui/win32/MessageBox.h"
 #include "ui/win32/UtilWindow.h"
 
@@ -113,7 +114,7 @@ void TApplication::HandleException(std::exception_ptr Error) {
   } catch (const std::exception& E) {
     Message = E.what();
   } catch (...) {
-    Message = "Unknown exception";
+    Message = Translate("Unknown exception");
   }
   if (OnException) {
     OnException(Message);

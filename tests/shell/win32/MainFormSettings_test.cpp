@@ -31,6 +31,7 @@
 #include "ui/ShortCut.h"
 #include "shell/win32/MainForm.h"
 #include "ui/win32/Application.h"
+#include "ControlTexts.h"
 #include "WindowPicture.h"
 #include "MainFormFixture.h"
 #include "TickFakes.h"
@@ -291,22 +292,6 @@ TEST_F(MainFormSettingsWin32, ALanguageChangeSetsEveryTextOfTheTableAndNoValue) 
   EXPECT_EQ(Stored("Graph", "FixedScaleValue"), "5000");
 }
 
-// The tabs' texts in their order.
-std::vector<std::string> TabTexts(const TPageControl& Pages) {
-  std::vector<std::string> R;
-  const int Count = static_cast<int>(SendMessageW(Pages.Handle(), TCM_GETITEMCOUNT, 0, 0));
-  for (int I = 0; I < Count; ++I) {
-    wchar_t Text[64] = {};
-    TCITEMW Item{};
-    Item.mask = TCIF_TEXT;
-    Item.pszText = Text;
-    Item.cchTextMax = 64;
-    SendMessageW(Pages.Handle(), TCM_GETITEMW, I, reinterpret_cast<LPARAM>(&Item));
-    R.push_back(FromWide(Text));
-  }
-  return R;
-}
-
 TEST_F(MainFormSettingsWin32, TheDialupAndPeakHourOptionsHideTheirPageAndGroup) {
   Open();
   TSettingsPages& P = *Main->SettingsPages();
@@ -316,7 +301,7 @@ TEST_F(MainFormSettingsWin32, TheDialupAndPeakHourOptionsHideTheirPageAndGroup) 
   ShowDialupFeatures = false;
   ShowPeakHrFeatures = false;
   Main->ApplyDisplayOptions();
-  EXPECT_EQ(TabTexts(P.pcPages),
+  EXPECT_EQ(Utf8Of(TabTexts(P.pcPages.Handle())),
             (std::vector<std::string>{"Main", "Graph", "Graph Colours", "Notifications", "Advanced", "Reports"}));
   // The page that went away was the one shown: the first one shows now.
   EXPECT_EQ(P.pcPages.ActivePageIndex(), 0);
@@ -331,7 +316,7 @@ TEST_F(MainFormSettingsWin32, TheDialupAndPeakHourOptionsHideTheirPageAndGroup) 
   ShowDialupFeatures = true;
   ShowPeakHrFeatures = true;
   Main->ApplyDisplayOptions();
-  EXPECT_EQ(TabTexts(P.pcPages), (std::vector<std::string>{"Main", "Graph", "Graph Colours", "Notifications",
+  EXPECT_EQ(Utf8Of(TabTexts(P.pcPages.Handle())), (std::vector<std::string>{"Main", "Graph", "Graph Colours", "Notifications",
                                                            "Advanced", "Dial-up", "Reports"}));
   EXPECT_EQ(P.pcPages.ActivePageIndex(), 4);
   EXPECT_TRUE(IsWindowVisible(P.GroupBoxHours.Handle()));

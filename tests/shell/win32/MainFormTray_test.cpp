@@ -150,9 +150,12 @@ TEST_F(MainFormTrayWin32, TheMenuShowsItsItemsAndRunsTheChosenOne) {
     const auto Product = ReadMenu(Top[9].Submenu);
     EXPECT_EQ(CaptionsOf(Product), (std::vector<std::string>{"&Language", "&About Trafnix"}));
     const auto Languages = ReadMenu(Product[0].Submenu);
-    ASSERT_GE(Languages.size(), 3u);
-    EXPECT_EQ(Languages.front().Caption, "English");
-    EXPECT_TRUE(Languages.front().Type & MFT_RADIOCHECK);
+    // Every language of the program's file, alphabetically, then a separator and the file item.
+    ASSERT_EQ(Languages.size(), Language().GetLanguageList().size() + 2);
+    EXPECT_EQ(Languages.front().Caption, "Arabic");
+    const auto English = std::find_if(Languages.begin(), Languages.end(), [](const auto& I) { return I.Caption == "English"; });
+    ASSERT_NE(English, Languages.end());
+    EXPECT_TRUE(English->Type & MFT_RADIOCHECK);
     EXPECT_EQ(Languages.back().Caption, "Open File...");
     // The first item: the graph comes up.
     PressKey(W, VK_DOWN);

@@ -49,7 +49,7 @@ protected:
     ResetSettingsToDefaults();
     Application().Initialize();
     Form.Create();
-    Form.SetClientSize(500, 430);
+    Form.SetClientSize(SettingsClientWidth, SettingsClientHeight);
     Pages = std::make_unique<TSettingsPages>(Form.Handle(), Sample);
     Pages->IsAutorunEnabled = [this] { return Autorun; };
     Pages->SetAutorun = [this](bool On) { Autorun = On, ++AutorunWrites; };

@@ -5,6 +5,7 @@
 
 #include "FormDriver.h"
 #include "common/Exceptions.h"
+#include "common/Language.h"
 #include "shell/win32/SetupWizardForm.h"
 #include "ui/win32/Application.h"
 
@@ -41,16 +42,16 @@ TEST_F(SetupWizardWin32, PagesStepTextAndTheLanguageHook) {
     Host.SelectLanguage(F.cmbLanguage.Text());
   };
   W.Create();
-  // The built-in file has no German: the wizard starts on English, never without a choice.
+  // The locale's language is chosen in advance.
   EXPECT_EQ(W.GetLocaleLanguageName(), "German");
-  EXPECT_EQ(W.cmbLanguage.Text(), "English");
+  EXPECT_EQ(W.cmbLanguage.Text(), "German");
   EXPECT_EQ(W.lblStep.Text(), "Step 1 of 3");
   EXPECT_EQ(W.WizardBar.EndButton.Text(), "&Cancel");
   EXPECT_FALSE(W.WizardBar.HelpButton.Visible());
 
   W.WizardBar.NextClick();
   EXPECT_EQ(W.lblStep.Text(), "Step 2 of 3");
-  EXPECT_EQ(Host.Languages, std::vector<std::string>{"English"});
+  EXPECT_EQ(Host.Languages, std::vector<std::string>{"German"});
   EXPECT_EQ(W.WizardBar.NextButton.Text(), "&Next >");
   EXPECT_EQ(W.WizardBar.BackButton.Text(), "< &Back");
   // Back and forward again runs the hook again; going back does not.
@@ -70,9 +71,26 @@ TEST_F(SetupWizardWin32, PagesStepTextAndTheLanguageHook) {
   std::string Box;
   TFormDriver Driver({CloseMessageBox(Box)});
   W.WizardBar.NextClick();
-  EXPECT_EQ(Box, "No such language: English");
+  EXPECT_EQ(Box, "No such language: German");
   EXPECT_EQ(W.Notebook.PageIndex(), 0);
   EXPECT_EQ(W.lblStep.Text(), "Step 1 of 3");
+}
+
+// A right-to-left language of the user's locale: chosen in advance, and once taken, the wizard's
+// texts are in it.
+TEST_F(SetupWizardWin32, TheLocalesLanguageTranslatesTheWizardOnceChosen) {
+  const auto Saved = Language().Saved();
+  TSetupWizardForm W([] { return static_cast<uint16_t>(1 << 10 | 13); });
+  W.OnLanguageChosen = [](TSetupWizardForm& F) { Language().SetLanguage(F.cmbLanguage.Text()); };
+  W.Create();
+  EXPECT_EQ(W.cmbLanguage.Text(), "Hebrew");
+  W.WizardBar.NextClick();
+  EXPECT_EQ(Language().LanguageName(), "Hebrew");
+  EXPECT_EQ(W.lblStep.Text(), TranslateFormat("Step %u of %u", 2u, 3u));
+  EXPECT_EQ(W.WizardBar.NextButton.Text(), Translate("&Next") + " >");
+  EXPECT_EQ(W.gbConnection.Text(), Translate("Your Internet connection"));
+  EXPECT_NE(W.gbConnection.Text(), "Your Internet connection");
+  Language().Restore(Saved);
 }
 
 TEST_F(SetupWizardWin32, FinishAcceptsTheChoicesAndAnEarlierEndCancels) {
