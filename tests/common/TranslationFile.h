@@ -74,6 +74,28 @@ inline std::u16string AcceleratorOf(std::string_view Text) {
   return {};
 }
 
+// Texts shown together (one menu, one window) as pairs of English and shown text: a shown text
+// without an accelerator where the English has one, and two shown texts on one accelerator where the
+// English ones differ.
+inline std::vector<std::string> AcceleratorProblems(const std::vector<std::pair<std::string, std::string>>& Texts) {
+  std::vector<std::string> Problems;
+  std::vector<std::pair<std::u16string, const std::pair<std::string, std::string>*>> Given;
+  for (const auto& T : Texts) {
+    const std::u16string Letter = AcceleratorOf(T.first);
+    if (Letter.empty()) continue;
+    const std::u16string Shown = AcceleratorOf(T.second);
+    if (Shown.empty()) {
+      Problems.push_back("no accelerator: " + T.first + " = " + T.second);
+      continue;
+    }
+    for (const auto& [Other, OtherText] : Given)
+      if (Other == Shown && AcceleratorOf(OtherText->first) != Letter)
+        Problems.push_back("same accelerator as " + OtherText->first + ": " + T.first + " = " + T.second);
+    Given.emplace_back(Shown, &T);
+  }
+  return Problems;
+}
+
 inline std::string FoldedKey(std::string_view Key) { return Utf16ToUtf8(UpperCaseInvariant(Utf8ToUtf16(Key))); }
 
 // What is wrong with Section against English, one line each: keys missing, foreign or twice,
@@ -89,8 +111,7 @@ inline std::vector<std::string> SectionProblems(const TFileSection& English, con
     if (!Translated.emplace(FoldedKey(E.Key), &E).second) Say("key twice", E.Key);
   }
   std::set<std::string> EnglishKeys;
-  // Per window: English accelerator -> the translated ones given for it, with their keys.
-  std::map<std::string, std::vector<std::pair<std::u16string, const TFileEntry*>>> Accelerators;
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> Windows;  // by English comment group
   for (const TFileEntry& E : English.Entries) {
     if (!EnglishKeys.insert(FoldedKey(E.Key)).second) continue;
     const auto It = Translated.find(FoldedKey(E.Key));
@@ -101,19 +122,10 @@ inline std::vector<std::string> SectionProblems(const TFileSection& English, con
     const TFileEntry& T = *It->second;
     if (PlaceholdersOf(T.Value) != PlaceholdersOf(E.Key)) Say("placeholders differ", E.Key + " = " + T.Value);
     if (T.Value.empty() && !E.Key.empty()) Say("empty", E.Key);
-    const std::u16string Letter = AcceleratorOf(E.Key);
-    if (Letter.empty()) continue;
-    const std::u16string Given = AcceleratorOf(T.Value);
-    if (Given.empty()) {
-      Say("no accelerator", E.Key + " = " + T.Value);
-      continue;
-    }
-    auto& InGroup = Accelerators[E.Group];
-    for (const auto& [Other, OtherEntry] : InGroup)
-      if (Other == Given && AcceleratorOf(OtherEntry->Key) != Letter)
-        Say("same accelerator as " + OtherEntry->Key, E.Key + " = " + T.Value);
-    InGroup.emplace_back(Given, &T);
+    Windows[E.Group].emplace_back(E.Key, T.Value);
   }
+  for (const auto& [Group, Texts] : Windows)
+    for (const std::string& P : AcceleratorProblems(Texts)) Problems.push_back("[" + Section.Name + "] " + P);
   for (const TFileEntry& E : Section.Entries)
     if (!EnglishKeys.count(FoldedKey(E.Key))) Say("not an English key", E.Key);
   return Problems;

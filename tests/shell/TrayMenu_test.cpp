@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/TranslationFile.h"
 #include "common/Exceptions.h"
+#include "common/Language.h"
 #include "engine/Settings.h"
 #include "shell/TrayMenu.h"
 
@@ -107,6 +109,37 @@ public:
   void ShowClickBalloon(int Kind) override { Log.push_back("balloon " + std::to_string(Kind)); }
   std::vector<std::string> Log;
 };
+
+// Each level of the menu, as pairs of English and translated captions, the items in the same places.
+void AddLevels(const std::vector<TTrayMenuItem>& English, const std::vector<TTrayMenuItem>& Shown,
+               std::vector<std::vector<std::pair<std::string, std::string>>>& Levels) {
+  const size_t Here = Levels.size();
+  Levels.emplace_back();
+  for (size_t I = 0; I < English.size() && I < Shown.size(); ++I) {
+    if (!English[I].Visible || English[I].Separator) continue;
+    Levels[Here].emplace_back(English[I].Caption, Shown[I].Caption);
+    if (English[I].Submenu) AddLevels(English[I].Items, Shown[I].Items, Levels);
+  }
+}
+
+// The menu mixes texts of several windows' groups of the translation file: in every language of the
+// program, the items of each level keep distinct accelerators.
+TEST(TrayMenu, EveryLanguageKeepsEachLevelsAcceleratorsDistinct) {
+  TTrayMenuState S;
+  S.GraphWindowShown = S.EnableTransparent = true;
+  S.Dialup.Visible = true;
+  const auto Saved = Language().Saved();
+  Language().SetLanguage("English");
+  const std::vector<TTrayMenuItem> English = BuildTrayMenu(S);
+  for (const std::string& Name : Language().GetLanguageList()) {
+    Language().SetLanguage(Name);
+    std::vector<std::vector<std::pair<std::string, std::string>>> Levels;
+    AddLevels(English, BuildTrayMenu(S), Levels);
+    for (const auto& Level : Levels)
+      for (const std::string& P : AcceleratorProblems(Level)) ADD_FAILURE() << Name << ": " << P;
+  }
+  Language().Restore(Saved);
+}
 
 TEST(TrayClicks, ASingleClickWaitsForTheDoubleClickTimeUnlessNothingIsBoundToIt) {
   TKeep<uint8_t> K1(TrayIconMode), K2(TrayIconDoubleClickMode);

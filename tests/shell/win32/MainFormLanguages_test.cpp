@@ -272,6 +272,32 @@ TEST_F(MainFormLanguagesWin32, EveryTextFitsItsControlInTheSettingsWindow) {
   }
 }
 
+// What a page of the settings window offers the keyboard at once: its buttons and boxes, and the
+// window's own buttons below the pages.
+std::vector<HWND> KeyboardControls(HWND Window, HWND Page) {
+  std::vector<HWND> Controls;
+  for (HWND W : Descendants(Page))
+    if (ClassOf(W) == "Button") Controls.push_back(W);
+  for (HWND W = GetWindow(Window, GW_CHILD); W; W = GetWindow(W, GW_HWNDNEXT))
+    if (ClassOf(W) == "Button") Controls.push_back(W);
+  return Controls;
+}
+
+TEST_F(MainFormLanguagesWin32, EachPageKeepsItsAcceleratorsDistinctInEveryLanguage) {
+  TPageControl& Pages = Main->SettingsPages()->pcPages;
+  std::map<HWND, std::string> English;
+  for (HWND W : Descendants(Main->Handle())) English[W] = FromWide(WideText(W));
+  for (const std::string& Name : Language().GetLanguageList()) {
+    Choose(Name);
+    for (int Page = 0; Page < Pages.PageCount(); ++Page) {
+      std::vector<std::pair<std::string, std::string>> Texts;
+      for (HWND W : KeyboardControls(Main->Handle(), Pages.Page(Page).Handle()))
+        Texts.emplace_back(English[W], FromWide(WideText(W)));
+      for (const std::string& P : AcceleratorProblems(Texts)) ADD_FAILURE() << Name << ", page " << Page << ": " << P;
+    }
+  }
+}
+
 // Pictures of the settings window's pages in a few languages, for a person to look at.
 TEST_F(MainFormLanguagesWin32, TheSettingsWindowLooksRightInOtherLanguages) {
   const char* Dir = std::getenv("TRAFNIX_SCREENSHOT_DIR");

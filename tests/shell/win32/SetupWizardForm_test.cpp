@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../common/TranslationFile.h"
 #include "FormDriver.h"
 #include "common/Exceptions.h"
 #include "common/Language.h"
@@ -90,6 +91,25 @@ TEST_F(SetupWizardWin32, TheLocalesLanguageTranslatesTheWizardOnceChosen) {
   EXPECT_EQ(W.WizardBar.NextButton.Text(), Translate("&Next") + " >");
   EXPECT_EQ(W.gbConnection.Text(), Translate("Your Internet connection"));
   EXPECT_NE(W.gbConnection.Text(), "Your Internet connection");
+  Language().Restore(Saved);
+}
+
+// The bar's buttons take their texts from several groups of the file; on every page and in every
+// language they keep distinct accelerators.
+TEST_F(SetupWizardWin32, TheBarsButtonsKeepDistinctAcceleratorsInEveryLanguage) {
+  const auto Saved = Language().Saved();
+  for (const std::string& Name : Language().GetLanguageList()) {
+    Language().SetLanguage(Name);
+    TSetupWizardForm W(German);
+    W.Create();
+    for (const char* End : {"&Cancel", "&Cancel", "&Finish"}) {
+      const std::vector<std::pair<std::string, std::string>> Bar = {
+          {"< &Back", W.WizardBar.BackButton.Text()}, {"&Next >", W.WizardBar.NextButton.Text()},
+          {End, W.WizardBar.EndButton.Text()}};
+      for (const std::string& P : AcceleratorProblems(Bar)) ADD_FAILURE() << Name << ": " << P;
+      W.WizardBar.NextClick();
+    }
+  }
   Language().Restore(Saved);
 }
 
