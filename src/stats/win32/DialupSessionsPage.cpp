@@ -58,15 +58,14 @@ void TDialupSessionsPage::Refresh() {
   if (Chosen > 0) O.Connection = FFilter.Item(Chosen);
   O.Descending = DescendingOrderInReports;
   O.TotalOnTop = ShowTotalOnTop;
-  FSessions.clear();
-  try {
-    FSessions = LoadDialupSessions(*DiskDB, O);
-  } catch (...) {
-    FList.SetVirtualCount(0);
-    throw;
-  }
-  FList.SetVirtualCount(static_cast<int>(FSessions.size()));
-  FList.SetEnabled(DialupLoggingAvailable.load());
+  FRead.Start([this, O](TSQLiteDB& DB, bool) {
+    auto Sessions = std::make_shared<std::vector<TRasItem>>(LoadDialupSessions(DB, O));
+    return [this, Sessions] {
+      FSessions = std::move(*Sessions);
+      FList.SetVirtualCount(static_cast<int>(FSessions.size()));
+      FList.SetEnabled(DialupLoggingAvailable.load());
+    };
+  });
 }
 
 void TDialupSessionsPage::SetRawNumbers(bool Value) {

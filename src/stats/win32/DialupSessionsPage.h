@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stats/DialupSessions.h"
+#include "stats/win32/BackgroundRead.h"
 #include "ui/win32/Controls.h"
 #include "ui/win32/ReportListView.h"
 
@@ -14,8 +15,10 @@ class TDialupSessionsPage {
 public:
   // Fills the connection filter once and loads the sessions.
   explicit TDialupSessionsPage(HWND Parent);
-  // Reloads the sessions of the chosen connection (the dial-up log has no users).
+  // Reloads the sessions of the chosen connection (the dial-up log has no users). They are read on a
+  // worker; the list shows what it held until they arrive.
   void Refresh();
+  bool Loading() const { return FRead.Busy(); }
   void Resize();
   // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
   void SetRawNumbers(bool Value);
@@ -30,4 +33,5 @@ private:
   TReportListView FList;
   std::vector<TRasItem> FSessions;
   bool FRawNumbers = false;
+  TBackgroundRead FRead;  // last: its end drops an answer before the page's parts go
 };

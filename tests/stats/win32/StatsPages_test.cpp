@@ -168,6 +168,8 @@ TEST_F(StatsPagesTest, DialupPageFiltersByConnectionAndReadsItsVirtualRows) {
   Log("Home", "2024-03-14 20:00:00", 3600, 4096, 512);
   TPageHost Host(L"Dial-up Sessions");
   TDialupSessionsPage Page(Host.Handle());
+  const auto Arrived = [&] { return PumpUntil([&] { return !Page.Loading(); }, 20000); };
+  ASSERT_TRUE(Arrived());
   EXPECT_EQ(Page.ConnectionFilter().Count(), 3);
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Work", "Home", "Total"}));
   EXPECT_TRUE(Page.ListView().Enabled());
@@ -175,9 +177,10 @@ TEST_F(StatsPagesTest, DialupPageFiltersByConnectionAndReadsItsVirtualRows) {
   Page.ConnectionFilter().SetItemIndex(2);
   SendMessageW(GetParent(Page.ConnectionFilter().Handle()), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(Page.ConnectionFilter().Handle()));
+  ASSERT_TRUE(Arrived());
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{Page.ConnectionFilter().Item(2), "Total"}));
   Page.ConnectionFilter().SetItemIndex(0);
-  Page.Refresh();
+  RefreshAndWait(Page);
   ClickColumn(Page.ListView().Handle(), 3);  // received, ascending
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Work", "Home", "Total"}));
   ClickColumn(Page.ListView().Handle(), 3);
