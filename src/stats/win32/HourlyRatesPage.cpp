@@ -1,6 +1,7 @@
 #include "stats/win32/HourlyRatesPage.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "common/FormatDateTime.h"
 #include "common/Language.h"
@@ -25,6 +26,14 @@ void SetHourlyGraphSettings(std::function<void(TCustomHistogram&)> Apply) { Grap
 
 void TDayAxis::AddDay(int32_t Day) {
   if (std::find(FAxisDays.begin(), FAxisDays.end(), Day) == FAxisDays.end()) FAxisDays.push_back(Day);
+  Invalidate();
+}
+
+void TDayAxis::SetDays(const std::vector<int32_t>& Days) {
+  FAxisDays.clear();
+  std::unordered_set<int32_t> Seen;
+  for (int32_t Day : Days)
+    if (Seen.insert(Day).second) FAxisDays.push_back(Day);
   Invalidate();
 }
 
@@ -161,8 +170,7 @@ void THourlyRatesPage::Refresh(bool UserFilterOn, const std::string& UserFilterN
 
 void THourlyRatesPage::Fill(THourlyData D) {
   if (!D.InRates.empty()) FChart.Histogram().LoadHistory(D.InRates, D.OutRates);
-  FDayAxis.Clear();
-  for (int32_t Day : D.AxisDays) FDayAxis.AddDay(Day);
+  FDayAxis.SetDays(D.AxisDays);
   FRecords = std::move(D.Records);
   FList.SetVirtualCount(static_cast<int>(FRecords.size()));
 }

@@ -27,6 +27,8 @@ class TDayAxis : public TWinControl {
 public:
   // Appended unless already present.
   void AddDay(int32_t Day);
+  // The days in order, each once, with one repaint: years of days at a time.
+  void SetDays(const std::vector<int32_t>& Days);
   void Clear();
   const std::vector<int32_t>& AxisDays() const { return FAxisDays; }
   int32_t FirstIndex() const { return FFirstIndex; }
