@@ -1,6 +1,8 @@
 #pragma once
 // The Dial-up Sessions page of the statistics window: the connection filter over a virtual list of
 // the logged sessions, on a panel over the parent window the statistics window gives.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "stats/DialupSessions.h"
@@ -22,6 +24,9 @@ public:
   void Resize();
   // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
   void SetRawNumbers(bool Value);
+  // The list's rows as it shows them (plain integers when Raw), made on any thread from a copy of
+  // the sessions: years of sessions are too many to read from the window.
+  std::function<TListViewModel(bool Raw)> ExportRows() const;
   TReportListView& ListView() { return FList; }
   TComboBox& ConnectionFilter() { return FFilter; }
   const std::vector<TRasItem>& Sessions() const { return FSessions; }
@@ -32,6 +37,7 @@ private:
   TComboBox FFilter;
   TReportListView FList;
   std::vector<TRasItem> FSessions;
+  std::vector<std::string> FColumns;  // the captions, as the list has them
   bool FRawNumbers = false;
   TBackgroundRead FRead;  // last: its end drops an answer before the page's parts go
 };

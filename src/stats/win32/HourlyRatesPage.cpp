@@ -9,6 +9,7 @@
 #include "engine/UnitFormat.h"
 #include "engine/win32/ShellRoutines.h"
 #include "stats/win32/StatsRowImages.h"
+#include "stats/win32/UsageCommands.h"
 #include "ui/HighDPI.h"
 
 int32_t HourlySortState = 0;
@@ -188,14 +189,7 @@ void THourlyRatesPage::SetRawNumbers(bool Value) {
 }
 
 std::function<TListViewModel(bool Raw)> THourlyRatesPage::ExportRows() const {
-  auto Records = std::make_shared<const std::vector<THourlyRecord>>(FRecords);
-  // The settings are read here, on the GUI thread; the texts are those the list makes on demand.
-  return [Records, Columns = FColumns, Plain = CurrentUnitFormat(false), Raw = CurrentUnitFormat(true),
-          RateUnit = Unit](bool RawNumbers) {
-    TListViewModel M;
-    M.Columns = Columns;
-    M.Items.reserve(Records->size());
-    for (const THourlyRecord& R : *Records) M.Items.push_back(HourlyRowTexts(R, RawNumbers ? Raw : Plain, RateUnit));
-    return M;
-  };
+  return ExportRowsOf(FRecords, FColumns, [RateUnit = Unit](const THourlyRecord& R, const TUnitFormat& F) {
+    return HourlyRowTexts(R, F, RateUnit);
+  });
 }

@@ -28,6 +28,7 @@ public:
   TListView* ExportList() override { return &FPage.ListView(); }
   void Resize(int, int) override { FPage.Resize(); }
   void SetRawNumbers(bool Raw) override { FPage.SetRawNumbers(Raw); }
+  std::function<TListViewModel(bool Raw)> ExportRows() const override { return FPage.ExportRows(); }
 
 private:
   TDialupSessionsPage FPage;

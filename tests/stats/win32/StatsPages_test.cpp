@@ -71,6 +71,24 @@ std::vector<std::string> Captions(const TListView& L) {
   return C;
 }
 
+// A list's export rows, made apart from the window, hold what the list shows, in both units.
+template <class TPage> void ExpectExportRowsAsShown(TPage& Page) {
+  const auto Lines = [](const TListViewModel& M) {
+    std::vector<std::string> L{"|"};
+    for (const std::string& C : M.Columns) L[0] += C + "|";
+    for (const TListItemModel& I : M.Items) {
+      L.push_back(I.Caption);
+      for (const std::string& T : I.SubItems) L.back() += "|" + T;
+    }
+    return L;
+  };
+  for (const bool Raw : {false, true}) {
+    Page.SetRawNumbers(Raw);
+    EXPECT_EQ(Lines(Page.ExportRows()(Raw)), Lines(Page.ListView().Model())) << Raw;
+  }
+  Page.SetRawNumbers(false);
+}
+
 // A page's rows are read on a worker; they arrive through the call queue.
 template <class TPage> void RefreshAndWait(TPage& Page) {
   Page.Refresh();
@@ -185,6 +203,7 @@ TEST_F(StatsPagesTest, DialupPageFiltersByConnectionAndReadsItsVirtualRows) {
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Work", "Home", "Total"}));
   ClickColumn(Page.ListView().Handle(), 3);
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Home", "Work", "Total"}));
+  ExpectExportRowsAsShown(Page);
   Page.SetRawNumbers(true);
   EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[2], "4096");
   Page.SetRawNumbers(false);
@@ -414,20 +433,7 @@ TEST_F(UsageCommandsTest, TheHourlyExportIsMadeApartWithTheListsTexts) {
   THourlyRatesPage Page(Host.Handle());
   Page.Refresh(false, "");
   ASSERT_TRUE(PumpUntil([&] { return !Page.Loading(); }, 20000));
-  const auto Lines = [](const TListViewModel& M) {
-    std::vector<std::string> L{"|"};
-    for (const std::string& C : M.Columns) L[0] += C + "|";
-    for (const TListItemModel& I : M.Items) {
-      L.push_back(I.Caption);
-      for (const std::string& T : I.SubItems) L.back() += "|" + T;
-    }
-    return L;
-  };
-  for (const bool Raw : {false, true}) {
-    Page.SetRawNumbers(Raw);
-    EXPECT_EQ(Lines(Page.ExportRows()(Raw)), Lines(Page.ListView().Model())) << Raw;
-  }
-  Page.SetRawNumbers(false);
+  ExpectExportRowsAsShown(Page);
   int Apart = 0;
   UI.RunApart = [&](const std::function<void()>& Job) {
     ++Apart;
