@@ -56,7 +56,7 @@ void ExportActivePage(TTotalsForm& Form, TUsageCommandUI& UI) {
   if (!List) return;
   const ITotalsPageContent* Content = Form.PageContent(Form.ActivePage());
   ExportPage(UI, *List, Form.Pages.PageCaption(Form.ActivePage()), [&Form](bool Raw) { Form.SetRawNumbers(Raw); },
-             Content ? Content->ExportRows() : nullptr);
+             [Content] { return Content ? Content->ExportRows() : nullptr; });
 }
 
 TTotalsSeams ProgramTotalsSeams(std::function<void()> SaveSettings, TUsageCommandHooks Hooks) {

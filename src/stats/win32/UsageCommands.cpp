@@ -98,7 +98,7 @@ TUsageCommandUI WindowCommandUI(HWND Owner) {
 }
 
 void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& PageCaption,
-                const std::function<void(bool RawNumbers)>& Refill, TExportRows Rows) {
+                const std::function<void(bool RawNumbers)>& Refill, const std::function<TExportRows()>& Rows) {
   TFileDialogOptions O;
   O.Save = true;
   O.Filter = ExportFilter();
@@ -113,10 +113,10 @@ void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& P
   ReportSaveFormat = O.FilterIndex;
   const bool Raw = UI.AskVolumeUnit();
   try {
-    if (Rows) {
+    if (TExportRows Make = Rows ? Rows() : nullptr) {
       const int Type = O.FilterIndex;
-      const auto Write = [Rows = std::move(Rows), Raw, FileName, Type, PageCaption] {
-        ExportList(Rows(Raw), FileName, Type, PageCaption);
+      const auto Write = [Make = std::move(Make), Raw, FileName, Type, PageCaption] {
+        ExportList(Make(Raw), FileName, Type, PageCaption);
       };
       UI.RunApart ? UI.RunApart(Write) : Write();
       return;

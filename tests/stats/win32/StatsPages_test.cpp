@@ -443,9 +443,18 @@ TEST_F(UsageCommandsTest, TheHourlyExportIsMadeApartWithTheListsTexts) {
   ChosenType = efCSV;
   Bytes = true;
   const std::string Shown = Page.ListView().Model().Items[0].SubItems[3];
-  ExportPage(UI, Page.ListView(), "Hourly Rates", nullptr, Page.ExportRows());
+  // Rows that arrive while the file dialog is up are the ones written.
+  Put("alice", Friday, 8, 123456789, 0);
+  Page.Refresh(false, "");
+  const auto Prompt = UI.PromptForFile;
+  UI.PromptForFile = [&](TFileDialogOptions& O, std::string& Name) {
+    PumpUntil([&] { return !Page.Loading(); }, 20000);
+    return Prompt(O, Name);
+  };
+  ExportPage(UI, Page.ListView(), "Hourly Rates", nullptr, [&] { return Page.ExportRows(); });
   EXPECT_EQ(Apart, 1);
   EXPECT_NE(Read(ChosenFile).find(std::to_string(3 * 1048576 + 9)), std::string::npos);
+  EXPECT_NE(Read(ChosenFile).find("123456789"), std::string::npos);
   EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[3], Shown);  // the list keeps its texts
   EXPECT_TRUE(Errors.empty());
 }
