@@ -21,6 +21,8 @@ public:
   // worker; the list shows what it held until they arrive.
   void Refresh();
   bool Loading() const { return FRead.Busy(); }
+  // Where a failed read's error goes (the window's refresh failure); none: the error box.
+  void SetOnReadError(std::function<void(std::exception_ptr)> OnError) { FRead.SetOnError(std::move(OnError)); }
   void Resize();
   // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
   void SetRawNumbers(bool Value);
