@@ -29,6 +29,7 @@
 #include "stats/TotalsView.h"
 #include "stats/UsageExport.h"
 #include "stats/UsageImport.h"
+#include "stats/UsageReset.h"
 
 namespace {
 
@@ -203,6 +204,16 @@ void ExportHourlyWrite(benchmark::State& S) {
   for (auto _ : S) ExportList(M, ExportFileName_.string(), efHTML, "Hourly Rates");
 }
 
+// A reset of one peer user, and then of every user: on the copy, once each (the rows are gone after).
+void Reset(benchmark::State& S, bool Everyone) {
+  TResetRequest R;
+  R.UserFilterOn = !Everyone;
+  R.UserName = "PC1\\user1";
+  R.WindowsUser = "alice";
+  R.Today = LastDay;
+  for (auto _ : S) ResetUsage(*Work, R, {});
+}
+
 // Opening the ten-year file: set-up and the check of the sums against the rows.
 void Open(benchmark::State& S) {
   for (auto _ : S) benchmark::DoNotOptimize(TDiskDB::OpenDatabase(WorkFile.string()));
@@ -303,6 +314,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(One ? "hourly/oneuser/gui" : "hourly/gui", HourlyFill, One)
         ->Unit(benchmark::kMillisecond);
   }
+  // Last: they empty the copy.
+  benchmark::RegisterBenchmark("reset/oneuser", Reset, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("reset/everyone", Reset, true)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -206,6 +206,21 @@ bool ResetUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks, boo
   R.UserName = UserFilterName;
   R.WindowsUser = GetCurrentUserName();
   R.Today = DayNumberOf(GetAdjustedNow());
-  ResetUsage(*DiskDB, R, Hooks);
+  const std::string File = DiskDB->FileName();
+  if (!UI.RunApart || !TUsageReader::Reaches(File)) {
+    ResetUsage(*DiskDB, R, Hooks);
+    return true;
+  }
+  // Deleting years of rows takes seconds: done through a connection of its own on a worker, the tick
+  // detached; the shared connection's pending and session totals go once the rows are gone.
+  const TSamplingPause Pause(Hooks);
+  UI.RunApart([File, R] {
+    TDiskDB DB(File);
+    DB.Open();
+    ResetUsage(DB, R, {});
+  });
+  TSQLiteLock Lock(*DiskDB);
+  DiskDB->ClearPending();
+  DiskDB->ResetSession();
   return true;
 }

@@ -304,6 +304,24 @@ protected:
       },
       [this](const std::string& Text, bool WithCaption) { Errors.push_back((WithCaption ? "T:" : "") + Text); }};
   TUsageCommandHooks Hooks;
+  // The most times the shared connection's lock was held while a job ran apart.
+  int MostLocks = 0;
+  // Runs Job on a thread of the test's own as the program runs it apart, watching the shared lock.
+  std::exception_ptr RunOnAThread(const std::function<void()>& Job) {
+    std::exception_ptr Error;
+    std::atomic<bool> Done{false};
+    std::thread Worker([&] {
+      try {
+        Job();
+      } catch (...) {
+        Error = std::current_exception();
+      }
+      Done = true;
+    });
+    while (!Done) MostLocks = std::max(MostLocks, DiskDB->LockCount());
+    Worker.join();
+    return Error;
+  }
   static std::string Read(const std::string& File) {
     std::ifstream In(File, std::ios::binary);
     std::stringstream S;
@@ -392,22 +410,9 @@ TEST_F(UsageCommandsTest, AnImportRunsApartFromTheSharedConnection) {
   Put("alice", Friday, 10, 100, 0);
   std::vector<std::string> Steps;
   Hooks.SetSamplingEnabled = [&](bool On) { Steps.push_back(On ? "tick on" : "tick off"); };
-  int MostLocks = 0;
   UI.RunApart = [&](const std::function<void()>& Job) {
     Steps.push_back("apart");
-    std::exception_ptr Error;
-    std::atomic<bool> Done{false};
-    std::thread Worker([&] {
-      try {
-        Job();
-      } catch (...) {
-        Error = std::current_exception();
-      }
-      Done = true;
-    });
-    while (!Done) MostLocks = std::max(MostLocks, DiskDB->LockCount());
-    Worker.join();
-    if (Error) std::rethrow_exception(Error);
+    if (const std::exception_ptr Error = RunOnAThread(Job)) std::rethrow_exception(Error);
   };
   const std::string Me = GetCurrentUserName();
   std::ofstream(Temp.File("hours.sqbackup")) << "2024031514,1000,2000,60\n";
@@ -457,6 +462,38 @@ TEST_F(UsageCommandsTest, TheHourlyExportIsMadeApartWithTheListsTexts) {
   EXPECT_NE(Read(ChosenFile).find("123456789"), std::string::npos);
   EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[3], Shown);  // the list keeps its texts
   EXPECT_TRUE(Errors.empty());
+}
+
+// A reset deletes through a connection of its own on a worker; the shared connection's pending and
+// session totals go only once the rows are gone.
+TEST_F(UsageCommandsTest, AResetRunsApartAndDropsThePendingTotalsOnlyWhenDone) {
+  Put("alice", Friday, 10, 100, 0);
+  Put("bob", Friday, 10, 50, 0);
+  const auto Pending = [] {
+    TSQLiteLock L(*DiskDB);
+    return DiskDB->PendingIn();
+  };
+  {
+    TSQLiteLock L(*DiskDB);
+    DiskDB->AddTraffic(7, 7, 0, true);
+  }
+  int Apart = 0;
+  UI.RunApart = [&](const std::function<void()>& Job) {
+    ++Apart;
+    const std::exception_ptr Error = RunOnAThread(Job);
+    EXPECT_EQ(Pending(), 7u);  // still there while the rows go
+    if (Error) std::rethrow_exception(Error);
+  };
+  // A refused starting value changes nothing.
+  StartIn = uint64_t{1} << 50;
+  EXPECT_THROW(ResetUsageCommand(UI, Hooks, true, "bob", "All Users Combined"), Exception);
+  EXPECT_EQ(Pending(), 7u);
+  StartIn = 5;
+  ASSERT_TRUE(ResetUsageCommand(UI, Hooks, true, "bob", "All Users Combined"));
+  EXPECT_EQ(Apart, 2);
+  EXPECT_EQ(MostLocks, 0);
+  EXPECT_EQ(UsageRows(), "alice:45366:10:100:0:0 bob:45366:0:5:0:0");
+  EXPECT_EQ(Pending(), 0u);
 }
 
 // The program's way apart: the owner is disabled while the job runs, as under a modal dialog.
