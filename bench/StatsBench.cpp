@@ -29,6 +29,7 @@
 #include "stats/TotalsView.h"
 #include "stats/UsageExport.h"
 #include "stats/UsageImport.h"
+#include "stats/UsageReset.h"
 
 namespace {
 
@@ -112,6 +113,24 @@ void AtGlance(benchmark::State& S) {
   for (auto _ : S) benchmark::DoNotOptimize(BuildAtGlance(*DB, O));
 }
 
+// The page's halves: the read on a worker, the texts on the GUI thread.
+void AtGlanceRead(benchmark::State& S) {
+  const TAtGlanceOptions O = GlanceOptions();
+  TUsageReader Reader(DB->FileName());
+  Reader.Open();
+  for (auto _ : S) benchmark::DoNotOptimize(ReadAtGlance(Reader, Reader.SummaryCurrent(), O, AtGlancePeriods(O.Today)));
+}
+
+void AtGlanceTexts(benchmark::State& S) {
+  const TAtGlanceOptions O = GlanceOptions();
+  std::vector<TAtGlanceRow> Read;
+  {
+    TSQLiteLock L(*DB);
+    Read = ReadAtGlance(*DB, DB->SummaryReady(), O, AtGlancePeriods(O.Today));
+  }
+  for (auto _ : S) benchmark::DoNotOptimize(AtGlanceRowsOf(Read, O));
+}
+
 void DialupList(benchmark::State& S) {
   for (auto _ : S) {
     benchmark::DoNotOptimize(DialupFilterEntries(*DB));
@@ -185,6 +204,16 @@ void ExportHourlyWrite(benchmark::State& S) {
   for (auto _ : S) ExportList(M, ExportFileName_.string(), efHTML, "Hourly Rates");
 }
 
+// A reset of one peer user, and then of every user: on the copy, once each (the rows are gone after).
+void Reset(benchmark::State& S, bool Everyone) {
+  TResetRequest R;
+  R.UserFilterOn = !Everyone;
+  R.UserName = "PC1\\user1";
+  R.WindowsUser = "alice";
+  R.Today = LastDay;
+  for (auto _ : S) ResetUsage(*Work, R, {});
+}
+
 // Opening the ten-year file: set-up and the check of the sums against the rows.
 void Open(benchmark::State& S) {
   for (auto _ : S) benchmark::DoNotOptimize(TDiskDB::OpenDatabase(WorkFile.string()));
@@ -199,17 +228,28 @@ void Rebuild(benchmark::State& S) {
   }
 }
 
+// The General page's two panes in their default modes (today and "Since"), for one user.
+void General(benchmark::State& S) {
+  const TQuotaSetup Quota;
+  for (auto _ : S)
+    for (const uint8_t Mode : {GeneralLeftPaneMode, GeneralRightPaneMode})
+      benchmark::DoNotOptimize(PaneModeUsage(*DB, Mode, "PC1\\user1", Quota));
+}
+
 // A pick in the users menu refreshes every page: both General panes, the day list, the weeks and
 // months, Hourly Rates, At a Glance, the custom range and the dial-up log. What the GUI thread runs:
-// Hourly Rates' rows are read on a worker (hourly/oneuser/worker), the thread fills the page from them.
+// the rows of Hourly Rates, At a Glance and the dial-up log are read on workers (hourly/oneuser/worker,
+// atglance/worker, dialup), the thread makes the pages from their answers.
 void UserFilterChange(benchmark::State& S) {
   const TQuotaSetup Quota;
   const TAtGlanceOptions G = GlanceOptions();
   const THourlyOptions H = HourlyOptions(true);
   THourlySums Hours;
+  std::vector<TAtGlanceRow> Glance;
   {
     TSQLiteLock L(*DB);
     Hours = ReadHourlySums(*DB, H);
+    Glance = ReadAtGlance(*DB, DB->SummaryReady(), G, AtGlancePeriods(G.Today));
   }
   int32_t From, To;
   CustomMonthRange(LastDay, From, To);
@@ -220,9 +260,8 @@ void UserFilterChange(benchmark::State& S) {
     benchmark::DoNotOptimize(GroupDays(D, false, true));
     benchmark::DoNotOptimize(GroupDays(D, true, true));
     benchmark::DoNotOptimize(BuildHourlyData(Hours, H));
-    benchmark::DoNotOptimize(BuildAtGlance(*DB, G));
+    benchmark::DoNotOptimize(AtGlanceRowsOf(Glance, G));
     benchmark::DoNotOptimize(DaysInRange(D, From, To));
-    benchmark::DoNotOptimize(LoadDialupSessions(*DB, {}));
   }
 }
 
@@ -258,8 +297,9 @@ int main(int argc, char** argv) {
   Work = WorkOwner.get();
   WriteImportFile();
   const std::pair<const char*, void (*)(benchmark::State&)> Pages[] = {
-      {"days", DayList},           {"weeks", WeekList},   {"months", MonthList},
-      {"custom", CustomList},      {"atglance", AtGlance}, {"dialup", DialupList},
+      {"general", General}, {"days", DayList},           {"weeks", WeekList},   {"months", MonthList},
+      {"custom", CustomList},      {"atglance", AtGlance}, {"atglance/worker", AtGlanceRead},
+      {"atglance/gui", AtGlanceTexts}, {"dialup", DialupList},
       {"userfilterchange", UserFilterChange}, {"import/year", Import}, {"export/hourly/rows", ExportHourlyRows},
       {"export/hourly/write", ExportHourlyWrite},
       {"open", Open}, {"rebuild", Rebuild}};
@@ -274,6 +314,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(One ? "hourly/oneuser/gui" : "hourly/gui", HourlyFill, One)
         ->Unit(benchmark::kMillisecond);
   }
+  // Last: they empty the copy.
+  benchmark::RegisterBenchmark("reset/oneuser", Reset, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("reset/everyone", Reset, true)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -19,7 +19,7 @@ std::vector<std::string> DialupFilterEntries(TDiskDB& DB) {
   return Entries;
 }
 
-std::vector<TRasItem> LoadDialupSessions(TDiskDB& DB, const TDialupListOptions& Options) {
+std::vector<TRasItem> LoadDialupSessions(TSQLiteDB& DB, const TDialupListOptions& Options) {
   std::vector<TRasItem> Items;
   TRasItem Total;
   Total.ConnectTime = 0;

@@ -22,8 +22,9 @@ struct TDialupListOptions {
   bool Descending = false;  // DescendingOrderInReports
   bool TotalOnTop = false;  // ShowTotalOnTop
 };
-// The sessions, oldest end first (reversed when Descending), and the total row first or last.
-std::vector<TRasItem> LoadDialupSessions(TDiskDB& DB, const TDialupListOptions& Options);
+// The sessions, oldest end first (reversed when Descending), and the total row first or last; any
+// connection, any thread.
+std::vector<TRasItem> LoadDialupSessions(TSQLiteDB& DB, const TDialupListOptions& Options);
 
 // The row's texts; the image is 1 for the total row, else 0.
 TListItemModel DialupRowTexts(const TRasItem& Item, const TUnitFormat& Format);

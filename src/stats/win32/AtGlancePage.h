@@ -1,6 +1,7 @@
 #pragma once
 // The At a Glance page of the statistics window: every user's traffic of today, this week, this
 // month and this year, in groups, on a panel over the parent window the statistics window gives.
+#include <functional>
 #include <vector>
 
 #include "stats/AtGlance.h"
@@ -15,6 +16,8 @@ public:
   // are read on a worker; the list shows what it held until they arrive.
   void Refresh();
   bool Loading() const { return FRead.Busy(); }
+  // Where a failed read's error goes (the window's refresh failure); none: the error box.
+  void SetOnReadError(std::function<void(std::exception_ptr)> OnError) { FRead.SetOnError(std::move(OnError)); }
   // Plain integers in the texts while set (an export in bytes): made again at once from the rows
   // read last.
   void SetRawNumbers(bool Value);

@@ -40,8 +40,9 @@ void TBackgroundRead::Start(TRead Read) {
       Queue([State, Answer = std::move(Answer), Error, Generation] {
         if (!State->Alive || State->Generation != Generation) return;
         State->Busy = false;
-        if (Error) std::rethrow_exception(Error);
-        Answer();
+        if (!Error) return Answer();
+        if (!State->OnError) std::rethrow_exception(Error);
+        State->OnError(Error);
       });
     } catch (...) {
       // The program is ending: nobody waits for the answer.

@@ -5,6 +5,7 @@
 // earlier answer. A database that a second connection cannot reach (in memory) is read at once, on
 // the GUI thread, under the shared connection's lock.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,8 @@ public:
   void Start(TRead Read);
   // A read's answer is awaited.
   bool Busy() const { return FState->Busy; }
+  // Where a failed read's error goes on the GUI thread; none raises it there (the error box).
+  void SetOnError(std::function<void(std::exception_ptr Error)> OnError) { FState->OnError = std::move(OnError); }
 
 private:
   // Shared with the workers, used on the GUI thread only.
@@ -33,6 +36,7 @@ private:
     bool Alive = true;
     bool Busy = false;
     uint64_t Generation = 0;  // the read whose answer is taken
+    std::function<void(std::exception_ptr)> OnError;
   };
   std::shared_ptr<TState> FState = std::make_shared<TState>();
 };

@@ -8,6 +8,7 @@
 #include "engine/UnitFormat.h"
 #include "engine/win32/ShellRoutines.h"
 #include "stats/win32/StatsRowImages.h"
+#include "stats/win32/UsageCommands.h"
 #include "ui/HighDPI.h"
 
 int32_t DialupSortState = 0;
@@ -17,7 +18,10 @@ TDialupSessionsPage::TDialupSessionsPage(HWND Parent) : FParent(Parent) {
   FFilter.Create(FPanel.Handle(), 0, 0, 200);
   FList.CreateReport(FPanel.Handle(), 0, 30, 10, 10, true);
   FList.SetGridLines(EnableGridLines);
-  for (const char* C : {"Connection", "Date", "Duration", "Received", "Sent", "Total"}) FList.AddColumn(Translate(C), 90);
+  for (const char* C : {"Connection", "Date", "Duration", "Received", "Sent", "Total"}) {
+    FColumns.push_back(Translate(C));
+    FList.AddColumn(FColumns.back(), 90);
+  }
   FList.SetSmallImages(MakeStatsRowImages(), true);
   FList.OnGetItem = [this](int Index, TListItemModel& Item, int& Image) {
     if (Index < 0 || Index >= static_cast<int>(FSessions.size())) return;
@@ -58,18 +62,21 @@ void TDialupSessionsPage::Refresh() {
   if (Chosen > 0) O.Connection = FFilter.Item(Chosen);
   O.Descending = DescendingOrderInReports;
   O.TotalOnTop = ShowTotalOnTop;
-  FSessions.clear();
-  try {
-    FSessions = LoadDialupSessions(*DiskDB, O);
-  } catch (...) {
-    FList.SetVirtualCount(0);
-    throw;
-  }
-  FList.SetVirtualCount(static_cast<int>(FSessions.size()));
-  FList.SetEnabled(DialupLoggingAvailable.load());
+  FRead.Start([this, O](TSQLiteDB& DB, bool) {
+    auto Sessions = std::make_shared<std::vector<TRasItem>>(LoadDialupSessions(DB, O));
+    return [this, Sessions] {
+      FSessions = std::move(*Sessions);
+      FList.SetVirtualCount(static_cast<int>(FSessions.size()));
+      FList.SetEnabled(DialupLoggingAvailable.load());
+    };
+  });
 }
 
 void TDialupSessionsPage::SetRawNumbers(bool Value) {
   FRawNumbers = Value;
   InvalidateRect(FList.Handle(), nullptr, TRUE);
+}
+
+std::function<TListViewModel(bool Raw)> TDialupSessionsPage::ExportRows() const {
+  return ExportRowsOf(FSessions, FColumns, [](const TRasItem& S, const TUnitFormat& F) { return DialupRowTexts(S, F); });
 }

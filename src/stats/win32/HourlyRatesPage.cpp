@@ -1,6 +1,7 @@
 #include "stats/win32/HourlyRatesPage.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "common/FormatDateTime.h"
 #include "common/Language.h"
@@ -8,6 +9,7 @@
 #include "engine/UnitFormat.h"
 #include "engine/win32/ShellRoutines.h"
 #include "stats/win32/StatsRowImages.h"
+#include "stats/win32/UsageCommands.h"
 #include "ui/HighDPI.h"
 
 int32_t HourlySortState = 0;
@@ -25,6 +27,14 @@ void SetHourlyGraphSettings(std::function<void(TCustomHistogram&)> Apply) { Grap
 
 void TDayAxis::AddDay(int32_t Day) {
   if (std::find(FAxisDays.begin(), FAxisDays.end(), Day) == FAxisDays.end()) FAxisDays.push_back(Day);
+  Invalidate();
+}
+
+void TDayAxis::SetDays(const std::vector<int32_t>& Days) {
+  FAxisDays.clear();
+  std::unordered_set<int32_t> Seen;
+  for (int32_t Day : Days)
+    if (Seen.insert(Day).second) FAxisDays.push_back(Day);
   Invalidate();
 }
 
@@ -161,8 +171,7 @@ void THourlyRatesPage::Refresh(bool UserFilterOn, const std::string& UserFilterN
 
 void THourlyRatesPage::Fill(THourlyData D) {
   if (!D.InRates.empty()) FChart.Histogram().LoadHistory(D.InRates, D.OutRates);
-  FDayAxis.Clear();
-  for (int32_t Day : D.AxisDays) FDayAxis.AddDay(Day);
+  FDayAxis.SetDays(D.AxisDays);
   FRecords = std::move(D.Records);
   FList.SetVirtualCount(static_cast<int>(FRecords.size()));
 }
@@ -180,14 +189,7 @@ void THourlyRatesPage::SetRawNumbers(bool Value) {
 }
 
 std::function<TListViewModel(bool Raw)> THourlyRatesPage::ExportRows() const {
-  auto Records = std::make_shared<const std::vector<THourlyRecord>>(FRecords);
-  // The settings are read here, on the GUI thread; the texts are those the list makes on demand.
-  return [Records, Columns = FColumns, Plain = CurrentUnitFormat(false), Raw = CurrentUnitFormat(true),
-          RateUnit = Unit](bool RawNumbers) {
-    TListViewModel M;
-    M.Columns = Columns;
-    M.Items.reserve(Records->size());
-    for (const THourlyRecord& R : *Records) M.Items.push_back(HourlyRowTexts(R, RawNumbers ? Raw : Plain, RateUnit));
-    return M;
-  };
+  return ExportRowsOf(FRecords, FColumns, [RateUnit = Unit](const THourlyRecord& R, const TUnitFormat& F) {
+    return HourlyRowTexts(R, F, RateUnit);
+  });
 }

@@ -27,6 +27,8 @@ class TDayAxis : public TWinControl {
 public:
   // Appended unless already present.
   void AddDay(int32_t Day);
+  // The days in order, each once, with one repaint: years of days at a time.
+  void SetDays(const std::vector<int32_t>& Days);
   void Clear();
   const std::vector<int32_t>& AxisDays() const { return FAxisDays; }
   int32_t FirstIndex() const { return FFirstIndex; }
@@ -68,6 +70,8 @@ public:
   void Refresh(bool UserFilterOn, const std::string& UserFilterName);
   // A read is under way.
   bool Loading() const { return FRead.Busy(); }
+  // Where a failed read's error goes (the window's refresh failure); none: the error box.
+  void SetOnReadError(std::function<void(std::exception_ptr)> OnError) { FRead.SetOnError(std::move(OnError)); }
   void Resize();
   // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
   void SetRawNumbers(bool Value);

@@ -123,6 +123,7 @@ void TTotalsForm::FormCreate() {
   }
 
   InitControls();
+  FUsersRead.SetOnError([this](std::exception_ptr Error) { ReadFailed(Error); });
   BuildUsersMenu();
   // The pages another unit fills, on their blank windows.
   const std::pair<int, TTotalsPageFactory*> Factories[] = {
@@ -318,6 +319,11 @@ void TTotalsForm::RunRefresh(bool Automatic, const std::function<void()>& Refres
     FAutoRefreshPaused = true;
     Application().HandleException(std::current_exception());
   }
+}
+
+void TTotalsForm::ReadFailed(std::exception_ptr Error) {
+  FAutoRefreshPaused = true;
+  Application().HandleException(Error);
 }
 
 ITotalsPageContent* TTotalsForm::PageContent(int Page) const {

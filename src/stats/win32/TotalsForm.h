@@ -115,6 +115,9 @@ public:
   void acRefreshExecute();
   // A refresh failed: activations and the General page's timer refresh nothing until the user does.
   bool AutoRefreshPaused() const { return FAutoRefreshPaused; }
+  // A page's read on a worker failed: one error box, and the automatic refreshes pause as for a
+  // failure on the GUI thread (the box's closing reactivates the window, which would read again).
+  void ReadFailed(std::exception_ptr Error);
   bool acUsersEnabled() const;
   bool acExportEnabled() const { return FExportList != nullptr; }
   bool acReportPageEnabled() const;  // the display options

@@ -9,9 +9,14 @@
 
 namespace {
 
+// A failed read on a worker is the window's refresh failure.
+template <class TPage> void ReportReadsTo(TTotalsForm& Form, TPage& Page) {
+  Page.SetOnReadError([&Form](std::exception_ptr Error) { Form.ReadFailed(Error); });
+}
+
 class TAtGlanceContent : public ITotalsPageContent {
 public:
-  explicit TAtGlanceContent(HWND Page) : FPage(Page) {}
+  TAtGlanceContent(TTotalsForm& Form, HWND Page) : FPage(Page) { ReportReadsTo(Form, FPage); }
   void Refresh() override { FPage.Refresh(); }
   TListView* ExportList() override { return &FPage.ListView(); }
   void Resize(int, int) override { FPage.Resize(); }
@@ -23,11 +28,12 @@ private:
 
 class TDialupSessionsContent : public ITotalsPageContent {
 public:
-  explicit TDialupSessionsContent(HWND Page) : FPage(Page) {}
+  TDialupSessionsContent(TTotalsForm& Form, HWND Page) : FPage(Page) { ReportReadsTo(Form, FPage); }
   void Refresh() override { FPage.Refresh(); }
   TListView* ExportList() override { return &FPage.ListView(); }
   void Resize(int, int) override { FPage.Resize(); }
   void SetRawNumbers(bool Raw) override { FPage.SetRawNumbers(Raw); }
+  std::function<TListViewModel(bool Raw)> ExportRows() const override { return FPage.ExportRows(); }
 
 private:
   TDialupSessionsPage FPage;
@@ -36,7 +42,7 @@ private:
 // The hourly page follows the window's user filter.
 class THourlyContent : public ITotalsPageContent {
 public:
-  THourlyContent(TTotalsForm& Form, HWND Page) : FForm(Form), FPage(Page) {}
+  THourlyContent(TTotalsForm& Form, HWND Page) : FForm(Form), FPage(Page) { ReportReadsTo(Form, FPage); }
   void Refresh() override { FPage.Refresh(FForm.UserFilterOn(), FForm.UserFilterName()); }
   TListView* ExportList() override { return &FPage.ListView(); }
   void Resize(int, int) override { FPage.Resize(); }
@@ -55,13 +61,13 @@ void ExportActivePage(TTotalsForm& Form, TUsageCommandUI& UI) {
   if (!List) return;
   const ITotalsPageContent* Content = Form.PageContent(Form.ActivePage());
   ExportPage(UI, *List, Form.Pages.PageCaption(Form.ActivePage()), [&Form](bool Raw) { Form.SetRawNumbers(Raw); },
-             Content ? Content->ExportRows() : nullptr);
+             [Content] { return Content ? Content->ExportRows() : nullptr; });
 }
 
 TTotalsSeams ProgramTotalsSeams(std::function<void()> SaveSettings, TUsageCommandHooks Hooks) {
   TTotalsSeams S;
-  S.AtGlance = [](TTotalsForm&, HWND Page) { return std::make_unique<TAtGlanceContent>(Page); };
-  S.DialupSessions = [](TTotalsForm&, HWND Page) { return std::make_unique<TDialupSessionsContent>(Page); };
+  S.AtGlance = [](TTotalsForm& Form, HWND Page) { return std::make_unique<TAtGlanceContent>(Form, Page); };
+  S.DialupSessions = [](TTotalsForm& Form, HWND Page) { return std::make_unique<TDialupSessionsContent>(Form, Page); };
   S.Hourly = [](TTotalsForm& Form, HWND Page) { return std::make_unique<THourlyContent>(Form, Page); };
   S.Export = [](TTotalsForm& Form) {
     TUsageCommandUI UI = WindowCommandUI(Form.Handle());

@@ -98,7 +98,7 @@ TUsageCommandUI WindowCommandUI(HWND Owner) {
 }
 
 void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& PageCaption,
-                const std::function<void(bool RawNumbers)>& Refill, TExportRows Rows) {
+                const std::function<void(bool RawNumbers)>& Refill, const std::function<TExportRows()>& Rows) {
   TFileDialogOptions O;
   O.Save = true;
   O.Filter = ExportFilter();
@@ -113,10 +113,10 @@ void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& P
   ReportSaveFormat = O.FilterIndex;
   const bool Raw = UI.AskVolumeUnit();
   try {
-    if (Rows) {
+    if (TExportRows Make = Rows ? Rows() : nullptr) {
       const int Type = O.FilterIndex;
-      const auto Write = [Rows = std::move(Rows), Raw, FileName, Type, PageCaption] {
-        ExportList(Rows(Raw), FileName, Type, PageCaption);
+      const auto Write = [Make = std::move(Make), Raw, FileName, Type, PageCaption] {
+        ExportList(Make(Raw), FileName, Type, PageCaption);
       };
       UI.RunApart ? UI.RunApart(Write) : Write();
       return;
@@ -206,6 +206,21 @@ bool ResetUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks, boo
   R.UserName = UserFilterName;
   R.WindowsUser = GetCurrentUserName();
   R.Today = DayNumberOf(GetAdjustedNow());
-  ResetUsage(*DiskDB, R, Hooks);
+  const std::string File = DiskDB->FileName();
+  if (!UI.RunApart || !TUsageReader::Reaches(File)) {
+    ResetUsage(*DiskDB, R, Hooks);
+    return true;
+  }
+  // Deleting years of rows takes seconds: done through a connection of its own on a worker, the tick
+  // detached; the shared connection's pending and session totals go once the rows are gone.
+  const TSamplingPause Pause(Hooks);
+  UI.RunApart([File, R] {
+    TDiskDB DB(File);
+    DB.Open();
+    ResetUsage(DB, R, {});
+  });
+  TSQLiteLock Lock(*DiskDB);
+  DiskDB->ClearPending();
+  DiskDB->ResetSession();
   return true;
 }

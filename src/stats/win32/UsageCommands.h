@@ -5,7 +5,11 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/UnitFormat.h"
 
 #include "stats/UsageCommandHooks.h"
 #include "ui/win32/FileDialogs.h"
@@ -38,12 +42,28 @@ bool AskVolumeUnit(HWND Owner);
 // failure shows in an error box. A name typed without an extension gets the file type's, and an
 // existing file of that name is replaced only when the user agrees (the dialog asked about the name
 // as typed).
-// Rows: for a list too long to read from its window, its rows made on any thread (with plain numbers
-// when RawNumbers), so that they are made and written apart from the GUI thread; the list on screen
-// then keeps its texts.
+// Rows: for a list too long to read from its window, what gives its rows, asked once the file is chosen
+// (the list may have been refilled meanwhile); the rows are made on any thread (with plain numbers when
+// RawNumbers), so that they are made and written apart from the GUI thread, and the list on screen keeps
+// its texts.
 using TExportRows = std::function<TListViewModel(bool RawNumbers)>;
+// Such rows from a copy of a list's items: Texts(Item, Format) makes a row as the list does, in the unit
+// formats of the moment, which are read here, on the GUI thread.
+template <class T, class TTexts>
+TExportRows ExportRowsOf(const std::vector<T>& Items, std::vector<std::string> Columns, TTexts Texts) {
+  auto Copy = std::make_shared<const std::vector<T>>(Items);
+  return [Copy, Columns = std::move(Columns), Plain = CurrentUnitFormat(false), Raw = CurrentUnitFormat(true),
+          Texts](bool RawNumbers) {
+    TListViewModel M;
+    M.Columns = Columns;
+    M.Items.reserve(Copy->size());
+    for (const T& Item : *Copy) M.Items.push_back(Texts(Item, RawNumbers ? Raw : Plain));
+    return M;
+  };
+}
 void ExportPage(TUsageCommandUI& UI, const TListView& List, const std::string& PageCaption,
-                const std::function<void(bool RawNumbers)>& Refill, TExportRows Rows = nullptr);
+                const std::function<void(bool RawNumbers)>& Refill,
+                const std::function<TExportRows()>& Rows = nullptr);
 // Writes the pending totals, then copies the database to the file the user picks. Errors pass on.
 void BackupUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks);
 // After the settings password, restores a backup or imports a file of another meter. True when the

@@ -71,6 +71,24 @@ std::vector<std::string> Captions(const TListView& L) {
   return C;
 }
 
+// A list's export rows, made apart from the window, hold what the list shows, in both units.
+template <class TPage> void ExpectExportRowsAsShown(TPage& Page) {
+  const auto Lines = [](const TListViewModel& M) {
+    std::vector<std::string> L{"|"};
+    for (const std::string& C : M.Columns) L[0] += C + "|";
+    for (const TListItemModel& I : M.Items) {
+      L.push_back(I.Caption);
+      for (const std::string& T : I.SubItems) L.back() += "|" + T;
+    }
+    return L;
+  };
+  for (const bool Raw : {false, true}) {
+    Page.SetRawNumbers(Raw);
+    EXPECT_EQ(Lines(Page.ExportRows()(Raw)), Lines(Page.ListView().Model())) << Raw;
+  }
+  Page.SetRawNumbers(false);
+}
+
 // A page's rows are read on a worker; they arrive through the call queue.
 template <class TPage> void RefreshAndWait(TPage& Page) {
   Page.Refresh();
@@ -168,6 +186,8 @@ TEST_F(StatsPagesTest, DialupPageFiltersByConnectionAndReadsItsVirtualRows) {
   Log("Home", "2024-03-14 20:00:00", 3600, 4096, 512);
   TPageHost Host(L"Dial-up Sessions");
   TDialupSessionsPage Page(Host.Handle());
+  const auto Arrived = [&] { return PumpUntil([&] { return !Page.Loading(); }, 20000); };
+  ASSERT_TRUE(Arrived());
   EXPECT_EQ(Page.ConnectionFilter().Count(), 3);
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Work", "Home", "Total"}));
   EXPECT_TRUE(Page.ListView().Enabled());
@@ -175,13 +195,15 @@ TEST_F(StatsPagesTest, DialupPageFiltersByConnectionAndReadsItsVirtualRows) {
   Page.ConnectionFilter().SetItemIndex(2);
   SendMessageW(GetParent(Page.ConnectionFilter().Handle()), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(Page.ConnectionFilter().Handle()));
+  ASSERT_TRUE(Arrived());
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{Page.ConnectionFilter().Item(2), "Total"}));
   Page.ConnectionFilter().SetItemIndex(0);
-  Page.Refresh();
+  RefreshAndWait(Page);
   ClickColumn(Page.ListView().Handle(), 3);  // received, ascending
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Work", "Home", "Total"}));
   ClickColumn(Page.ListView().Handle(), 3);
   EXPECT_EQ(Captions(Page.ListView()), (std::vector<std::string>{"Home", "Work", "Total"}));
+  ExpectExportRowsAsShown(Page);
   Page.SetRawNumbers(true);
   EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[2], "4096");
   Page.SetRawNumbers(false);
@@ -282,6 +304,24 @@ protected:
       },
       [this](const std::string& Text, bool WithCaption) { Errors.push_back((WithCaption ? "T:" : "") + Text); }};
   TUsageCommandHooks Hooks;
+  // The most times the shared connection's lock was held while a job ran apart.
+  int MostLocks = 0;
+  // Runs Job on a thread of the test's own as the program runs it apart, watching the shared lock.
+  std::exception_ptr RunOnAThread(const std::function<void()>& Job) {
+    std::exception_ptr Error;
+    std::atomic<bool> Done{false};
+    std::thread Worker([&] {
+      try {
+        Job();
+      } catch (...) {
+        Error = std::current_exception();
+      }
+      Done = true;
+    });
+    while (!Done) MostLocks = std::max(MostLocks, DiskDB->LockCount());
+    Worker.join();
+    return Error;
+  }
   static std::string Read(const std::string& File) {
     std::ifstream In(File, std::ios::binary);
     std::stringstream S;
@@ -370,22 +410,9 @@ TEST_F(UsageCommandsTest, AnImportRunsApartFromTheSharedConnection) {
   Put("alice", Friday, 10, 100, 0);
   std::vector<std::string> Steps;
   Hooks.SetSamplingEnabled = [&](bool On) { Steps.push_back(On ? "tick on" : "tick off"); };
-  int MostLocks = 0;
   UI.RunApart = [&](const std::function<void()>& Job) {
     Steps.push_back("apart");
-    std::exception_ptr Error;
-    std::atomic<bool> Done{false};
-    std::thread Worker([&] {
-      try {
-        Job();
-      } catch (...) {
-        Error = std::current_exception();
-      }
-      Done = true;
-    });
-    while (!Done) MostLocks = std::max(MostLocks, DiskDB->LockCount());
-    Worker.join();
-    if (Error) std::rethrow_exception(Error);
+    if (const std::exception_ptr Error = RunOnAThread(Job)) std::rethrow_exception(Error);
   };
   const std::string Me = GetCurrentUserName();
   std::ofstream(Temp.File("hours.sqbackup")) << "2024031514,1000,2000,60\n";
@@ -411,20 +438,7 @@ TEST_F(UsageCommandsTest, TheHourlyExportIsMadeApartWithTheListsTexts) {
   THourlyRatesPage Page(Host.Handle());
   Page.Refresh(false, "");
   ASSERT_TRUE(PumpUntil([&] { return !Page.Loading(); }, 20000));
-  const auto Lines = [](const TListViewModel& M) {
-    std::vector<std::string> L{"|"};
-    for (const std::string& C : M.Columns) L[0] += C + "|";
-    for (const TListItemModel& I : M.Items) {
-      L.push_back(I.Caption);
-      for (const std::string& T : I.SubItems) L.back() += "|" + T;
-    }
-    return L;
-  };
-  for (const bool Raw : {false, true}) {
-    Page.SetRawNumbers(Raw);
-    EXPECT_EQ(Lines(Page.ExportRows()(Raw)), Lines(Page.ListView().Model())) << Raw;
-  }
-  Page.SetRawNumbers(false);
+  ExpectExportRowsAsShown(Page);
   int Apart = 0;
   UI.RunApart = [&](const std::function<void()>& Job) {
     ++Apart;
@@ -434,11 +448,52 @@ TEST_F(UsageCommandsTest, TheHourlyExportIsMadeApartWithTheListsTexts) {
   ChosenType = efCSV;
   Bytes = true;
   const std::string Shown = Page.ListView().Model().Items[0].SubItems[3];
-  ExportPage(UI, Page.ListView(), "Hourly Rates", nullptr, Page.ExportRows());
+  // Rows that arrive while the file dialog is up are the ones written.
+  Put("alice", Friday, 8, 123456789, 0);
+  Page.Refresh(false, "");
+  const auto Prompt = UI.PromptForFile;
+  UI.PromptForFile = [&](TFileDialogOptions& O, std::string& Name) {
+    PumpUntil([&] { return !Page.Loading(); }, 20000);
+    return Prompt(O, Name);
+  };
+  ExportPage(UI, Page.ListView(), "Hourly Rates", nullptr, [&] { return Page.ExportRows(); });
   EXPECT_EQ(Apart, 1);
   EXPECT_NE(Read(ChosenFile).find(std::to_string(3 * 1048576 + 9)), std::string::npos);
+  EXPECT_NE(Read(ChosenFile).find("123456789"), std::string::npos);
   EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[3], Shown);  // the list keeps its texts
   EXPECT_TRUE(Errors.empty());
+}
+
+// A reset deletes through a connection of its own on a worker; the shared connection's pending and
+// session totals go only once the rows are gone.
+TEST_F(UsageCommandsTest, AResetRunsApartAndDropsThePendingTotalsOnlyWhenDone) {
+  Put("alice", Friday, 10, 100, 0);
+  Put("bob", Friday, 10, 50, 0);
+  const auto Pending = [] {
+    TSQLiteLock L(*DiskDB);
+    return DiskDB->PendingIn();
+  };
+  {
+    TSQLiteLock L(*DiskDB);
+    DiskDB->AddTraffic(7, 7, 0, true);
+  }
+  int Apart = 0;
+  UI.RunApart = [&](const std::function<void()>& Job) {
+    ++Apart;
+    const std::exception_ptr Error = RunOnAThread(Job);
+    EXPECT_EQ(Pending(), 7u);  // still there while the rows go
+    if (Error) std::rethrow_exception(Error);
+  };
+  // A refused starting value changes nothing.
+  StartIn = uint64_t{1} << 50;
+  EXPECT_THROW(ResetUsageCommand(UI, Hooks, true, "bob", "All Users Combined"), Exception);
+  EXPECT_EQ(Pending(), 7u);
+  StartIn = 5;
+  ASSERT_TRUE(ResetUsageCommand(UI, Hooks, true, "bob", "All Users Combined"));
+  EXPECT_EQ(Apart, 2);
+  EXPECT_EQ(MostLocks, 0);
+  EXPECT_EQ(UsageRows(), "alice:45366:10:100:0:0 bob:45366:0:5:0:0");
+  EXPECT_EQ(Pending(), 0u);
 }
 
 // The program's way apart: the owner is disabled while the job runs, as under a modal dialog.

@@ -446,6 +446,29 @@ TEST_F(TotalsFormTest, ALastingRefreshErrorShowsOneBoxUntilTheUserRefreshes) {
   Application().OnException = nullptr;
 }
 
+// The program's pages read on workers: a lasting failure there also shows its box once and pauses the
+// automatic refreshes, or every closed box would start another read and another box.
+TEST_F(TotalsFormTest, ALastingFailureOfAWorkersReadAlsoPausesTheRefreshes) {
+  SetTotalsSeams(ProgramTotalsSeams([] {}, {}));
+  SyncInstances = true;
+  {
+    TSQLiteLock L(*DiskDB);
+    DiskDB->ExecSQL("DROP TABLE peer_usage");  // what the users menu and Hourly Rates read, not the day sums
+  }
+  std::vector<std::string> Boxes;
+  Application().OnException = [&](const std::string& Message) { Boxes.push_back(Message); };
+  TTotalsForm& F = Open();
+  Choose(F, tpHourly);
+  // The users menu's and Hourly Rates' reads fail; reads started before the pause may still end.
+  EXPECT_TRUE(PumpUntil([&] { return F.AutoRefreshPaused() && Boxes.size() >= 2; }, 20000));
+  PumpUntil([] { return false; }, 1500);
+  const size_t Shown = Boxes.size();
+  for (int I = 0; I < 3; ++I) PostMessageW(F.Handle(), TM_REFRESHSTATS, 0, 0);
+  EXPECT_FALSE(PumpUntil([&] { return Boxes.size() > Shown; }, 1500));
+  EXPECT_EQ(Boxes.size(), Shown);
+  Application().OnException = nullptr;
+}
+
 TEST_F(TotalsFormTest, SettingsShapeTheWindow) {
   VolumeUnit = 2;  // MB
   ShowDialupFeatures = false;
