@@ -24,7 +24,9 @@ TProgressBarMover::~TProgressBarMover() { Stop(); }
 
 void TProgressBarMover::SetTarget(uint64_t Value) {
   FGlide.SetTarget(Value);
-  if (FGlide.Current() != FGlide.Target() && !FGliding.exchange(true)) Event.SetEvent();
+  if (FGlide.Current() == FGlide.Target() || FGliding.exchange(true)) return;
+  if (Started()) Event.SetEvent();
+  else Start();
 }
 
 void TProgressBarMover::Step() {

@@ -33,7 +33,8 @@ private:
 class TProgressBarMover : public TWaitableThread {
 public:
   static constexpr int32_t Interval = 1000, Steps = 5;
-  // Created waiting: Start() begins the pacing.
+  // Created waiting: the first target that moves the bar starts the thread, so a bar that never
+  // moves costs none.
   TProgressBarMover() = default;
   ~TProgressBarMover() override;
 

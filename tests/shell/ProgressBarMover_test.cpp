@@ -49,8 +49,11 @@ TEST(ProgressBarMover, StepsArriveInTheGuiThreadUntilTheCallbackIsCleared) {
   {
     TProgressBarMover M;
     M.OnMove = [&](uint64_t V) { Seen.push_back(V); };
+    EXPECT_FALSE(M.Started());
+    M.SetTarget(0);  // no move: still no thread
+    EXPECT_FALSE(M.Started());
     M.SetTarget(50);
-    M.Start();
+    EXPECT_TRUE(M.Started());
     GuiCallQueue().WaitServing([&] { return Seen.size() >= 5; });
     EXPECT_EQ(Seen, (std::vector<uint64_t>{10, 20, 30, 40, 50}));
     // Once there the thread sleeps; the next target wakes it.
