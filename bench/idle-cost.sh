@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # What Trafnix costs while nothing happens, beside a minimal meter (bench/minimal-meter.cpp) under the
 # same Wine, at the same time, so both share the machine's load:
-#   bench/idle-cost.sh [SECONDS [LANE]]      (default 120 s, win64; by hand, never from CI)
+#   bench/idle-cost.sh [SECONDS [LANE [MODE]]]      (default 120 s, win64, idle; by hand, never from CI)
+# MODE traffic: the graph shown and a steady 10 MB/s (TRAFFIC_MBPS) sent over a veth pair whose far
+# end is in a namespace of the script's own, the near end being the interface Trafnix monitors; the
+# figure to read is Trafnix's CPU against its goal of under 1 % of a core. Needs root. No start-up runs.
 # TRAFNIX_EXE=file measures that build of trafnix.exe instead of the lane's (an earlier one, say).
 # Each program gets its own fresh prefix, so its own wineserver, in one temporary folder; both run on
 # one private Xvfb with the graph hidden. As root the whole run is in a network namespace of its own
@@ -15,6 +18,9 @@
 set -euo pipefail
 secs=${1:-120}
 lane=${2:-win64}
+mode=${3:-idle}
+mbps=${TRAFFIC_MBPS:-10}
+case $mode in idle | traffic) ;; *) echo "mode: idle or traffic" >&2; exit 2 ;; esac
 startups=${STARTUP_RUNS:-3}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -22,6 +28,7 @@ if [ "$(id -u)" = 0 ] && [ -z "${IDLE_COST_NETNS:-}" ]; then
   exec unshare -n env IDLE_COST_NETNS=1 "$0" "$@"
 fi
 [ -n "${IDLE_COST_NETNS:-}" ] && ip link set lo up
+[ "$mode" = traffic ] && [ -z "${IDLE_COST_NETNS:-}" ] && { echo "traffic mode needs root" >&2; exit 2; }
 
 case $lane in
   win64) wine=/usr/lib/wine/wine64 arch=win64 cxx=x86_64-w64-mingw32-g++-posix ;;
@@ -32,9 +39,11 @@ exe=${TRAFNIX_EXE:-$root/build/$lane/bin/trafnix.exe}
 [ -f "$exe" ] || { echo "build the $lane lane first: $exe" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/idle-cost.XXXXXX)
-xvfb_pid=
+xvfb_pid= peer_pid= traffic_pid=
 cleanup() {
   set +e
+  [ -n "$traffic_pid" ] && kill "$traffic_pid" 2>/dev/null
+  [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null
   for name in min tfx; do
     [ -d "$work/$name/prefix" ] && wenv "$name" /usr/lib/wine/wineserver -k >/dev/null 2>&1
   done
@@ -63,7 +72,26 @@ $cxx -O2 -municode -mwindows -static -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0601 
   -o "$work/min/app/minimal-meter.exe" "$root/bench/minimal-meter.cpp" -liphlpapi
 cp "$exe" "$work/tfx/app/trafnix.exe"
 # A portable copy with a stored language: no first-run wizard; the graph is hidden by default.
-printf '[Main]\r\nUserLanguage=English\r\nHideNotificationAreaIcon=0\r\n' >"$work/tfx/app/trafnix.ini"
+ini='[Main]\r\nUserLanguage=English\r\nHideNotificationAreaIcon=0\r\n'
+if [ "$mode" = traffic ]; then
+  # The far end in a namespace of its own (the process that holds it is the peer's receiver), so
+  # the bytes really cross the near end, which Trafnix monitors with its graph shown.
+  ip link add tfxnear type veth peer name tfxfar
+  unshare -n sleep infinity &
+  peer_pid=$!
+  sleep 0.2
+  ip link set tfxfar netns "$peer_pid"
+  ip addr add 10.77.0.1/30 dev tfxnear && ip link set tfxnear up
+  nsenter --net=/proc/$peer_pid/ns/net sh -c 'ip link set lo up; ip addr add 10.77.0.2/30 dev tfxfar; ip link set tfxfar up'
+  nsenter --net=/proc/$peer_pid/ns/net python3 -c '
+import socket
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(("10.77.0.2", 5001)); s.listen(1)
+c, _ = s.accept()
+while c.recv(1 << 16): pass' &
+  ifindex=$(ip -o link show tfxnear | cut -d: -f1)
+  ini+="InterfaceGuid=$(printf '{%08X-0000-0000-0000-4E6574446576}' "$ifindex")\r\nDisplayOnStartup=1\r\n"
+fi
+printf "$ini" >"$work/tfx/app/trafnix.ini"
 prog_min=$work/min/app/minimal-meter.exe
 prog_tfx=$work/tfx/app/trafnix.exe
 
@@ -122,6 +150,7 @@ startup_once() {
   wenv "$name" /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
   [ -n "$t1" ] && awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.2f\n", b - a}' || echo "none"
 }
+[ "$mode" = traffic ] && startups=0
 echo "start-up to the tray icon, $startups runs each, in turn..."
 su_min=() su_tfx=()
 for _ in $(seq "$startups"); do
@@ -130,7 +159,21 @@ for _ in $(seq "$startups"); do
 done
 median() { printf '%s\n' "$@" | grep -v none | sort -g | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]; else print "none"}'; }
 
-echo "idle run: both programs, $secs s after 10 s to settle..."
+if [ "$mode" = traffic ]; then
+  # Paced to the rate in chunks of 64 KiB, steady from before the programs start to the end.
+  python3 -c '
+import socket, sys, time
+rate = float(sys.argv[1]) * 1e6
+s = socket.create_connection(("10.77.0.2", 5001))
+chunk = b"\0" * 65536
+start, sent = time.monotonic(), 0
+while True:
+    s.sendall(chunk); sent += len(chunk)
+    ahead = sent / rate - (time.monotonic() - start)
+    if ahead > 0: time.sleep(ahead)' "$mbps" &
+  traffic_pid=$!
+fi
+echo "$mode run: both programs, $secs s after 10 s to settle..."
 for name in min tfx; do
   prog=prog_$name
   (cd "$(dirname "${!prog}")" && wenv "$name" "$wine" "${!prog}" </dev/null >"$work/$name/out.txt" 2>&1 &)
@@ -150,7 +193,11 @@ for name in min tfx; do
 done
 t0=$(now)
 load0=$(cut -d' ' -f1-3 /proc/loadavg)
+# Bytes sent on the monitored link (/proc/net/dev is this namespace's; /sys is the host's).
+tx_bytes() { awk '$1 == "tfxnear:" {print $10; f = 1} END {if (!f) print 0}' /proc/net/dev; }
+tx0=$(tx_bytes)
 sleep "$secs"
+tx1=$(tx_bytes)
 declare -A cpu scpu ocpu rss hwm
 t1=$(now)
 hz=$(getconf CLK_TCK)
@@ -170,7 +217,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2fx", a / b; else
 verdict() { awk -v a="$1" -v b="$2" -v g="$3" 'BEGIN {if (b > 0 && a / b <= g) print "met"; else print "NOT met"}'; }
 sm=$(median "${su_min[@]}") st=$(median "${su_tfx[@]}")
 echo
-echo "Wine: $("$wine" --version 2>/dev/null); idle run ${secs} s; load average $load0 at the start, $load1 at the end"
+echo "Wine: $("$wine" --version 2>/dev/null); $mode run ${secs} s; load average $load0 at the start, $load1 at the end"
 printf '%-34s %16s %16s %10s %s\n' figure minimal Trafnix ratio goal
 printf '%-34s %16s %16s %10s %s\n' "CPU of the process (% of a core)" "${cpu[min]} %" "${cpu[tfx]} %" \
   "$(ratio "${cpu[tfx]}" "${cpu[min]}")" "<= 2x: $(verdict "${cpu[tfx]}" "${cpu[min]}" 2)"
@@ -186,3 +233,8 @@ printf '%-34s %16s %16s %10s %s\n' "start-up to the tray icon (median)" "$sm s" 
   "$(awk -v a="$st" -v b="$sm" 'BEGIN {if (a != "none" && b != "none") printf "%+.2f s", a - b; else print "n/a"}')" \
   "<= +0.3 s: $(awk -v a="$st" -v b="$sm" 'BEGIN {print (a != "none" && b != "none" && a - b <= 0.3) ? "met" : "NOT met"}')"
 echo "start-up runs: minimal ${su_min[*]}; Trafnix ${su_tfx[*]}"
+if [ "$mode" = traffic ]; then
+  rate=$(awk -v d="$((tx1 - tx0))" -v a="$t0" -v b="$t1" 'BEGIN {printf "%.2f", d / (b - a) / 1e6}')
+  echo "graph shown, $rate MB/s on the monitored link: Trafnix's process ${cpu[tfx]} % of a core," \
+    "< 1 %: $(awk -v a="${cpu[tfx]}" 'BEGIN {print (a < 1) ? "met" : "NOT met"}')"
+fi

@@ -22,14 +22,25 @@ std::optional<uint64_t> TBarGlide::Step() {
 
 TProgressBarMover::~TProgressBarMover() { Stop(); }
 
+void TProgressBarMover::SetTarget(uint64_t Value) {
+  FGlide.SetTarget(Value);
+  if (FGlide.Current() == FGlide.Target() || FGliding.exchange(true)) return;
+  if (Started()) Event.SetEvent();
+  else Start();
+}
+
 void TProgressBarMover::Step() {
   if (!OnMove) return;
   if (auto V = FGlide.Step()) OnMove(*V);
+  else FGliding = false;
 }
 
 void TProgressBarMover::Execute() {
   while (!Terminated()) {
-    if (Event.WaitFor(Interval / Steps) != TEvent::wrTimeout) break;
+    // Standing at its target it waits for the next one; the step counter stands still meanwhile.
+    const TEvent::TWaitResult R = Event.WaitFor(FGliding ? Interval / Steps : -1);
+    if (Terminated()) break;
+    if (R == TEvent::wrSignaled) continue;  // a new target: paced from now
     try {
       Synchronize([this] { Step(); });
     } catch (const EAbort&) {

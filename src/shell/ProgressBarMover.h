@@ -1,6 +1,8 @@
 #pragma once
 // The gliding of the graph window's rate bars: each new rate is reached in five steps a second, paced
-// by a thread that only waits; the values are worked out and handed on in the GUI thread.
+// by a thread that only waits, and sleeps while the bar stands at its target; the values are worked
+// out and handed on in the GUI thread.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,12 +33,13 @@ private:
 class TProgressBarMover : public TWaitableThread {
 public:
   static constexpr int32_t Interval = 1000, Steps = 5;
-  // Created waiting: Start() begins the pacing.
+  // Created waiting: the first target that moves the bar starts the thread, so a bar that never
+  // moves costs none.
   TProgressBarMover() = default;
   ~TProgressBarMover() override;
 
-  // GUI thread.
-  void SetTarget(uint64_t Value) { FGlide.SetTarget(Value); }
+  // GUI thread; a target that moves the bar wakes the thread.
+  void SetTarget(uint64_t Value);
   // Gets each value in the GUI thread; clear it before what it moves goes away.
   std::function<void(uint64_t)> OnMove;
   // One step of the glide (GUI thread).
@@ -47,4 +50,5 @@ protected:
 
 private:
   TBarGlide FGlide{Steps};
+  std::atomic<bool> FGliding{false};
 };

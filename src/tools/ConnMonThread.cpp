@@ -140,18 +140,26 @@ void TConnMonThread::Execute() {
   }
 }
 
-void StartConnMonThread() {
-  ConnMonHosts.Enabled.SetWake([] {
-    std::lock_guard<std::mutex> G(ThreadMutex);
-    if (Thread) Thread->Event.SetEvent();
-  });
+namespace {
+// Made and started the first time monitoring is on, woken when it comes on again.
+void RunConnMonThread() {
   std::lock_guard<std::mutex> G(ThreadMutex);
-  if (Thread) return;
+  if (Thread) {
+    Thread->Event.SetEvent();
+    return;
+  }
   Thread = std::make_unique<TConnMonThread>();
   Thread->Start();
 }
+}  // namespace
+
+void StartConnMonThread() {
+  ConnMonHosts.Enabled.SetWake(RunConnMonThread);
+  if (ConnMonHosts.Enabled) RunConnMonThread();
+}
 
 void StopConnMonThread() {
+  ConnMonHosts.Enabled.SetWake(nullptr);
   std::unique_ptr<TConnMonThread> T;
   {
     std::lock_guard<std::mutex> G(ThreadMutex);

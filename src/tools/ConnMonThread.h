@@ -49,8 +49,9 @@ private:
   std::atomic<uint8_t> FConnState{cnUnknown};
 };
 
-// The process's monitor thread: started once after the settings are loaded (a second call does
-// nothing), stopped and freed before the usage database closes.
+// The process's monitor thread, made once the settings are loaded: at once when monitoring is on,
+// else when it is first switched on (a program that never monitors has none; a second call does
+// nothing). Stopped and freed before the usage database closes.
 void StartConnMonThread();
 void StopConnMonThread();
 // The running thread, or nullptr.

@@ -49,15 +49,22 @@ TEST(ProgressBarMover, StepsArriveInTheGuiThreadUntilTheCallbackIsCleared) {
   {
     TProgressBarMover M;
     M.OnMove = [&](uint64_t V) { Seen.push_back(V); };
+    EXPECT_FALSE(M.Started());
+    M.SetTarget(0);  // no move: still no thread
+    EXPECT_FALSE(M.Started());
     M.SetTarget(50);
-    M.Start();
+    EXPECT_TRUE(M.Started());
     GuiCallQueue().WaitServing([&] { return Seen.size() >= 5; });
     EXPECT_EQ(Seen, (std::vector<uint64_t>{10, 20, 30, 40, 50}));
-    M.OnMove = nullptr;
+    // Once there the thread sleeps; the next target wakes it.
     M.SetTarget(100);
+    GuiCallQueue().WaitServing([&] { return Seen.size() >= 10; });
+    EXPECT_EQ(Seen, (std::vector<uint64_t>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+    M.OnMove = nullptr;
+    M.SetTarget(150);
     std::this_thread::sleep_for(std::chrono::milliseconds(450));
     GuiCallQueue().Process();
   }  // the destructor wakes and ends the thread
-  EXPECT_EQ(Seen.size(), 5u);
+  EXPECT_EQ(Seen.size(), 10u);
   GuiCallQueue().SetGuiThread(std::thread::id());
 }

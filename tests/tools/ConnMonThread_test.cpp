@@ -189,19 +189,32 @@ TEST_F(TConnMonThread_, ADatabaseErrorEndsTheRunningThread) {
   EXPECT_EQ(DiskDB->LockCount(), 0);
 }
 
-// Off, the process's thread sleeps without a time limit; switching the monitor on wakes it.
-TEST_F(TConnMonThread_, TheSwitchWakesTheProcessThreadThatSleepsWhileOff) {
+// Off, the process has no monitor thread until the switch comes on; off again, the thread sleeps
+// without a time limit, and the switch wakes it.
+TEST_F(TConnMonThread_, TheSwitchStartsAndWakesTheProcessThread) {
   SetClock(nullptr);  // the running thread waits real seconds
   AddHost("a");
   ConnMonHosts.Enabled = false;
   StartConnMonThread();
-  ASSERT_NE(ConnMonThread(), nullptr);
-  EXPECT_EQ(ConnMonThread()->Ticks(), 0u);
+  EXPECT_EQ(ConnMonThread(), nullptr);
+  const auto TicksReach = [](uint32_t N) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ConnMonThread()->Ticks() < N && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ConnMonThread()->Ticks() >= N;
+  };
   ConnMonHosts.Enabled = true;
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ConnMonThread()->Ticks() == 0 && std::chrono::steady_clock::now() < Deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_GE(ConnMonThread()->Ticks(), 1u);
+  ASSERT_NE(ConnMonThread(), nullptr);
+  EXPECT_TRUE(TicksReach(1));
+  TConnMonThread* const First = ConnMonThread();
+  ConnMonHosts.Enabled = false;
+  const uint32_t AtOff = First->Ticks();
+  ConnMonHosts.Enabled = true;
+  EXPECT_EQ(ConnMonThread(), First);
+  EXPECT_TRUE(TicksReach(AtOff + 1));
   StopConnMonThread();
   EXPECT_EQ(ConnMonThread(), nullptr);
+  ConnMonHosts.Enabled = true;  // after the end nothing starts again
+  EXPECT_EQ(ConnMonThread(), nullptr);
+  ConnMonHosts.Enabled = false;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include "common/win32/ProcBinding.h"
 #include "platform/win32/OSError.h"
 
 namespace {
@@ -12,7 +13,8 @@ public:
   std::string Protect(const std::string& Clear) override {
     DATA_BLOB In{static_cast<DWORD>(Clear.size()), reinterpret_cast<BYTE*>(const_cast<char*>(Clear.data()))};
     DATA_BLOB Out{};
-    if (!CryptProtectData(&In, L"Trafnix", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &Out))
+    static const auto CryptProtect = SystemProc<decltype(&CryptProtectData)>(L"crypt32.dll", "CryptProtectData");
+    if (!CryptProtect(&In, L"Trafnix", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &Out))
       RaiseLastOSError();  // never store a secret unprotected
     std::string R(reinterpret_cast<const char*>(Out.pbData), Out.cbData);
     LocalFree(Out.pbData);
@@ -22,7 +24,9 @@ public:
     DATA_BLOB In{static_cast<DWORD>(Protected.size()),
                  reinterpret_cast<BYTE*>(const_cast<char*>(Protected.data()))};
     DATA_BLOB Out{};
-    if (!CryptUnprotectData(&In, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &Out))
+    static const auto CryptUnprotect =
+        SystemProc<decltype(&CryptUnprotectData)>(L"crypt32.dll", "CryptUnprotectData");
+    if (!CryptUnprotect(&In, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &Out))
       return std::nullopt;
     std::string R(reinterpret_cast<const char*>(Out.pbData), Out.cbData);
     SecureZeroMemory(Out.pbData, Out.cbData);

@@ -19,8 +19,6 @@ TBarPanel::TBarPanel()
   FOutMover->OnMove = [this](uint64_t V) {
     if (FVisible) FOut.SetPosition(V);
   };
-  FInMover->Start();
-  FOutMover->Start();
 }
 
 TBarPanel::~TBarPanel() {

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
+#include "common/win32/ProcBinding.h"
 #include "engine/SharedRoutines.h"
 
 namespace {
@@ -85,7 +86,8 @@ bool THourDisplay::PickColor(TColor& Color) {
   CC.rgbResult = ColorToRGB(Color);
   CC.lpCustColors = Custom;
   CC.Flags = CC_FULLOPEN | CC_ANYCOLOR | CC_RGBINIT;
-  if (!ChooseColorW(&CC)) return false;
+  static const auto Choose = SystemProc<decltype(&ChooseColorW)>(L"comdlg32.dll", "ChooseColorW");
+  if (!Choose(&CC)) return false;
   Color = CC.rgbResult;
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "common/win32/ProcBinding.h"
 #include "common/win32/Wide.h"
 #include "ui/ColorBoxColors.h"
 #include "ui/HighDPI.h"
@@ -111,7 +112,8 @@ bool PickColor(HWND Owner, TColor& Color) {
   C.rgbResult = Color;
   C.lpCustColors = Custom;
   C.Flags = CC_FULLOPEN | CC_ANYCOLOR;
-  if (!ChooseColorW(&C)) return false;
+  static const auto Choose = SystemProc<decltype(&ChooseColorW)>(L"comdlg32.dll", "ChooseColorW");
+  if (!Choose(&C)) return false;
   Color = C.rgbResult;
   return true;
 }

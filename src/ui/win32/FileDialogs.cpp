@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/win32/ProcBinding.h"
 #include "common/win32/Wide.h"
 
 bool PromptForSaveFile(HWND Owner, const std::string& Filter, const std::string& DefaultExt, std::string& FileName) {
@@ -37,7 +38,10 @@ bool PromptForFile(HWND Owner, TFileDialogOptions& Options, std::string& FileNam
   O.lpstrInitialDir = Dir.empty() ? nullptr : Dir.c_str();
   O.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
             (Options.Save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-  if (!(Options.Save ? GetSaveFileNameW(&O) : GetOpenFileNameW(&O))) return false;
+  using TFileDialog = decltype(&GetOpenFileNameW);
+  static const TFileDialog Open = SystemProc<TFileDialog>(L"comdlg32.dll", "GetOpenFileNameW");
+  static const TFileDialog Save = SystemProc<TFileDialog>(L"comdlg32.dll", "GetSaveFileNameW");
+  if (!(Options.Save ? Save(&O) : Open(&O))) return false;
   Name.resize(Name.find(L'\0'));
   FileName = FromWide(Name);
   Options.FilterIndex = static_cast<int>(O.nFilterIndex);

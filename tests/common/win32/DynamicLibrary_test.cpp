@@ -6,6 +6,8 @@
 
 #include "../TempFolder.h"
 #include "common/DynamicLibrary.h"
+#include "common/Exceptions.h"
+#include "common/win32/ProcBinding.h"
 
 namespace {
 
@@ -24,6 +26,14 @@ TEST(DynamicLibrary, NeverLoadsFromTheCurrentFolder) {
   EXPECT_FALSE(PlantedLoaded);
   EXPECT_TRUE(SystemLoaded);  // the system folder's
   EXPECT_NE(System32.Symbol("GetFileVersionInfoW"), nullptr);
+}
+
+TEST(SystemProc, LoadsTheSystemLibraryOnFirstUseAndRaisesForWhatIsMissing) {
+  const auto Choose = SystemProc<void*>(L"comdlg32.dll", "ChooseColorW");
+  EXPECT_NE(Choose, nullptr);
+  EXPECT_NE(GetModuleHandleW(L"comdlg32.dll"), nullptr);
+  EXPECT_THROW(SystemProc<void*>(L"comdlg32.dll", "NoSuchExport"), EOSError);
+  EXPECT_THROW(SystemProc<void*>(L"nosuchlibrary.dll", "ChooseColorW"), EOSError);
 }
 
 }  // namespace
