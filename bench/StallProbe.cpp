@@ -5,8 +5,9 @@
 // longest answer time; meanwhile the steps drive the program the way a user would:
 //   wait=S                 go on sampling for S seconds
 //   post=MSG[,WPARAM]      post a message to the main window
-//   key=NAME               a key to the program's open menu or active window: down, up, left, right,
-//                          enter, esc, tab, space, or one character (sent as a typed character)
+//   key=NAME[@TITLE/CLASS] a key to the program's open menu or focused window (or to the first
+//                          control of CLASS in the window TITLE): down, up, left, right, enter,
+//                          esc, tab, space, or one character (sent as a typed character)
 //   until=TITLE[,S]        wait for a window of the program with that title (default 30 s)
 //   gone=TITLE[,S]         wait until no window of the program has that title
 //   click=TITLE/TEXT       click the button, check box or link label TEXT in the window TITLE
@@ -158,8 +159,19 @@ bool WaitFor(const std::wstring& Title, bool Present, double Seconds) {
   return true;
 }
 
-void PostKey(const std::string& Name) {
-  HWND Target = OpenMenu();
+BOOL CALLBACK FindClass(HWND Wnd, LPARAM Param) {
+  auto* F = reinterpret_cast<TFind*>(Param);
+  wchar_t Class[64] = L"";
+  GetClassNameW(Wnd, Class, 64);
+  if (F->Title == Class) {
+    F->Found = Wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void PostKey(const std::string& Name, HWND Target) {
+  if (!Target) Target = OpenMenu();
   if (!Target) {
     GUITHREADINFO Info{};
     Info.cbSize = sizeof Info;
@@ -196,7 +208,18 @@ bool RunStep(const std::string& Step) {
   } else if (Verb == "post") {
     PostMessageW(MainWindow, std::atoi(Head.c_str()), Comma == std::string::npos ? 0 : static_cast<WPARAM>(Number), 0);
   } else if (Verb == "key") {
-    PostKey(Arg);
+    const size_t At = Arg.find('@'), Slash = Arg.find('/', At);
+    HWND Control = nullptr;
+    if (At != std::string::npos) {
+      HWND Window = ProgramWindow(Wide(Arg.substr(At + 1, Slash - At - 1)));
+      TFind F{Wide(Arg.substr(Slash + 1)), false, nullptr};
+      if (Window) EnumChildWindows(Window, FindClass, reinterpret_cast<LPARAM>(&F));
+      if (!(Control = F.Found)) {
+        std::fprintf(stderr, "stall_probe: key %s: no such control\n", Arg.c_str());
+        return false;
+      }
+    }
+    PostKey(Arg.substr(0, At), Control);
   } else if (Verb == "until" || Verb == "gone") {
     if (!WaitFor(Wide(Head), Verb == "until", Number)) {
       std::fprintf(stderr, "stall_probe: %s %s: not within %g s\n", Verb.c_str(), Head.c_str(), Number);

@@ -9,6 +9,9 @@
 #   router-dialog  the router dialog opened on an address that drops SNMP, cancelled after a while
 #   router-poller  the router poller on that address (the router is the monitored interface)
 #   dns-outage     the connection monitor's Ping Now while the name server does not answer
+#   silent-host    the connection monitor (window open, monitoring on) with a host that never answers
+#   statistics     the statistics window on ten years of five users: opened, every page shown, closed
+#                  (STATS_DB names the database; by default the statistics benchmark's)
 #   upnp           a UPnP device that answers SSDP and never answers HTTP; then the router dialog
 # Goals: the longest answer at most 100 ms, no tick missed.
 # The program runs in network namespace A with one veth link to namespace B (10.9.0.1 and 10.9.0.2,
@@ -126,6 +129,24 @@ case $scenario in
     sections="[ConnMon]\r\nEnabled=1\r\nCount=2\r\nHostName-0=www.example.com\r\nHostName-1=host.example.org\r\n"
     steps=(wait=3 phase=open "${open_menu[@]}" key=t key=down key=down key=down key=enter "until=Connection Monitor,10"
            wait=2 phase=ping-now "click=Connection Monitor/Ping Now" wait=12 phase=close "close=Connection Monitor" wait=3) ;;
+  silent-host)
+    sections="[ConnMon]\r\nEnabled=1\r\nCount=1\r\nHostName-0=10.9.0.3\r\nTimeOut=2\r\nRetries=2\r\n"
+    steps=(wait=3 phase=open "${open_menu[@]}" key=t key=down key=down key=down key=enter "until=Connection Monitor,10"
+           wait=10 phase=ping-now "click=Connection Monitor/Ping Now" wait=4 phase=close "close=Connection Monitor" wait=3) ;;
+  statistics)
+    # Ten years of hourly rows of five users, made by the statistics benchmark (host lane).
+    db=${STATS_DB:-/tmp/trafnix-stats-bench.db}
+    if [ ! -f "$db" ]; then
+      [ -x "$root/build/host/bench/stats_bench" ] ||
+        { echo "make $db first: cmake --build --preset host --target stats_bench && build/host/bench/stats_bench --benchmark_filter=none" >&2; exit 2; }
+      "$root/build/host/bench/stats_bench" --benchmark_filter=none >/dev/null
+    fi
+    cp "$db" "$work/app/trafnix.db"
+    steps=(wait=3 phase=open post=786,2 "until=Usage Report,60" wait=3)
+    for page in per-day per-week per-month at-a-glance custom dial-up hourly-rates; do
+      steps+=(phase=$page "key=right@Usage Report/SysTabControl32" wait=3)
+    done
+    steps+=(phase=close "close=Usage Report" wait=3) ;;
   upnp)
     peer "$B" "$root/tests/engine/ssdp/gateway_peer.py" "$work/location" 10.9.0.2 silent
     for _ in $(seq 100); do [ -s "$work/location" ] && break; sleep 0.05; done

@@ -1,6 +1,8 @@
 #include "common/Thread.h"
 
 #include <chrono>
+#include <exception>
+#include <utility>
 
 #include "common/Exceptions.h"
 
@@ -97,4 +99,94 @@ void TJobThreads::Work() {
     } catch (...) {
     }
   }
+}
+
+namespace {
+// The abandoned jobs still running. Never freed: a job may end after static destruction began.
+struct TAbandonedCount {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  size_t Running = 0;
+};
+TAbandonedCount& Abandoned() {
+  static auto* Count = new TAbandonedCount;
+  return *Count;
+}
+}  // namespace
+
+struct TAbandonableThread::TState {
+  std::mutex Lock;
+  bool Done = false, Abandoned = false;
+  std::exception_ptr Error;
+};
+
+TAbandonableThread::TAbandonableThread(std::function<void()> Job, std::function<void()> Finished)
+    : FState(std::make_shared<TState>()) {
+  Abandoned();  // made before any job can end
+  FThread = std::thread([State = FState, Job = std::move(Job), Finished = std::move(Finished)] {
+    try {
+      Job();
+    } catch (...) {
+      State->Error = std::current_exception();
+    }
+    std::lock_guard G(State->Lock);
+    if (!State->Abandoned && Finished) {
+      try {
+        Finished();
+      } catch (...) {
+      }
+    }
+    State->Done = true;
+    if (State->Abandoned) {
+      TAbandonedCount& A = Abandoned();
+      std::lock_guard C(A.Lock);
+      --A.Running;
+      A.Changed.notify_all();
+    }
+  });
+}
+
+TAbandonableThread::~TAbandonableThread() {
+  if (Running()) Done() ? FThread.join() : Abandon();
+}
+
+TAbandonableThread& TAbandonableThread::operator=(TAbandonableThread&& Other) noexcept {
+  if (this != &Other) {
+    if (Running()) Done() ? FThread.join() : Abandon();
+    FState = std::move(Other.FState);
+    FThread = std::move(Other.FThread);
+  }
+  return *this;
+}
+
+bool TAbandonableThread::Done() const {
+  if (!FState) return false;
+  std::lock_guard G(FState->Lock);
+  return FState->Done;
+}
+
+void TAbandonableThread::Join() {
+  if (!Running()) return;
+  FThread.join();
+  if (FState->Error) std::rethrow_exception(std::exchange(FState->Error, nullptr));
+}
+
+void TAbandonableThread::Abandon() {
+  if (!Running()) return;
+  {
+    std::lock_guard G(FState->Lock);
+    if (!FState->Done) {
+      FState->Abandoned = true;
+      TAbandonedCount& A = Abandoned();
+      std::lock_guard C(A.Lock);
+      ++A.Running;
+    }
+  }
+  FThread.detach();
+}
+
+bool WaitForAbandonedThreads(int64_t Milliseconds) {
+  TAbandonedCount& A = Abandoned();
+  std::unique_lock L(A.Lock);
+  return A.Changed.wait_for(L, std::chrono::milliseconds(Milliseconds), [&] { return A.Running == 0; });
 }

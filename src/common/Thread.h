@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -77,3 +78,36 @@ private:
   std::deque<std::function<void()>> FJobs;
   size_t FThreads = 0;
 };
+
+// A job on a thread of its own that its owner may leave to finish alone: a wait on the network that a
+// cancel or a closed window gave up. The job owns what it uses (copies, shared pointers, process-wide
+// objects). Finished, when given, runs on the thread after the job unless the thread was abandoned
+// by then: the two are decided under one lock, so once Abandon returns, Finished never starts (it
+// wakes or queues to an owner that may be gone). An exception of the job is kept for Join.
+// Destroying the object abandons a job that still runs; one that ended is joined.
+class TAbandonableThread {
+public:
+  TAbandonableThread() = default;
+  explicit TAbandonableThread(std::function<void()> Job, std::function<void()> Finished = {});
+  ~TAbandonableThread();
+  TAbandonableThread(TAbandonableThread&& Other) noexcept = default;
+  TAbandonableThread& operator=(TAbandonableThread&& Other) noexcept;
+
+  bool Running() const noexcept { return FThread.joinable(); }
+  // The job (and Finished) ended; false for no job.
+  bool Done() const;
+  // Waits for the end of the job, then raises its exception, if any.
+  void Join();
+  // Leaves the job to finish alone; the process's exit waits for it a while.
+  void Abandon();
+
+private:
+  struct TState;
+  std::shared_ptr<TState> FState;
+  std::thread FThread;
+};
+
+// At the process's end: waits up to Milliseconds for the abandoned jobs still running; true when
+// none is left. A job that is still running then may use objects that static destruction frees, so
+// the caller leaves the process without running it.
+bool WaitForAbandonedThreads(int64_t Milliseconds);

@@ -82,8 +82,10 @@ public:
   // The network the computer is on is excluded by the network policy.
   bool NetworkExcluded() const { return FNetworkExcluded; }
   // Which known network the computer is on and whether the network policy excludes it (which may
-  // wait for ARP); after the policy or the networks changed.
+  // wait for ARP); after the policy or the networks changed. CompleteLookups of LookUpAddresses
+  // (Helper(), 0) is the same in two steps.
   void IdentifyNetwork();
+  const IIPHelper& Helper() const { return FHelper; }
 
 private:
   void AddOwnEntries();

@@ -10,7 +10,11 @@ TMonitoredConnections::TMonitoredConnections(const IIPHelper& Helper, TOSVersion
 
 TMonitoredConnections::~TMonitoredConnections() {
   FSelf.reset();
-  if (FWorker.joinable()) FWorker.join();
+  // Its questions use the helper, which may go with the owner: waited for, not left to run.
+  try {
+    FWorker.Join();
+  } catch (...) {
+  }
 }
 
 void TMonitoredConnections::Open() {
@@ -34,27 +38,24 @@ void TMonitoredConnections::RefreshList() {
 
 void TMonitoredConnections::StartLookups() {
   ++FGeneration;
-  if (FWorker.joinable()) {
+  if (FWorker.Running() && !FWorker.Done()) {
     // Its answers belong to an older list: when they come they start the questions of this one.
-    if (!FWorkerDone) {
-      FLookupWanted = true;
-      return;
-    }
-    FWorker.join();
+    FLookupWanted = true;
+    return;
   }
   Launch();
 }
 
 void TMonitoredConnections::Launch() {
   FLookupWanted = false;
-  FWorkerDone = false;
+  FAnswerPending = true;
   FWorkerGeneration = FGeneration;
-  FWorker = std::thread(
-      [this, Generation = FGeneration, Router = FList.RouterToLookUp(), Self = std::weak_ptr(FSelf)] {
-        const TAddressLookups L = LookUpAddresses(FHelper, Router);
-        FWorkerDone = true;
-        Queue([Self, Generation, L] {
-          if (const auto Owner = Self.lock()) (*Owner)->LookupsDone(Generation, L);
+  auto Answer = std::make_shared<TAddressLookups>();
+  FWorker = TAbandonableThread(
+      [&Helper = FHelper, Router = FList.RouterToLookUp(), Answer] { *Answer = LookUpAddresses(Helper, Router); },
+      [Generation = FGeneration, Self = std::weak_ptr(FSelf), Answer] {
+        Queue([Self, Generation, Answer] {
+          if (const auto Owner = Self.lock()) (*Owner)->LookupsDone(Generation, *Answer);
         });
       });
 }
@@ -62,7 +63,7 @@ void TMonitoredConnections::Launch() {
 void TMonitoredConnections::LookupsDone(uint64_t Generation, const TAddressLookups& L) {
   // The answer of a worker that a later one replaced: that one answers too.
   if (Generation != FWorkerGeneration) return;
-  if (FWorker.joinable()) FWorker.join();  // it has ended
+  FAnswerPending = false;
   if (FLookupWanted) {
     Launch();
     return;

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
+#include "common/Thread.h"
 #include "engine/AdapterList.h"
 #include "engine/AddressChangeWatch.h"
 #include "engine/IPHelper.h"
@@ -32,7 +32,7 @@ public:
   // router chosen). The windows follow again once the ARP answers completed the list.
   void RefreshList();
   // ARP answers are still to come for the last rebuild.
-  bool LookupsPending() const { return FLookupWanted || FWorker.joinable(); }
+  bool LookupsPending() const { return FLookupWanted || FAnswerPending; }
   const TAdapterEntry* GetCurrentAdapter() override { return FList.GetCurrentAdapter(); }
   bool IsNetworkExcluded() override { return FList.NetworkExcluded(); }
   // Interfaces and aggregates through the newer table where the system has it, else the older one.
@@ -58,8 +58,8 @@ private:
   std::unique_ptr<IOwnEntrySource> FCaptureSource;
   const TRouterComm* FRouterPoller = nullptr;
   // One worker at a time; a rebuild while it asks waits for it and asks again.
-  std::thread FWorker;
-  std::atomic<bool> FWorkerDone{false};
+  TAbandonableThread FWorker;
+  bool FAnswerPending = false;  // the worker's answer has not come back yet
   bool FLookupWanted = false;
   uint64_t FGeneration = 0;   // of the last rebuild
   uint64_t FWorkerGeneration = 0;  // whose questions the worker asks

@@ -1,9 +1,9 @@
 #include "stats/QuotaOveruse.h"
 
 #include <mutex>
-#include <thread>
 
 #include "common/DateTime.h"
+#include "common/Thread.h"
 #include "common/Language.h"
 #include "engine/Settings.h"
 #include "stats/Quota.h"
@@ -69,11 +69,12 @@ void SendQuotaMailInBackground(std::vector<std::string> Body, std::string Subjec
     S = Sender();
   }
   if (!S) return;
-  std::thread([S = std::move(S), Body = std::move(Body), Subject = std::move(Subject)] {
+  // Left to finish alone: the exit waits for it a while.
+  TAbandonableThread([S = std::move(S), Body = std::move(Body), Subject = std::move(Subject)] {
     try {
       S(Body, Subject);
     } catch (...) {
       // A mail that cannot be sent changes nothing: the warning was shown.
     }
-  }).detach();
+  }).Abandon();
 }

@@ -71,14 +71,30 @@ TConnMonHostItem& TConnMonHostList::operator[](size_t Index) {
 }
 
 void TConnMonHostList::EchoRound() {
-  TFX_ASSERT(FLockDepth.load() > 0);
+  // The echoes wait up to their time-out: they go out without the lock, which the window and the
+  // settings save take. The addresses are taken under it, and each reply goes back under it.
+  std::vector<uint64_t> Ids;
   std::vector<uint32_t> Addrs;
-  for (const auto& Item : FItems)
-    if (!Item.Addr.IsEmpty()) Addrs.push_back(Item.Addr.V4Addr);
+  {
+    TConnMonLock L(*this);
+    for (const auto& Item : FItems)
+      if (!Item.Addr.IsEmpty()) Ids.push_back(Item.Id()), Addrs.push_back(Item.Addr.V4Addr);
+  }
   const std::vector<TEchoReply> Replies = ConnMonNetwork().EchoAll(Addrs, ConnMonEchoTimeOutMs);
   TFX_ASSERT(Replies.size() == Addrs.size());
-  size_t Next = 0;
-  for (auto& Item : FItems) Item.Evaluate(Item.Addr.IsEmpty() ? TEchoReply{IcmpStatusNotSent, 0} : Replies[Next++]);
+  TConnMonLock L(*this);
+  for (auto& Item : FItems) {
+    if (Item.Addr.IsEmpty()) {
+      Item.Evaluate(TEchoReply{IcmpStatusNotSent, 0});
+      continue;
+    }
+    // A host deleted meanwhile drops its reply; one added or resolved meanwhile waits for the next round.
+    for (size_t I = 0; I < Ids.size(); ++I)
+      if (Ids[I] == Item.Id() && Addrs[I] == Item.Addr.V4Addr) {
+        Item.Evaluate(Replies[I]);
+        break;
+      }
+  }
 }
 
 void TConnMonHostList::Load(TCustomIniFile& Store) {

@@ -62,6 +62,11 @@ public:
   void Unlock();
   int32_t LockDepth() const { return FLockDepth.load(); }
 
+  // One echo to every host together, then each host's evaluation; takes the lock itself, and never
+  // holds it while the echoes wait. A host that never resolved is not echoed (some stacks answer the
+  // all-zero address from the loopback one): it counts as an echo that could not be sent.
+  void EchoRound();
+
   // The rest: the caller holds the lock.
   // Appends a host and returns its position.
   size_t AddHost(const std::string& HostName);
@@ -69,11 +74,6 @@ public:
   void Clear();
   size_t Count() const { return FItems.size(); }
   TConnMonHostItem& operator[](size_t Index);
-  // One echo to every host together, then each host's evaluation. A host that never resolved is
-  // not echoed (some stacks answer the all-zero address from the loopback one): it counts as an
-  // echo that could not be sent.
-  void EchoRound();
-
   // The section "ConnMon"; both take the lock themselves. Loading replaces the list; a stored count
   // below 1 gives the default hosts. A TimeOut or Retries below 1 reads as its default.
   void Load(TCustomIniFile& Store);

@@ -61,10 +61,7 @@ void TConnMonThread::ResolveAll() {
   }
 }
 
-void TConnMonThread::PingAll() {
-  TConnMonLock L(ConnMonHosts);
-  ConnMonHosts.EchoRound();
-}
+void TConnMonThread::PingAll() { ConnMonHosts.EchoRound(); }
 
 void TConnMonThread::LogEvent(char Kind) {
   TFX_ASSERT(DiskDB);

@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 struct TNetStatReader::TShared {
   TShared(std::shared_ptr<const INetStatTables> T, TCallQueue& C, TNetStatReader* R)
@@ -62,10 +61,7 @@ void TNetStatReader::Request(bool OnlyEstablished) {
     ++FShared->Asked;
     FShared->OnlyEstablished = OnlyEstablished;
   }
-  if (!FStarted) {
-    FStarted = true;
-    std::thread([Shared = FShared] { Shared->Run(Shared); }).detach();
-  }
+  if (!FThread.Running()) FThread = TAbandonableThread([Shared = FShared] { Shared->Run(Shared); });
   FShared->Wake.notify_all();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/CallQueue.h"
+#include "common/Thread.h"
 #include "tools/NetStatTree.h"
 
 class TNetStatReader {
@@ -34,6 +35,6 @@ private:
   void Deliver(uint64_t Number, const TNetStatSnapshot& Snapshot, bool OnlyEstablished);
   const TOnSnapshot FOnSnapshot;
   std::shared_ptr<TShared> FShared;
-  bool FStarted = false;
+  TAbandonableThread FThread;  // started by the first request; left to end alone with this object
   uint64_t FDelivered = 0;  // GUI thread: the request whose snapshot came last
 };

@@ -30,6 +30,7 @@ public:
     return true;
   }
   std::vector<TEchoReply> EchoAll(const std::vector<uint32_t>& Addrs, uint32_t TimeOutMs) override {
+    if (DuringEcho) DuringEcho();
     std::lock_guard<std::mutex> G(FMutex);
     Batches.push_back(Addrs);
     LastTimeOut = TimeOutMs;
@@ -62,6 +63,8 @@ public:
 
   // Runs at the start of each lookup, as a slow name server would leave time.
   std::function<void(const std::string& Host)> DuringResolve;
+  // Runs at the start of each echo round, as the echoes' time-out would leave time.
+  std::function<void()> DuringEcho;
   std::map<std::string, uint32_t> Names;
   std::map<uint32_t, TEchoReply> Replies;
   std::vector<std::string> Asked;

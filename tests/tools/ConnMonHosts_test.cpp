@@ -9,6 +9,19 @@
 
 using ConnMonHosts_ = TConnMonWorld;
 
+namespace {
+// The window deletes the second host and adds "d" from its own thread, while the caller is in the
+// middle of a network wait; the list must be free for it within the deadline.
+void WindowEditsTheList(std::future<void>& Window) {
+  Window = std::async(std::launch::async, [] {
+    TConnMonLock L(ConnMonHosts);
+    ConnMonHosts.Delete(1);
+    ConnMonHosts.AddHost("d");
+  });
+  EXPECT_EQ(Window.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+}  // namespace
+
 TEST_F(ConnMonHosts_, EvaluateTakesTheReplyAndMovesLastChangeOnlyOnAChange) {
   TConnMonHostItem Item("host");
   EXPECT_EQ(Item.State, hstUnknown);
@@ -87,14 +100,7 @@ TEST_F(ConnMonHosts_, LookupsLeaveTheListToTheWindowMeanwhile) {
   AddHost("c");
   std::future<void> Window;
   Net.DuringResolve = [&](const std::string& Host) {
-    if (Host != "a") return;
-    // The window deletes a host and adds one while the first lookup is still out.
-    Window = std::async(std::launch::async, [] {
-      TConnMonLock L(ConnMonHosts);
-      ConnMonHosts.Delete(1);
-      ConnMonHosts.AddHost("d");
-    });
-    EXPECT_EQ(Window.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    if (Host == "a") WindowEditsTheList(Window);  // while the first lookup is still out
   };
   TConnMonThread::ResolveAll();
   Window.wait();
@@ -104,6 +110,27 @@ TEST_F(ConnMonHosts_, LookupsLeaveTheListToTheWindowMeanwhile) {
   EXPECT_EQ(Item(1).Addr.V4Addr, StrToIPv4("10.0.0.3"));
   EXPECT_TRUE(Item(2).Addr.IsEmpty());  // asked at the next pass
   EXPECT_EQ(Net.Asked, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(ConnMonHosts.LockDepth(), 0);
+}
+
+TEST_F(ConnMonHosts_, EchoesLeaveTheListToTheWindowMeanwhile) {
+  Net.Host("a", "10.0.0.1", 4);
+  Net.Host("b", "10.0.0.2");
+  Net.Host("c", "10.0.0.3", 6);
+  AddHost("a");
+  AddHost("b");
+  AddHost("c");
+  TConnMonThread::ResolveAll();
+  std::future<void> Window;
+  Net.DuringEcho = [&] { WindowEditsTheList(Window); };  // while the echoes wait for their replies
+  TConnMonThread::PingAll();
+  Window.wait();
+  ASSERT_EQ(ConnMonHosts.Count(), 3u);
+  EXPECT_EQ(Item(0).LastResult, 4u);
+  EXPECT_EQ(Item(1).HostName(), "c");
+  EXPECT_EQ(Item(1).LastResult, 6u);
+  // Never resolved: an echo that could not be sent, as in any round.
+  EXPECT_EQ(Item(2).LastResult, IcmpStatusNotSent);
   EXPECT_EQ(ConnMonHosts.LockDepth(), 0);
 }
 

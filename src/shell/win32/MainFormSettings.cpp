@@ -20,6 +20,7 @@
 #include "shell/win32/NetworkSelectionForm.h"
 #include "shell/win32/NotificationsPage.h"
 #include "shell/win32/RouterSelectForm.h"
+#include "ui/win32/ModalJob.h"
 #include "stats/win32/ReportsPage.h"
 #include "stats/win32/TotalsForm.h"
 #include "ui/win32/PasswordInput.h"
@@ -109,7 +110,11 @@ void TMainTrafnixForm::CreateSettingsPages() {
   P->OnNetworks = [this] {
     TAdapterList* L = AdapterListOf(FAdapters.get());
     if (RunNetworkSelection(Handle(), [L] {
-          if (L) L->IdentifyNetwork();
+          if (!L) return;
+          // ARP waits out a silent gateway: asked on a worker while the program goes on.
+          auto Answer = std::make_shared<TAddressLookups>();
+          if (RunModalJob([&Helper = L->Helper(), Answer] { *Answer = LookUpAddresses(Helper, 0); }, nullptr, nullptr))
+            L->CompleteLookups(*Answer);
         }))
       FSettingsPages->OptionChanged();
   };

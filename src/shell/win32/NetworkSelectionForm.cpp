@@ -1,12 +1,14 @@
 #include "shell/win32/NetworkSelectionForm.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "common/Language.h"
 #include "common/Utf.h"
 #include "engine/Networks.h"
 #include "engine/Settings.h"
 #include "platform/Collation.h"
+#include "ui/win32/ModalJob.h"
 
 void TNetworkSelectionForm::FormCreate() {
   const HWND H = Handle();
@@ -72,10 +74,21 @@ bool TNetworkSelectionForm::IsCurrentRow(int Index) const {
 }
 
 bool RunNetworkSelection(HWND Owner, const std::function<void()>& Reidentify) {
-  uint32_t Gateway = 0;
-  std::string MAC;
-  GetDefaultGateway(Gateway, MAC);
-  return RunNetworkSelection(Owner, Reidentify, MAC);
+  // ARP waits out a silent gateway: asked on a worker before the dialog shows, as before, while
+  // the program goes on; a second click meanwhile opens nothing more.
+  static bool Asking = false;
+  if (Asking) return false;
+  auto MAC = std::make_shared<std::string>();
+  Asking = true;
+  const bool Asked = RunModalJob(
+      [MAC] {
+        uint32_t Gateway = 0;
+        GetDefaultGateway(Gateway, *MAC);
+      },
+      nullptr, nullptr);
+  Asking = false;
+  if (!Asked) return false;  // the program is ending
+  return RunNetworkSelection(Owner, Reidentify, *MAC);
 }
 
 bool RunNetworkSelection(HWND Owner, const std::function<void()>& Reidentify, const std::string& CurrentMAC) {

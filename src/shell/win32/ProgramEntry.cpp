@@ -7,6 +7,7 @@
 #include "common/CallQueue.h"
 #include "common/Exceptions.h"
 #include "common/Language.h"
+#include "common/Thread.h"
 #include "common/win32/Wide.h"
 #include "common/IniFileStore.h"
 #include "engine/ConfigStore.h"
@@ -45,6 +46,9 @@
 #include "ui/win32/MessageBox.h"
 
 namespace {
+
+// How long the exit waits for workers given up on; their sockets were closed when they were.
+constexpr int64_t AbandonedThreadsWaitMs = 2000;
 
 // "major.minor.release" of the program file's version; empty when it has none.
 std::string ReadVersionText() {
@@ -231,7 +235,12 @@ int RunTrafnix() {
   static TWin32EntryHost Host;
   try {
     SetCommandLineArgs(CommandLineArgs());
-    return RunProgramEntry(Host);
+    const int Code = RunProgramEntry(Host);
+    // A worker given up on (a cancelled check, the lookup of a closed window) may still use what
+    // static destruction frees: a short wait for it, then, when one still runs, the process ends
+    // without that destruction. Everything is saved and closed by now.
+    if (!WaitForAbandonedThreads(AbandonedThreadsWaitMs)) ExitProcess(static_cast<UINT>(Code));
+    return Code;
   } catch (const std::exception& E) {
     ShowMessageBox(nullptr, E.what(), mtError);
     return 1;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "common/Language.h"
 #include "engine/Networks.h"
@@ -44,10 +45,21 @@ TRouterSelectForm::TRouterSelectForm(HWND Owner, TRouterSelectSources Sources)
     : TDialogForm(Owner), FSources(std::move(Sources)), FInterfaces(FSources.ListInterfaces) {}
 
 bool TRouterSelectForm::Execute(HWND Owner, TRouterInfo& Info, TRouterSelectSources Sources) {
+  // A second click while the gateway is asked opens nothing more.
+  static bool Opening = false;
+  if (Opening) return false;
   TRouterInfo Shown = Info;
   if (Shown.Address == 0 && Sources.DefaultGateway) {
-    uint32_t Gateway = 0;
-    if (Sources.DefaultGateway(Gateway)) Shown.Address = Gateway;
+    // ARP waits out a silent gateway: asked on a worker before the dialog shows, as before, while
+    // the program goes on.
+    auto Found = std::make_shared<std::pair<bool, uint32_t>>(false, 0);
+    struct TOpening {
+      TOpening() { Opening = true; }
+      ~TOpening() { Opening = false; }
+    } Asking;
+    if (!RunModalJob([Ask = Sources.DefaultGateway, Found] { Found->first = Ask(Found->second); }, nullptr, nullptr))
+      return false;  // the program is ending
+    if (Found->first) Shown.Address = Found->second;
   }
   TRouterSelectForm F(Owner, std::move(Sources));
   F.Create();

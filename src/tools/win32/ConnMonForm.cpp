@@ -1,7 +1,9 @@
 #include "tools/win32/ConnMonForm.h"
 
 #include <algorithm>
+#include <exception>
 
+#include "common/CallQueue.h"
 #include "common/Language.h"
 #include "common/win32/Wide.h"
 #include "engine/DiskDB.h"
@@ -60,6 +62,7 @@ bool TConnMonListView::Notify(NMHDR& Header, LRESULT& Result) {
 }
 
 TfmConnMon::~TfmConnMon() {
+  FSelf.reset();
   tmMain.OnTimer = nullptr;
   lvHosts.SetSmallImages(nullptr);
   if (FImages) ImageList_Destroy(FImages);
@@ -151,6 +154,11 @@ void TfmConnMon::Layout() {
 }
 
 void TfmConnMon::WndProc(TMessage& M) {
+  if (M.Msg == WM_SETCURSOR && Pinging()) {
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    M.Result = TRUE;
+    return;
+  }
   TForm::WndProc(M);
   if (M.Msg == WM_SIZE) Layout();
 }
@@ -223,15 +231,42 @@ void TfmConnMon::acDeleteExecute() {
 
 void TfmConnMon::acPingNowExecute() {
   if (!acPingNowUpdate()) return;
+  if (FPingBusy) {
+    FPingAgain = true;
+    return;
+  }
   // Name lookups and at most about a second of echoes: the window waits under the hourglass.
-  const HCURSOR Previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  struct TRestore {
-    HCURSOR C;
-    ~TRestore() { SetCursor(C); }
-  } Restore{Previous};
-  TConnMonThread::ResolveAll();
-  TConnMonThread::PingAll();
+  FCursorBefore = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  FPingBusy = true;
+  StartPing();
+}
+
+void TfmConnMon::StartPing() {
+  FPingAgain = false;
+  FPinging = TAbandonableThread(
+      [] {
+        TConnMonThread::ResolveAll();
+        TConnMonThread::PingAll();
+      },
+      [Self = std::weak_ptr(FSelf)] {
+        Queue([Self] {
+          if (const auto Window = Self.lock()) (*Window)->PingDone();
+        });
+      });
+}
+
+void TfmConnMon::PingDone() {
+  std::exception_ptr Error;
+  try {
+    FPinging.Join();  // it has queued this as its last step
+  } catch (...) {
+    Error = std::current_exception();
+  }
   RefreshRows();
+  if (!Error && FPingAgain && acPingNowUpdate()) return StartPing();
+  FPingBusy = false;
+  SetCursor(FCursorBefore);
+  if (Error) std::rethrow_exception(Error);  // shown as the button's error was
 }
 
 void TfmConnMon::cbGoneOfflineClick() {

@@ -5,12 +5,14 @@
 
 #include "../GatewayFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "FormDriver.h"
 #include "common/IPAddr.h"
@@ -127,6 +129,38 @@ TEST_F(RouterSelectWin32, ASilentRouterLeavesTheDialogAnsweringAndCancelClosesIt
   Silence->Released = true;
   Silence->Changed.notify_all();
   EXPECT_TRUE(Silence->Changed.wait_for(L, std::chrono::seconds(10), [&] { return Silence->Done; }));
+}
+
+// No address yet: the default gateway is asked first, and a gateway that is slow to answer ARP
+// leaves the program running meanwhile; the dialog then opens on its address.
+TEST_F(RouterSelectWin32, ASlowDefaultGatewayIsAskedOffTheWindowsThread) {
+  auto Released = std::make_shared<std::atomic<bool>>(false);
+  TRouterSelectSources S = Sources();
+  S.DefaultGateway = [Released](uint32_t& A) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!*Released && std::chrono::steady_clock::now() < Deadline) std::this_thread::yield();
+    return A = Home, true;
+  };
+  TRouterInfo Info{true, 0, "wan0", ""};
+  TRouterSelectForm* F = nullptr;
+  int Ticks = 0;
+  TFormDriver Driver({[&] {
+                        // The driver's timer keeps running while the gateway is silent.
+                        EXPECT_FALSE(Screen().FindForm<TRouterSelectForm>());
+                        // A second click meanwhile opens nothing more.
+                        if (++Ticks == 1) EXPECT_FALSE(TRouterSelectForm::Execute(nullptr, Info, Sources()));
+                        if (Ticks < 5) return false;
+                        *Released = true;
+                        return true;
+                      },
+                      [&] { return Shown(F); },
+                      [&] {
+                        EXPECT_EQ(F->RouterIP.EditAddr().ToString(), "192.168.1.1");
+                        SendMessageW(F->ModalControlFrame.CancelButton.Handle(), BM_CLICK, 0, 0);
+                        return true;
+                      }});
+  EXPECT_FALSE(TRouterSelectForm::Execute(nullptr, Info, S));
+  EXPECT_GE(Ticks, 5);
 }
 
 TEST_F(RouterSelectWin32, OKRefusesAnIncompleteChoiceAndStoresAComplete) {

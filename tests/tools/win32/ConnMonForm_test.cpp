@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "../ConnMonFixture.h"
 #include "../../ui/win32/MessagePump.h"
 #include "common/IcmpEcho.h"
+#include "common/Thread.h"
 #include "engine/DiskDB.h"
 #include "tools/ConnMonHosts.h"
 #include "tools/ConnMonThread.h"
@@ -60,14 +63,17 @@ TEST_F(ConnMonFormTest, AddingAHostPingsItAndTheSwitchShowsTheDuration) {
   };
   F->acAddExecute();
   ASSERT_EQ(F->lvHosts.ItemCount(), 1);
+  // Pinged at once, the answer shown when the worker ends.
+  ASSERT_TRUE(PumpUntil([&] { return !F->Pinging(); }, 10000));
   const std::vector<std::string> First = Row(*F, 0);
   EXPECT_EQ(First[0], "127.0.0.1");
-  EXPECT_NE(First[1].find(" ms"), std::string::npos) << First[1];  // pinged at once
+  EXPECT_NE(First[1].find(" ms"), std::string::npos) << First[1];
   EXPECT_EQ(First[2], "");  // no duration while monitoring is off
   EXPECT_TRUE(F->btPingNow.Enabled());
 
   F->acAddExecute();  // an empty name is added too
   EXPECT_EQ(F->lvHosts.ItemCount(), 2);
+  ASSERT_TRUE(PumpUntil([&] { return !F->Pinging(); }, 10000));
   F->acAddExecute();
   EXPECT_EQ(F->lvHosts.ItemCount(), 2);
 
@@ -92,6 +98,60 @@ TEST_F(ConnMonFormTest, AddingAHostPingsItAndTheSwitchShowsTheDuration) {
   EXPECT_FALSE(ConnMonHosts.Enabled.load());
   TConnMonLock L(ConnMonHosts);
   EXPECT_EQ(ConnMonHosts.Count(), 1u);  // the host list outlives the window
+}
+
+// A name server that does not answer: Ping Now returns at once and the window keeps working; the
+// rows follow the answers, a click meanwhile asks once more, and a window closed during a lookup
+// goes at once while its worker ends alone.
+TEST_F(ConnMonFormTest, PingNowWaitsForTheNameServerOffTheWindowsThread) {
+  TScriptedNetwork Net;
+  Net.Host("up.example", "127.0.0.1", 3);
+  std::mutex Lock;
+  std::condition_variable Released;
+  bool Go = false;
+  Net.DuringResolve = [&](const std::string&) {
+    std::unique_lock L(Lock);
+    Released.wait(L, [&] { return Go; });
+  };
+  SetConnMonNetwork(&Net);
+  const auto Release = [&] {
+    {
+      std::lock_guard L(Lock);
+      Go = true;
+    }
+    Released.notify_all();
+  };
+  {
+    TConnMonLock L(ConnMonHosts);
+    ConnMonHosts.AddHost("up.example");
+  }
+  TfmConnMon* F = ShowConnMonForm();
+  F->acPingNowExecute();
+  EXPECT_TRUE(F->Pinging());
+  F->acPingNowExecute();  // asked again while the first waits
+  int Ticks = 0;
+  TTimer Beat;
+  Beat.SetInterval(20);
+  Beat.OnTimer = [&] { ++Ticks; };
+  Beat.SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return Ticks >= 5; }, 10000));
+  EXPECT_EQ(Row(*F, 0)[1], ConnMonStatusText(TConnMonHostItem("up.example")));  // nothing known yet
+  Release();
+  ASSERT_TRUE(PumpUntil([&] { return !F->Pinging(); }, 10000));
+  EXPECT_EQ(Net.AskedCount(), 2u);  // the second click's round followed the first
+  EXPECT_NE(Row(*F, 0)[1].find(" ms"), std::string::npos) << Row(*F, 0)[1];
+
+  {
+    std::lock_guard L(Lock);
+    Go = false;
+  }
+  F->acPingNowExecute();
+  F->Close();
+  EXPECT_TRUE(PumpUntil([] { return !Screen().FindForm<TfmConnMon>(); }, 2000));
+  Release();
+  // The worker uses the scripted network: it ends before the network goes.
+  EXPECT_TRUE(WaitForAbandonedThreads(10000));
+  SetConnMonNetwork(nullptr);
 }
 
 TEST_F(ConnMonFormTest, TheLogFollowsTheTableAndClearsAfterTheQuestion) {
