@@ -107,6 +107,9 @@ open_menu=(post=1428 wait=0.5)
 open_settings=(phase=open-settings "${open_menu[@]}" key=down key=down key=down key=down key=down key=enter until=Settings,10 wait=1)
 open_router=("${open_settings[@]}" phase=router-dialog "click=Settings/Monitor my router rather than this computer" until=Router,10)
 router_guid='{465C8F13-9C4F-4968-89DE-27C50B42F29C}'
+# The silent router: 10.9.0.3, stored as the number its four bytes make in network order, asked by
+# the program's own SNMP client (v2c; version 0, the system SNMP manager, is a stub under Wine).
+silent_addr=$((3 << 24 | 0 << 16 | 9 << 8 | 10))
 main="UserLanguage=English\r\nHideNotificationAreaIcon=0\r\n" sections=
 case $scenario in
   update-now | update-auto)
@@ -120,10 +123,10 @@ case $scenario in
     sections="[SpeedMeter]\r\nServiceHost=$stall_host\r\n"
     steps=(wait=3 phase=open "${open_menu[@]}" key=s until=Speed,10 wait=5 phase=close close=Speed wait=4) ;;
   router-dialog)
-    main+="RouterSNMP=1\r\nRouterAddr=10.9.0.3\r\n"
+    main+="RouterSNMP=1\r\nRouterAddr=$silent_addr\r\nRouterIntf=wan0\r\nSNMPVersion=2\r\n"
     steps=(wait=3 "${open_router[@]}" wait=10 phase=cancel click=Router/Cancel wait=3) ;;
   router-poller)
-    main+="RouterSNMP=1\r\nRouterAddr=10.9.0.3\r\nInterfaceGuid=$router_guid\r\n"
+    main+="RouterSNMP=1\r\nRouterAddr=$silent_addr\r\nRouterIntf=wan0\r\nSNMPVersion=2\r\nInterfaceGuid=$router_guid\r\n"
     steps=(wait=20) ;;
   dns-outage)
     sections="[ConnMon]\r\nEnabled=1\r\nCount=2\r\nHostName-0=www.example.com\r\nHostName-1=host.example.org\r\n"
@@ -164,5 +167,8 @@ rc=0
 wenv "$wine" "$work/stall_probe.exe" "--ticks=Z:$work/trace.txt" "${steps[@]}" || rc=$?
 # What the peers saw: the figures mean something only when the program really waited on them.
 [ ! -e "$work/http/stalled" ] || echo "the stalling server held a request: $(head -c 200 "$work/http/requests" | tr '\n' ' ')"
+# Something sent to the silent address leaves a neighbour entry that never completed.
+neigh=$(ip -n $A neigh show 10.9.0.3)
+[ -z "$neigh" ] || echo "sent to the silent address 10.9.0.3: $neigh"
 [ ! -e "$work/location.held" ] || echo "the silent device took $(tail -1 "$work/location.held") connections"
 exit $rc
