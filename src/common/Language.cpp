@@ -10,22 +10,19 @@
 
 namespace {
 
-// The entries of one language, made when it is first selected.
-struct TEntries {
-  std::unordered_map<std::string, std::string> ByKey;  // by folded key
-};
+// The entries of one language by folded key, read when it is selected.
+using TEntries = std::unordered_map<std::string, std::string>;
 
 struct TSection {
   std::string Name;
   std::string FoldedName;
-  std::string_view Body;  // its lines, in TTable's text
+  std::string_view Body;  // its lines, in the table's text
 };
 
 // The file's sections, found at once; a section's entries are read only when it is selected, so
 // forty languages cost no memory while one is used.
 struct TTable {
-  std::string Owned;      // the text of a file read from disk (the embedded one lives in the image)
-  std::string_view Text;  // Owned, or the embedded file
+  std::string Owned;  // the text of a file read from disk (the embedded one lives in the image)
   std::vector<TSection> Sections;
 
   const TSection* Find(std::string_view FoldedName) const {
@@ -67,9 +64,8 @@ bool IsSectionLine(std::string_view Line) { return Line.size() >= 2 && Line.fron
 std::shared_ptr<const TTable> Parse(std::string_view Embedded, std::string Owned) {
   auto Table = std::make_shared<TTable>();
   Table->Owned = std::move(Owned);
-  Table->Text = Embedded.empty() ? std::string_view(Table->Owned) : Embedded;
-  if (Table->Text.substr(0, 3) == "\xEF\xBB\xBF") Table->Text.remove_prefix(3);
-  const std::string_view Text = Table->Text;
+  std::string_view Text = Embedded.empty() ? std::string_view(Table->Owned) : Embedded;
+  if (Text.substr(0, 3) == "\xEF\xBB\xBF") Text.remove_prefix(3);
   ForEachLine(Text, [&](std::string_view Line, size_t Next) {
     if (!IsSectionLine(Line)) return;
     if (!Table->Sections.empty()) {
@@ -93,7 +89,7 @@ std::shared_ptr<const TEntries> ReadEntries(const TSection& Section) {
     if (Key.empty()) return;
     // A translation the caller could not format with the key's arguments falls back to the key.
     const bool Safe = FormatSignature(Key) == FormatSignature(Value);
-    Entries->ByKey.emplace(Fold(Key), std::string(Safe ? Value : Key));
+    Entries->emplace(Fold(Key), std::string(Safe ? Value : Key));
   });
   return Entries;
 }
@@ -120,8 +116,8 @@ TLanguage::~TLanguage() = default;
 std::string TLanguage::Translate(std::string_view Text) const {
   const auto S = State();
   if (!S->Current) return std::string(Text);
-  const auto It = S->Current->ByKey.find(Fold(Text));
-  return It == S->Current->ByKey.end() ? std::string(Text) : It->second;
+  const auto It = S->Current->find(Fold(Text));
+  return It == S->Current->end() ? std::string(Text) : It->second;
 }
 
 bool TLanguage::IsEnglish() const { return State()->Name == "English"; }
