@@ -7,13 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 snmpd=$(command -v snmpd || echo /usr/sbin/snmpd)
 [ -x "$snmpd" ] && command -v python3 >/dev/null || { echo "skipped: needs snmpd and python3"; exit 77; }
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/../../common/peer_work.sh"
 
 port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >"$work/snmpd.conf" <<CONF
@@ -33,11 +27,7 @@ mkdir -p "$work/persist"
 # -I -ifTable: the pretend table stands in for the machine's own.
 SNMP_PERSISTENT_DIR="$work/persist" MIBS= "$snmpd" -f -C -c "$work/snmpd.conf" -I -ifTable,ifXTable -Lf "$work/log" \
   -p "$work/pid" &
-pid=$!
-for _ in $(seq 100); do grep -q "NET-SNMP version" "$work/log" 2>/dev/null && break; sleep 0.05; done
-grep -q "NET-SNMP version" "$work/log" || { echo "snmpd did not start"; cat "$work/log"; exit 1; }
+peer=$!
+wait_for_peer snmpd "$work/log" grep -qs "NET-SNMP version" "$work/log"
 
-TRAFNIX_SNMPD_PORT=$port "$@" --gtest_filter='SNMPAgent*' --gtest_brief=1
-rc=$?
-[ $rc = 0 ] || cat "$work/log"
-exit $rc
+run_against_peer "$work/log" env TRAFNIX_SNMPD_PORT=$port "$@" --gtest_filter='SNMPAgent*' --gtest_brief=1

@@ -13,13 +13,7 @@ if [ -z "$python" ] || ! command -v openssl >/dev/null; then
   echo "skipped: needs openssl and python3-aiosmtpd"; exit 77
 fi
 
-work=$(mktemp -d)
-peer=
-cleanup() {
-  [ -n "$peer" ] && kill "$peer" 2>/dev/null && wait "$peer" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/../../common/peer_work.sh"
 
 # Self-signed certificates: one trusted for 127.0.0.1 and localhost, one nobody trusts, and one
 # trusted but issued for another name.
@@ -34,10 +28,7 @@ cat "$work/trusted.pem" "$work/wrongname.pem" >"$work/ca.pem"
 
 "$python" "$here/smtp_peer.py" "$work" >"$work/peer.log" 2>&1 &
 peer=$!
-for _ in $(seq 200); do [ -s "$work/ports" ] && break; sleep 0.05; done
-[ -s "$work/ports" ] || { echo "the SMTP peer did not start"; cat "$work/peer.log"; exit 1; }
+wait_for_peer "the SMTP peer" "$work/peer.log" test -s "$work/ports"
 
-SSL_CERT_FILE="$work/ca.pem" TRAFNIX_SMTP_PEER="$work" "$@" --gtest_filter='SmtpPeer*' --gtest_brief=1
-rc=$?
-[ $rc = 0 ] || cat "$work/peer.log"
-exit $rc
+run_against_peer "$work/peer.log" env SSL_CERT_FILE="$work/ca.pem" TRAFNIX_SMTP_PEER="$work" "$@" \
+  --gtest_filter='SmtpPeer*' --gtest_brief=1
