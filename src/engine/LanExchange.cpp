@@ -101,6 +101,7 @@ void TCustomThread::Execute() {
       if (Signalled && Terminated()) break;
       if (FConfig.Enabled()) {
         if (Signalled) SocketEvent();
+        PassEvent();
         // A due pass that a datagram ended early still does its timed work. Otherwise two copies
         // started together, each announcing on the other's due pass, would never be heard.
         if (FPassCount % FConfig.TimerPasses == 0) TimerEvent();
@@ -211,9 +212,20 @@ void TSyncProcess::FetchFromPeer(const THostEntry& Peer) {
   Request.Data = UsageRequest().substr(4);
   Request.SendTo(Socket, FConfig.ReplyTimeoutMs, Left());
   TSocketMemoryStream Reply;
+  if (!Reply.ReceiveFrom(Socket, FConfig.ReplyTimeoutMs, Left())) return;
   // Filed under the name this peer was learned by, whatever name the reply claims.
-  if (Reply.ReceiveFrom(Socket, FConfig.ReplyTimeoutMs, Left()) && FConfig.Ready())
-    ImportPeerUsage(*FConfig.DB, Reply.Data, Peer.Name);
+  const auto Older = std::find_if(FKept.begin(), FKept.end(), [&](const auto& K) { return K.first == Peer.Name; });
+  if (Older != FKept.end()) FKept.erase(Older);
+  FKept.emplace_back(Peer.Name, std::move(Reply.Data));
+  ImportKept();
+}
+
+void TSyncProcess::ImportKept() {
+  while (!FKept.empty() && FConfig.Ready()) {
+    if (ImportPeerUsage(*FConfig.DB, FKept.front().second, FKept.front().first, FConfig.ImportWaitMs) == piBusy)
+      return;  // another connection is writing: again at the next pass
+    FKept.erase(FKept.begin());
+  }
 }
 
 // --- server

@@ -175,8 +175,23 @@ std::string BuildUsageReply(TSQLiteDB& DB, const std::string& ComputerName, bool
   return EncodeUsageReply(ComputerName, Rows);
 }
 
-bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& ComputerName) {
+TPeerImport ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& ComputerName, int BusyWaitMs) {
   TSQLiteLock L(DB);
+  struct TWait {
+    TSQLiteDB& DB;
+    const bool Brief;
+    ~TWait() {
+      try {
+        if (Brief) DB.SetBusyTimeout(TDiskDB::BusyTimeoutMs);
+      } catch (const Exception&) {
+      }
+    }
+  } Wait{DB, BusyWaitMs >= 0};
+  if (Wait.Brief) DB.SetBusyTimeout(BusyWaitMs);
+  const auto Undo = [&] {
+    if (DB.QueryOpen()) DB.FreeQuery();
+    DB.RollbackTrans();
+  };
   DB.BeginTrans();
   try {
     TValueReader R(Reply);
@@ -207,15 +222,16 @@ bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& C
     R.ReadListEnd();
     DB.FreeQuery();
     DB.CommitTrans();
-    return true;
+    return piWritten;
+  } catch (const ESQLiteException& E) {
+    Undo();
+    return (E.ErrorCode() & 0xFF) == SQLiteBusy ? piBusy : piRefused;
   } catch (const Exception&) {
-    if (DB.QueryOpen()) DB.FreeQuery();
-    DB.RollbackTrans();
-    return false;
+    Undo();
+    return piRefused;
   } catch (const std::bad_alloc&) {
-    if (DB.QueryOpen()) DB.FreeQuery();
-    DB.RollbackTrans();
-    return false;
+    Undo();
+    return piRefused;
   }
 }
 

@@ -80,10 +80,17 @@ struct TPeerUsageRow {
 std::string EncodeUsageReply(const std::string& ComputerName, const std::vector<TPeerUsageRow>& Rows);
 // The reply payload with every row of `usage` (read under the database lock), or with none.
 std::string BuildUsageReply(TSQLiteDB& DB, const std::string& ComputerName, bool WithRows);
+enum TPeerImport : uint8_t {
+  piRefused,  // malformed, or the database failed: nothing changed
+  piWritten,
+  piBusy,     // another connection held the database for longer than the wait: nothing changed
+};
 // Stores every row of a reply payload in `peer_usage` under ComputerName, the name the peer is
 // known by (the name a reply claims is read and not trusted: any host could claim any computer's
-// name), in one transaction under the database lock. A malformed reply changes nothing; false then.
-bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& ComputerName);
+// name), in one transaction under the database lock. Waits at most BusyWaitMs (negative: the
+// usage database's own wait) for another connection's write; the caller holds the lock that long.
+TPeerImport ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& ComputerName,
+                            int BusyWaitMs = -1);
 
 // A framed message: the 4-byte length, then Payload.
 std::string FrameMessage(std::string_view Payload);

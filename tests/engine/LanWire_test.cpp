@@ -187,17 +187,17 @@ protected:
 };
 
 TEST_F(LanImportTest, RowsReplaceTheirOwnAndKeepTheRest) {
-  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 5000000000, 2, 60},
+  ASSERT_EQ(piWritten, ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 5000000000, 2, 60},
                                                             {"bob", 45000, 2, 3, 4, 0}}), "PC2"));
-  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 2, 30, 40, 5}}), "PC2"));
+  ASSERT_EQ(piWritten, ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 2, 30, 40, 5}}), "PC2"));
   EXPECT_EQ(PeerRows(), "PC2:bob:45000:1:5000000000:2:60 PC2:bob:45000:2:30:40:5");
   // A reply claiming another computer's name is filed under the name its sender is known by.
-  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"eve", 45000, 3, 1, 1, 0}}), "PC7"));
+  ASSERT_EQ(piWritten, ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"eve", 45000, 3, 1, 1, 0}}), "PC7"));
   EXPECT_EQ(PeerRows(), "PC2:bob:45000:1:5000000000:2:60 PC2:bob:45000:2:30:40:5 PC7:eve:45000:3:1:1:0");
 }
 
 TEST_F(LanImportTest, MalformedRepliesChangeNothing) {
-  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 1, 2, 0}}), "PC2"));
+  ASSERT_EQ(piWritten, ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 1, 2, 0}}), "PC2"));
   const std::string Before = PeerRows();
   const std::string Good = EncodeUsageReply("PC3", {{"eve", 45001, 3, 7, 8, 0}, {"eve", 45001, 4, 7, 8, 0}});
   std::string WrongTag = Good;
@@ -220,7 +220,7 @@ TEST_F(LanImportTest, MalformedRepliesChangeNothing) {
       EncodeUsageReply("PC3", {{"eve", -18000, 3, 7, 8, 0}}),
   };
   for (const std::string& C : Cases) {
-    EXPECT_FALSE(ImportPeerUsage(*DB, C, "PC3"));
+    EXPECT_EQ(ImportPeerUsage(*DB, C, "PC3"), piRefused);
     EXPECT_EQ(PeerRows(), Before);
   }
   EXPECT_FALSE(DB->InTransaction());
@@ -238,7 +238,7 @@ TEST_F(LanImportTest, ReplyCarriesEveryUsageRowOrNone) {
   TValueReader R(Reply);
   R.ReadSignature();
   EXPECT_EQ(R.ReadString(), "PC1");
-  ASSERT_TRUE(ImportPeerUsage(*DB, Reply, "PC1"));
+  ASSERT_EQ(piWritten, ImportPeerUsage(*DB, Reply, "PC1"));
   EXPECT_EQ(PeerRows(), "PC1:alice:45000:0:10:20:30 PC1:alice:45000:1:6000000000:1:0");
   EXPECT_EQ(BuildUsageReply(*DB, "PC1", false), EncodeUsageReply("PC1", {}));
 }
