@@ -109,14 +109,17 @@ private:
   TSocket FSocket;
 };
 
+// The peer rows written under one hold of the usage database's lock: a few milliseconds' work.
+constexpr size_t PeerRowsPerWrite = 256;
+
 class TSyncProcess : public TCustomThread {
 public:
   using TCustomThread::TCustomThread;
   ~TSyncProcess() override;
   void FetchAll();
   void FetchFromPeer(const THostEntry& Peer);
-  // Writes the replies kept while the database was busy, oldest peer first; a newer reply of a
-  // peer replaced its older one, so each is written once.
+  // Writes the rows not yet written (a part while the database was busy, or the whole of the last
+  // reply), oldest peer first; a newer reply of a peer replaced its older one, so each is written once.
   void ImportKept();
 
 protected:
@@ -125,8 +128,8 @@ protected:
   const char* ClassName() const override { return "TSyncProcess"; }
 
 private:
-  // Replies not yet written, by the name their peer is known by; the fetcher's thread only.
-  std::vector<std::pair<std::string, std::string>> FKept;
+  // Rows not yet written, by the name their peer is known by; the fetcher's thread only.
+  std::vector<std::pair<std::string, std::vector<TPeerUsageRow>>> FKept;
 };
 
 // One select loop over the listening socket and at most 62 clients.

@@ -435,16 +435,22 @@ TEST_F(LanExchangeTest, AReplyThatFindsTheFileBusyIsKeptAndWrittenOnce) {
   Fetcher.FetchFromPeer(Peer);
   EXPECT_EQ(A.DB->LockCount(), 0);
   EXPECT_EQ(A.PeerRows(), "");
+  // Newer, and more rows than one write takes.
+  std::vector<TPeerUsageRow> Newer;
+  for (int32_t I = 0; I < static_cast<int32_t>(2 * PeerRowsPerWrite) + 1; ++I) Newer.push_back({"bob", 45001 + I / 24, I % 24, I, 1, 0});
+  Newer.push_back({"bob", 45000, 1, 11, 21, 0});
   {
     std::lock_guard<std::mutex> G(ReplyLock);
-    Reply = EncodeUsageReply("PC-B", {{"bob", 45000, 1, 11, 21, 0}});
+    Reply = EncodeUsageReply("PC-B", Newer);
   }
   Fetcher.FetchFromPeer(Peer);
   Fetcher.ImportKept();
   EXPECT_EQ(A.PeerRows(), "");
   Other.ExecSQL("COMMIT");
   Fetcher.ImportKept();
-  EXPECT_EQ(A.PeerRows(), "PC-B:bob:45000:1:11:21");
+  EXPECT_EQ(lantest::FirstCell(*A.DB, "SELECT COUNT(*) FROM peer_usage"), std::to_string(Newer.size()));
+  EXPECT_EQ(lantest::FirstCell(*A.DB, "SELECT COUNT(*) FROM peer_usage WHERE DAY = 45000"), "1");
+  EXPECT_EQ(lantest::FirstCell(*A.DB, "SELECT DATA_IN || ':' || DATA_OUT FROM peer_usage WHERE DAY = 45000"), "11:21");
   {
     TSQLiteLock L(*A.DB);
     A.DB->ExecSQL("DELETE FROM peer_usage");
