@@ -13,6 +13,8 @@
 #   statistics     the statistics window on ten years of five users: opened, every page shown, closed
 #                  (STATS_DB names the database; by default the statistics benchmark's)
 #   upnp           a UPnP device that answers SSDP and never answers HTTP; then the router dialog
+#   upnp-soap      a UPnP device that serves its description and never answers a counter call, chosen
+#                  as the monitored router (polled every second); then the router dialog
 # Goals: the longest answer at most 100 ms, no tick missed.
 # The program runs in network namespace A with one veth link to namespace B (10.9.0.1 and 10.9.0.2,
 # B the default gateway; neither has any other way out); 10.9.0.3 is an address nobody holds, so what
@@ -155,6 +157,12 @@ case $scenario in
     for _ in $(seq 100); do [ -s "$work/location" ] && break; sleep 0.05; done
     main+="RouterSNMP=0\r\nInterfaceGuid=$router_guid\r\n"
     steps=(wait=20 "${open_router[@]}" wait=8 phase=cancel click=Router/Cancel wait=3) ;;
+  upnp-soap)
+    peer "$B" "$root/tests/engine/ssdp/gateway_peer.py" "$work/location" 10.9.0.2 silent-soap
+    for _ in $(seq 100); do [ -s "$work/location" ] && break; sleep 0.05; done
+    # The gateway's WAN device is the monitored router from the start.
+    main+="RouterSNMP=0\r\nPNPUDN=uuid:ns-wan\r\nInterfaceGuid=$router_guid\r\n"
+    steps=(wait=20 "${open_router[@]}" wait=8 phase=cancel click=Router/Cancel wait=3) ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 printf "[Main]\r\n$main$sections" >"$work/app/trafnix.ini"
@@ -171,4 +179,5 @@ wenv "$wine" "$work/stall_probe.exe" "--ticks=Z:$work/trace.txt" "${steps[@]}" |
 neigh=$(ip -n $A neigh show 10.9.0.3)
 [ -z "$neigh" ] || echo "sent to the silent address 10.9.0.3: $neigh"
 [ ! -e "$work/location.held" ] || echo "the silent device took $(tail -1 "$work/location.held") connections"
+[ ! -e "$work/location.soap" ] || echo "the device held $(wc -l <"$work/location.soap") counter calls unanswered"
 exit $rc

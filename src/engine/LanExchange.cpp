@@ -1,7 +1,10 @@
 #include "engine/LanExchange.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <span>
+#include <thread>
 
 #include "common/Language.h"
 #include "common/Resolver.h"
@@ -34,6 +37,23 @@ void ReportThreadError(const TLanExchangeConfig& Config, const char* ClassName, 
 }
 
 std::unique_ptr<TLanExchange> Exchange;
+
+// Runs Read over a connection of the calling thread's own to the usage file: years of rows take far
+// longer than a frame, and the GUI thread takes the shared connection's lock every second. False when
+// the file cannot be read apart (an in-memory database) or the read failed.
+template <class F>
+bool ReadApart(TSQLiteDB& DB, F&& Read) {
+  const std::string File = DB.FileName();
+  if (!TUsageReader::Reaches(File)) return false;
+  try {
+    TUsageReader Reader(File);
+    Reader.Open();
+    Read(Reader);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
 
 std::atomic<bool> AppliedSyncOn{false};
 std::atomic<uint32_t> AppliedBroadcastAddress{0xFFFFFFFF};
@@ -101,6 +121,7 @@ void TCustomThread::Execute() {
       if (Signalled && Terminated()) break;
       if (FConfig.Enabled()) {
         if (Signalled) SocketEvent();
+        PassEvent();
         // A due pass that a datagram ended early still does its timed work. Otherwise two copies
         // started together, each announcing on the other's due pass, would never be heard.
         if (FPassCount % FConfig.TimerPasses == 0) TimerEvent();
@@ -211,9 +232,43 @@ void TSyncProcess::FetchFromPeer(const THostEntry& Peer) {
   Request.Data = UsageRequest().substr(4);
   Request.SendTo(Socket, FConfig.ReplyTimeoutMs, Left());
   TSocketMemoryStream Reply;
+  if (!Reply.ReceiveFrom(Socket, FConfig.ReplyTimeoutMs, Left())) return;
+  std::vector<TPeerUsageRow> Rows;
+  try {
+    Rows = DecodeUsageReply(Reply.Data);
+  } catch (const Exception&) {
+    return;  // a malformed reply changes nothing
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  Reply.Data = {};
+  // Years of rows of which an hour or two changed: the unchanged ones are found apart, so that the
+  // shared lock is held only for what is written (unreadable apart, every row is written).
+  ReadApart(*FConfig.DB, [&](TSQLiteDB& Reader) { DropUnchangedPeerRows(Reader, Rows, Peer.Name); });
   // Filed under the name this peer was learned by, whatever name the reply claims.
-  if (Reply.ReceiveFrom(Socket, FConfig.ReplyTimeoutMs, Left()) && FConfig.Ready())
-    ImportPeerUsage(*FConfig.DB, Reply.Data, Peer.Name);
+  const auto Older = std::find_if(FKept.begin(), FKept.end(), [&](const auto& K) { return K.first == Peer.Name; });
+  if (Older != FKept.end()) FKept.erase(Older);
+  FKept.emplace_back(Peer.Name, std::move(Rows));
+  ImportKept();
+}
+
+void TSyncProcess::ImportKept() {
+  while (!FKept.empty() && FConfig.Ready() && !Terminated()) {
+    std::vector<TPeerUsageRow>& Rows = FKept.front().second;
+    // A part at a time, the lock let go between: the years of rows of a new peer would otherwise hold
+    // it for seconds. Rows of distinct hours, so the order of the parts does not matter.
+    const size_t N = std::min(Rows.size(), PeerRowsPerWrite);
+    const std::span<const TPeerUsageRow> Part(Rows.data() + Rows.size() - N, N);
+    if (StorePeerUsage(*FConfig.DB, Part, FKept.front().first, FConfig.ImportWaitMs) == piBusy)
+      return;  // another connection is writing: again at the next pass
+    Rows.resize(Rows.size() - N);
+    if (Rows.empty()) {
+      FKept.erase(FKept.begin());
+    } else {
+      // The GUI thread, waiting for the lock, gets it before the next part.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 }
 
 // --- server
@@ -255,9 +310,11 @@ void TServerThread::Serve(TConnection& C, bool& Done) {
     if (RequestCode(std::string_view(C.Buffer).substr(4), Code) && Code == RequestUsageRows) {
       const std::string Name = FConfig.ComputerName();
       TSocketMemoryStream Reply;
+      const std::string Computer = Name.empty() ? "Unknown Computer" : Name;
+      const bool WithRows = FConfig.Ready() && FConfig.Enabled();
       try {
-        Reply.Data = BuildUsageReply(*FConfig.DB, Name.empty() ? "Unknown Computer" : Name,
-                                     FConfig.Ready() && FConfig.Enabled());
+        if (!WithRows || !ReadApart(*FConfig.DB, [&](TSQLiteDB& Reader) { Reply.Data = BuildUsageReply(Reader, Computer, true); }))
+          Reply.Data = BuildUsageReply(*FConfig.DB, Computer, WithRows);
       } catch (const std::bad_alloc&) {
         // Too many rows for the memory left: this client goes without, the server goes on.
         Done = true;

@@ -36,6 +36,10 @@ struct TLanExchangeConfig {
   // A whole exchange, the server's with one client and a fetch from one peer, ends after this
   // long, however the peer drips its bytes: time enough for the largest reply over a slow LAN.
   int ExchangeMs = 120000;
+  // How long an import waits for a write of another connection (a statistics import or reset holds
+  // the file for seconds) before the reply is kept for the next pass: the GUI thread waits for the
+  // usage database's lock meanwhile.
+  int ImportWaitMs = 50;
   THostList* Discovered = nullptr;
   TSyncWithHosts* Listed = nullptr;
   std::function<std::string()> ComputerName;           // empty when the system reports none
@@ -62,8 +66,9 @@ std::vector<TLanSubnet> DefaultLocalSubnets();
 std::vector<uint32_t> DefaultBroadcastTargets();
 
 // The broadcaster's and the fetcher's loop: a wait of one pass on the thread's event; the event
-// runs SocketEvent, and every TimerPasses-th pass (the first included, signalled passes counted too)
-// runs TimerEvent after it, both only while enabled. An exception shows "Sync error at %s: %s" and ends the thread alone.
+// runs SocketEvent, every pass PassEvent, and every TimerPasses-th pass (the first included,
+// signalled passes counted too) TimerEvent after them, all only while enabled. An exception shows
+// "Sync error at %s: %s" and ends the thread alone.
 class TCustomThread : public TThread {
 public:
   explicit TCustomThread(const TLanExchangeConfig& Config) : FConfig(Config) {}
@@ -74,6 +79,7 @@ protected:
   void Execute() override;
   virtual void TimerEvent() = 0;
   virtual void SocketEvent() {}
+  virtual void PassEvent() {}
   // True when the event was signalled within Ms.
   virtual bool WaitEvent(int Ms);
   virtual const char* ClassName() const = 0;
@@ -103,16 +109,27 @@ private:
   TSocket FSocket;
 };
 
+// The peer rows written under one hold of the usage database's lock: a few milliseconds' work.
+constexpr size_t PeerRowsPerWrite = 256;
+
 class TSyncProcess : public TCustomThread {
 public:
   using TCustomThread::TCustomThread;
   ~TSyncProcess() override;
   void FetchAll();
   void FetchFromPeer(const THostEntry& Peer);
+  // Writes the rows not yet written (a part while the database was busy, or the whole of the last
+  // reply), oldest peer first; a newer reply of a peer replaced its older one, so each is written once.
+  void ImportKept();
 
 protected:
   void TimerEvent() override { FetchAll(); }
+  void PassEvent() override { ImportKept(); }
   const char* ClassName() const override { return "TSyncProcess"; }
+
+private:
+  // Rows not yet written, by the name their peer is known by; the fetcher's thread only.
+  std::vector<std::pair<std::string, std::vector<TPeerUsageRow>>> FKept;
 };
 
 // One select loop over the listening socket and at most 62 clients.

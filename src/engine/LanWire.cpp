@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <tuple>
 
 #include "common/SQLiteDB.h"
 #include "common/Utf.h"
@@ -175,48 +176,119 @@ std::string BuildUsageReply(TSQLiteDB& DB, const std::string& ComputerName, bool
   return EncodeUsageReply(ComputerName, Rows);
 }
 
-bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& ComputerName) {
+std::vector<TPeerUsageRow> DecodeUsageReply(std::string_view Reply) {
+  TValueReader R(Reply);
+  R.ReadSignature();
+  R.ReadString();  // the name the peer claims
+  R.ReadListBegin();
+  std::vector<TPeerUsageRow> Rows;
+  while (!R.EndOfList()) {
+    TPeerUsageRow Row;
+    Row.UserName = R.ReadString();
+    Row.Day = R.ReadInteger();
+    Row.Hour = R.ReadInteger();
+    Row.In = R.ReadInt64();
+    Row.Out = R.ReadInt64();
+    Row.DialupSeconds = R.ReadInteger();
+    // A peer's word is not taken for rows no link could have made: the whole reply is refused.
+    if (Row.Day < FirstUsageRowDay || Row.Hour < 0 || Row.Hour > 23 || Row.In < 0 || Row.Out < 0 ||
+        Row.In > MaxUsageRowBytes || Row.Out > MaxUsageRowBytes || Row.DialupSeconds < 0)
+      throw EValueStream("Invalid property value");
+    Rows.push_back(std::move(Row));
+  }
+  R.ReadListEnd();
+  return Rows;
+}
+
+void DropUnchangedPeerRows(TSQLiteDB& Reader, std::vector<TPeerUsageRow>& Rows, const std::string& ComputerName) {
+  const auto Key = [](const TPeerUsageRow& R) { return std::tie(R.UserName, R.Day, R.Hour); };
+  std::stable_sort(Rows.begin(), Rows.end(), [&](const auto& A, const auto& B) { return Key(A) < Key(B); });
+  // Of the rows of one hour the last counts, as each replaces the one before.
+  size_t N = 0;
+  for (size_t I = 0; I < Rows.size(); ++I) {
+    if (N > 0 && Key(Rows[N - 1]) == Key(Rows[I])) Rows[N - 1] = std::move(Rows[I]);
+    else if (N++ != I) Rows[N - 1] = std::move(Rows[I]);
+  }
+  Rows.resize(N);
+  // Both in key order (the table's primary key): one walk. An order that differed anywhere would
+  // only take unchanged rows for changed ones.
+  std::vector<bool> Same(Rows.size(), false);
+  size_t I = 0;
+  Reader.OpenQuery(
+      "SELECT USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION FROM peer_usage WHERE COMP_NAME = ? "
+      "ORDER BY USER_NAME, DAY, HOUR");
+  try {
+    Reader.SetParamAsString(1, ComputerName);
+    while (I < Rows.size() && Reader.Next()) {
+      const TPeerUsageRow Held{Reader.GetFieldAsString(0), Reader.GetFieldAsInt(1), Reader.GetFieldAsInt(2),
+                               Reader.GetFieldAsInt64(3), Reader.GetFieldAsInt64(4), Reader.GetFieldAsInt(5)};
+      while (I < Rows.size() && Key(Rows[I]) < Key(Held)) ++I;
+      if (I < Rows.size() && Key(Rows[I]) == Key(Held)) {
+        const TPeerUsageRow& R = Rows[I];
+        Same[I++] = R.In == Held.In && R.Out == Held.Out && R.DialupSeconds == Held.DialupSeconds;
+      }
+    }
+  } catch (...) {
+    Reader.FreeQuery();
+    throw;
+  }
+  Reader.FreeQuery();
+  N = 0;
+  for (I = 0; I < Rows.size(); ++I)
+    if (!Same[I] && N++ != I) Rows[N - 1] = std::move(Rows[I]);
+  Rows.resize(N);
+}
+
+TPeerImport StorePeerUsage(TSQLiteDB& DB, std::span<const TPeerUsageRow> Rows, const std::string& ComputerName,
+                           int BusyWaitMs) {
   TSQLiteLock L(DB);
+  struct TWait {
+    TSQLiteDB& DB;
+    const bool Brief;
+    ~TWait() {
+      try {
+        if (Brief) DB.SetBusyTimeout(TDiskDB::BusyTimeoutMs);
+      } catch (const Exception&) {
+      }
+    }
+  } Wait{DB, BusyWaitMs >= 0};
+  if (Wait.Brief) DB.SetBusyTimeout(BusyWaitMs);
   DB.BeginTrans();
   try {
-    TValueReader R(Reply);
-    R.ReadSignature();
-    R.ReadString();  // the name the peer claims
-    R.ReadListBegin();
     DB.OpenQuery(
         "INSERT OR REPLACE INTO peer_usage (COMP_NAME, USER_NAME, DAY, HOUR, DATA_IN, DATA_OUT, DIALUP_DURATION) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    while (!R.EndOfList()) {
-      const std::string UserName = R.ReadString();
-      const int32_t Day = R.ReadInteger(), Hour = R.ReadInteger();
-      const int64_t In = R.ReadInt64(), Out = R.ReadInt64();
-      const int32_t DialupSeconds = R.ReadInteger();
-      // A peer's word is not taken for rows no link could have made: the whole reply is refused.
-      if (Day < FirstUsageRowDay || Hour < 0 || Hour > 23 || In < 0 || Out < 0 || In > MaxUsageRowBytes ||
-          Out > MaxUsageRowBytes || DialupSeconds < 0)
-        throw EValueStream("Invalid property value");
+    for (const TPeerUsageRow& R : Rows) {
       DB.SetParamAsString(1, ComputerName);
-      DB.SetParamAsString(2, UserName);
-      DB.SetParamAsInt(3, Day);
-      DB.SetParamAsInt(4, Hour);
-      DB.SetParamAsInt64(5, In);
-      DB.SetParamAsInt64(6, Out);
-      DB.SetParamAsInt(7, DialupSeconds);
+      DB.SetParamAsString(2, R.UserName);
+      DB.SetParamAsInt(3, R.Day);
+      DB.SetParamAsInt(4, R.Hour);
+      DB.SetParamAsInt64(5, R.In);
+      DB.SetParamAsInt64(6, R.Out);
+      DB.SetParamAsInt(7, R.DialupSeconds);
       DB.Exec();
     }
-    R.ReadListEnd();
     DB.FreeQuery();
     DB.CommitTrans();
-    return true;
-  } catch (const Exception&) {
+    return piWritten;
+  } catch (const Exception& E) {
     if (DB.QueryOpen()) DB.FreeQuery();
     DB.RollbackTrans();
-    return false;
-  } catch (const std::bad_alloc&) {
-    if (DB.QueryOpen()) DB.FreeQuery();
-    DB.RollbackTrans();
-    return false;
+    const auto* Failure = dynamic_cast<const ESQLiteException*>(&E);
+    return Failure && (Failure->ErrorCode() & 0xFF) == SQLiteBusy ? piBusy : piRefused;
   }
+}
+
+TPeerImport ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& ComputerName, int BusyWaitMs) {
+  std::vector<TPeerUsageRow> Rows;
+  try {
+    Rows = DecodeUsageReply(Reply);
+  } catch (const Exception&) {
+    return piRefused;
+  } catch (const std::bad_alloc&) {
+    return piRefused;
+  }
+  return StorePeerUsage(DB, Rows, ComputerName, BusyWaitMs);
 }
 
 std::string FrameMessage(std::string_view Payload) {

@@ -4,6 +4,7 @@
 // and the import of a peer's reply into `peer_usage`.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,12 +79,29 @@ struct TPeerUsageRow {
 
 // The reply payload: signature, computer name, the rows.
 std::string EncodeUsageReply(const std::string& ComputerName, const std::vector<TPeerUsageRow>& Rows);
-// The reply payload with every row of `usage` (read under the database lock), or with none.
+// The reply payload with every row of `usage` (read under DB's lock), or with none.
 std::string BuildUsageReply(TSQLiteDB& DB, const std::string& ComputerName, bool WithRows);
-// Stores every row of a reply payload in `peer_usage` under ComputerName, the name the peer is
-// known by (the name a reply claims is read and not trusted: any host could claim any computer's
-// name), in one transaction under the database lock. A malformed reply changes nothing; false then.
-bool ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& ComputerName);
+
+enum TPeerImport : uint8_t {
+  piRefused,  // malformed, or the database failed: nothing changed
+  piWritten,
+  piBusy,     // another connection held the database for longer than the wait: nothing changed
+};
+// The rows of a reply payload (the name it claims is read and not trusted: any host could claim any
+// computer's name); EValueStream when it is malformed or holds a row no link could have made.
+std::vector<TPeerUsageRow> DecodeUsageReply(std::string_view Reply);
+// Leaves in Rows those that `peer_usage` does not already hold with the same values for ComputerName,
+// read through Reader (a connection that needs no lock of the shared one), in key order; the last of
+// two rows of one hour counts. On an error Rows keeps one row of each hour.
+void DropUnchangedPeerRows(TSQLiteDB& Reader, std::vector<TPeerUsageRow>& Rows, const std::string& ComputerName);
+// Stores Rows in `peer_usage` under ComputerName, the name the peer is known by, in one transaction
+// under the database lock. Waits at most BusyWaitMs (negative: the usage database's own wait) for
+// another connection's write; the caller holds the lock that long. A failure changes nothing.
+TPeerImport StorePeerUsage(TSQLiteDB& DB, std::span<const TPeerUsageRow> Rows, const std::string& ComputerName,
+                           int BusyWaitMs = -1);
+// Every row of a reply payload, stored as StorePeerUsage does; a malformed reply is refused.
+TPeerImport ImportPeerUsage(TSQLiteDB& DB, std::string_view Reply, const std::string& ComputerName,
+                            int BusyWaitMs = -1);
 
 // A framed message: the 4-byte length, then Payload.
 std::string FrameMessage(std::string_view Payload);

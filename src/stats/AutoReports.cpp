@@ -306,6 +306,7 @@ bool RunAutoReport(const TAutoReportItem& Item, const TAutoReportContext& C, std
       BuildAutoReport(*Writer, Item, First, Last, C);
       if (auto* Html = dynamic_cast<THTMLReportWriter*>(Writer.get())) Html->Close();
     }  // the writer is gone: the document is complete
+    if (C.Delivering) C.Delivering();
     Deliver(Item, C, Report);
     return true;
   } catch (const std::exception& E) {
@@ -320,29 +321,38 @@ TAutoReportScheduler::TAutoReportScheduler(TRun Run, TContextSource Context)
 
 TAutoReportScheduler::~TAutoReportScheduler() {
   try {
-    WaitForAll();
+    GuiCallQueue().WaitServing([this] {
+      return std::all_of(FJobs.begin(), FJobs.end(), [](const TJob& J) { return J.Thread.Done() || J.Outcome->Delivering; });
+    });
   } catch (...) {
   }
-  std::lock_guard<std::mutex> G(FLock);
-  for (auto& J : FJobs)
-    if (J.Thread.joinable()) J.Thread.join();
+  // What still delivers is left to end alone (the exit waits for it a while); a run that ended by
+  // now is recorded here, as its queued end no longer reaches the scheduler.
+  FSelf.reset();
+  for (TJob& J : FJobs) J.Thread.Abandon();
+  try {
+    Reap();
+  } catch (...) {
+  }
 }
 
 void TAutoReportScheduler::Reap() {
-  std::lock_guard<std::mutex> G(FLock);
-  for (auto It = FJobs.begin(); It != FJobs.end();) {
-    if (*It->Done) {
-      It->Thread.join();
-      It = FJobs.erase(It);
-    } else {
-      ++It;
+  bool Recorded = false;
+  std::erase_if(FJobs, [&](TJob& J) {
+    if (!J.Thread.Done()) return false;
+    if (J.Outcome->Ok) {
+      std::lock_guard<std::mutex> G(SettingsLock);
+      for (auto& R : AutoReportList)
+        if (R.ID == J.ID) R.LastRun = J.First;
+      Recorded = true;
     }
-  }
+    return true;
+  });
+  if (Recorded) SaveAllSettings();
 }
 
 size_t TAutoReportScheduler::RunningCount() {
   Reap();
-  std::lock_guard<std::mutex> G(FLock);
   return FJobs.size();
 }
 
@@ -355,37 +365,32 @@ void TAutoReportScheduler::RunAsyncIfDue() {
     int32_t First, Last;
     GetCurrentPeriod(Item, First, Last);
     if (static_cast<int32_t>(std::floor(Item.LastRun)) == First) continue;
-    {
-      std::lock_guard<std::mutex> G(FLock);
-      if (std::any_of(FJobs.begin(), FJobs.end(), [&](const TJob& J) { return J.ID == Item.ID; })) continue;
-    }
+    if (std::any_of(FJobs.begin(), FJobs.end(), [&](const TJob& J) { return J.ID == Item.ID; })) continue;
     if (!Context) Context = FContext();
-    auto Done = std::make_shared<std::atomic<bool>>(false);
-    std::thread T([Run = FRun, Item, C = *Context, First, Done] {
-      try {
-        if (Run(Item, C))
-          Synchronize([&] {
-            {
-              std::lock_guard<std::mutex> G(SettingsLock);
-              for (auto& R : AutoReportList)
-                if (R.ID == Item.ID) R.LastRun = First;
-            }
-            SaveAllSettings();
+    auto Outcome = std::make_shared<TOutcome>();
+    TAutoReportContext C = *Context;
+    C.Delivering = [Outcome] { Outcome->Delivering = true; };
+    TAbandonableThread T(
+        [Run = FRun, Item, C = std::move(C), Outcome] {
+          try {
+            Outcome->Ok = Run(Item, C);
+          } catch (...) {
+            // A failed run is tried again at the next check.
+          }
+        },
+        // Not once the scheduler has left the run: a success is recorded by the scheduler's own end then.
+        [Self = std::weak_ptr<TAutoReportScheduler*>(FSelf)] {
+          Queue([Self] {
+            if (auto S = Self.lock()) (*S)->Reap();
           });
-      } catch (...) {
-        // A failed run is tried again at the next check.
-      }
-      *Done = true;
-    });
-    std::lock_guard<std::mutex> G(FLock);
-    FJobs.push_back({Item.ID, std::move(T), Done});
+        });
+    FJobs.push_back({Item.ID, First, std::move(Outcome), std::move(T)});
   }
 }
 
 void TAutoReportScheduler::WaitForAll() {
   GuiCallQueue().WaitServing([this] {
-    std::lock_guard<std::mutex> G(FLock);
-    return std::all_of(FJobs.begin(), FJobs.end(), [](const TJob& J) { return J.Done->load(); });
+    return std::all_of(FJobs.begin(), FJobs.end(), [](const TJob& J) { return J.Thread.Done(); });
   });
   Reap();
 }

@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/Conversion.h"
+#include "common/Thread.h"
 #include "common/Report.h"
 #include "engine/SettingsLists.h"
 #include "platform/Clock.h"
@@ -63,6 +62,9 @@ struct TAutoReportContext {
   std::function<std::string(const std::string& ImageName)> AppDescription;
   // Today's day number, for the report period.
   int32_t Today = 0;
+  // Called on the run's thread once the report is built, before it is delivered: from then on the
+  // run uses no database, only the network or a file.
+  std::function<void()> Delivering;
 
   // From the settings, the usage database and the system's file descriptions.
   static TAutoReportContext FromSettings();
@@ -79,14 +81,17 @@ void BuildAutoReport(IReportWriter& Writer, const TAutoReportItem& Item, int32_t
 bool RunAutoReport(const TAutoReportItem& Item, const TAutoReportContext& Context, std::string* Error = nullptr);
 
 // Starts due reports on worker threads, one per report; a report still running is not started again.
-// LastRun changes, and the settings are saved, on the GUI thread through a synchronised call.
+// LastRun changes, and the settings are saved, on the GUI thread through a queued call once a run
+// succeeded; the report counts as running until then.
 class TAutoReportScheduler {
 public:
   using TRun = std::function<bool(const TAutoReportItem& Item, const TAutoReportContext& Context)>;
   using TContextSource = std::function<TAutoReportContext()>;
   // Without arguments: RunAutoReport over the settings' context.
   explicit TAutoReportScheduler(TRun Run = nullptr, TContextSource Context = nullptr);
-  // Waits for the running reports (serving the GUI call queue).
+  // GUI thread: waits (serving the GUI call queue) for the runs still reading the database, records
+  // the ones that succeeded, and leaves those still delivering to end alone: a mail server may take
+  // minutes to answer.
   ~TAutoReportScheduler();
   TAutoReportScheduler(const TAutoReportScheduler&) = delete;
   TAutoReportScheduler& operator=(const TAutoReportScheduler&) = delete;
@@ -99,14 +104,20 @@ public:
   void WaitForAll();
 
 private:
+  struct TOutcome {
+    std::atomic<bool> Delivering{false}, Ok{false};
+  };
   struct TJob {
     TGuid ID;
-    std::thread Thread;
-    std::shared_ptr<std::atomic<bool>> Done;
+    int32_t First = 0;  // the current period's first day when the run started
+    std::shared_ptr<TOutcome> Outcome;
+    TAbandonableThread Thread;
   };
+  // Records the runs that ended (LastRun of the successful ones, then one settings save) and drops them.
   void Reap();
   TRun FRun;
   TContextSource FContext;
-  std::mutex FLock;
-  std::vector<TJob> FJobs;
+  std::vector<TJob> FJobs;  // GUI thread only
+  // Lets a run's queued end reach the scheduler only while it exists.
+  std::shared_ptr<TAutoReportScheduler*> FSelf = std::make_shared<TAutoReportScheduler*>(this);
 };

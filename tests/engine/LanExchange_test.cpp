@@ -414,6 +414,52 @@ TEST_F(LanExchangeTest, ADrippingOrOversizedReplyHoldsOnlyItsOwnFetch) {
   EXPECT_LT(FloodSent.load(), size_t{32} << 20);
 }
 
+// A statistics import or reset holds the file through a connection of its own for seconds. A reply
+// that comes meanwhile waits only briefly under the shared lock (which the GUI thread takes every
+// second), is kept, and is written once the file is free; a newer reply of the peer replaces it.
+TEST_F(LanExchangeTest, AReplyThatFindsTheFileBusyIsKeptAndWrittenOnce) {
+  TPeer A("PC-A", AddrA, AddrB, Port);
+  std::mutex ReplyLock;
+  std::string Reply = EncodeUsageReply("PC-B", {{"bob", 45000, 1, 10, 20, 0}, {"bob", 45000, 2, 1, 1, 0}});
+  TFakePeer B(AddrB, Port, [&](TSocket& S) {
+    std::lock_guard<std::mutex> G(ReplyLock);
+    S.SendAll(FrameMessage(Reply));
+  });
+  struct TOtherConnection : TSQLiteDB {
+    explicit TOtherConnection(std::string FileName) : TSQLiteDB(std::move(FileName), false) { Open(); }
+    void AfterOpen() override {}
+  } Other(A.DB->FileName());
+  Other.ExecSQL("BEGIN IMMEDIATE");
+  TSyncProcess Fetcher(A.Config);
+  const THostEntry Peer{"PC-B", AddrB};
+  Fetcher.FetchFromPeer(Peer);
+  EXPECT_EQ(A.DB->LockCount(), 0);
+  EXPECT_EQ(A.PeerRows(), "");
+  // Newer, and more rows than one write takes.
+  std::vector<TPeerUsageRow> Newer;
+  for (int32_t I = 0; I < static_cast<int32_t>(2 * PeerRowsPerWrite) + 1; ++I) Newer.push_back({"bob", 45001 + I / 24, I % 24, I, 1, 0});
+  Newer.push_back({"bob", 45000, 1, 11, 21, 0});
+  {
+    std::lock_guard<std::mutex> G(ReplyLock);
+    Reply = EncodeUsageReply("PC-B", Newer);
+  }
+  Fetcher.FetchFromPeer(Peer);
+  Fetcher.ImportKept();
+  EXPECT_EQ(A.PeerRows(), "");
+  Other.ExecSQL("COMMIT");
+  Fetcher.ImportKept();
+  EXPECT_EQ(lantest::FirstCell(*A.DB, "SELECT COUNT(*) FROM peer_usage"), std::to_string(Newer.size()));
+  EXPECT_EQ(lantest::FirstCell(*A.DB, "SELECT COUNT(*) FROM peer_usage WHERE DAY = 45000"), "1");
+  EXPECT_EQ(lantest::FirstCell(*A.DB, "SELECT DATA_IN || ':' || DATA_OUT FROM peer_usage WHERE DAY = 45000"), "11:21");
+  {
+    TSQLiteLock L(*A.DB);
+    A.DB->ExecSQL("DELETE FROM peer_usage");
+  }
+  Fetcher.ImportKept();
+  EXPECT_EQ(A.PeerRows(), "");
+  EXPECT_FALSE(A.DB->InTransaction());
+}
+
 TEST_F(LanExchangeTest, NamesAreAnnouncedAgainEveryRound) {
   TPeer A("PC-A", AddrA, AddrB, Port, UdpA, UdpB);
   TSocket Listener(TSocket::skUdp);

@@ -187,17 +187,49 @@ protected:
 };
 
 TEST_F(LanImportTest, RowsReplaceTheirOwnAndKeepTheRest) {
-  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 5000000000, 2, 60},
+  ASSERT_EQ(piWritten, ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 5000000000, 2, 60},
                                                             {"bob", 45000, 2, 3, 4, 0}}), "PC2"));
-  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 2, 30, 40, 5}}), "PC2"));
+  ASSERT_EQ(piWritten, ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 2, 30, 40, 5}}), "PC2"));
   EXPECT_EQ(PeerRows(), "PC2:bob:45000:1:5000000000:2:60 PC2:bob:45000:2:30:40:5");
   // A reply claiming another computer's name is filed under the name its sender is known by.
-  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"eve", 45000, 3, 1, 1, 0}}), "PC7"));
+  ASSERT_EQ(piWritten, ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"eve", 45000, 3, 1, 1, 0}}), "PC7"));
   EXPECT_EQ(PeerRows(), "PC2:bob:45000:1:5000000000:2:60 PC2:bob:45000:2:30:40:5 PC7:eve:45000:3:1:1:0");
 }
 
+// A peer sends all its rows every minute; only those that differ from the stored ones are written,
+// and the table ends as if all had been.
+TEST_F(LanImportTest, OnlyChangedRowsAreLeftToWriteAndTheTableEndsTheSame) {
+  const std::vector<TPeerUsageRow> Stored = {{"bob", 45000, 1, 10, 20, 0}, {"bob", 45000, 2, 3, 4, 0},
+                                             {"Bob", 45000, 1, 1, 1, 0}, {"\xC3\xA9mile", 45000, 1, 1, 1, 0}};
+  const std::vector<TPeerUsageRow> Reply = {
+      {"bob", 45000, 2, 3, 4, 0},                                // unchanged
+      {"bob", 45000, 1, 10, 20, 5},                              // its dial-up seconds changed
+      {"bob", 45000, 3, 1, 1, 0},                                // new here, held by PC3 only
+      {"Bob", 45000, 1, 1, 1, 0},                                // unchanged: another user than "bob"
+      {"\xC3\xA9mile", 45000, 1, 1, 1, 0},                       // unchanged, beyond ASCII
+      {"alice", 45001, 0, 7, 7, 0}, {"alice", 45001, 0, 1, 1, 0},  // one hour twice: the last counts
+  };
+  TTempFolder Other;
+  auto All = TDiskDB::OpenDatabase(Other.File("all.db"));
+  for (TDiskDB* D : {DB.get(), All.get()}) {
+    ASSERT_EQ(piWritten, StorePeerUsage(*D, Stored, "PC2"));
+    ASSERT_EQ(piWritten, StorePeerUsage(*D, std::vector<TPeerUsageRow>{{"bob", 45000, 3, 9, 9, 0}}, "PC3"));
+  }
+  std::vector<TPeerUsageRow> Rows = Reply;
+  TUsageReader Reader(DB->FileName());
+  Reader.Open();
+  DropUnchangedPeerRows(Reader, Rows, "PC2");
+  std::string Left;
+  for (const TPeerUsageRow& R : Rows)
+    Left += R.UserName + ":" + std::to_string(R.Hour) + ":" + std::to_string(R.In) + ":" + std::to_string(R.DialupSeconds) + " ";
+  EXPECT_EQ(Left, "alice:0:1:0 bob:1:10:5 bob:3:1:0 ");
+  ASSERT_EQ(piWritten, StorePeerUsage(*DB, Rows, "PC2"));
+  ASSERT_EQ(piWritten, StorePeerUsage(*All, Reply, "PC2"));
+  EXPECT_EQ(PeerRows(), lantest::PeerRows(*All, true));
+}
+
 TEST_F(LanImportTest, MalformedRepliesChangeNothing) {
-  ASSERT_TRUE(ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 1, 2, 0}}), "PC2"));
+  ASSERT_EQ(piWritten, ImportPeerUsage(*DB, EncodeUsageReply("PC2", {{"bob", 45000, 1, 1, 2, 0}}), "PC2"));
   const std::string Before = PeerRows();
   const std::string Good = EncodeUsageReply("PC3", {{"eve", 45001, 3, 7, 8, 0}, {"eve", 45001, 4, 7, 8, 0}});
   std::string WrongTag = Good;
@@ -220,7 +252,7 @@ TEST_F(LanImportTest, MalformedRepliesChangeNothing) {
       EncodeUsageReply("PC3", {{"eve", -18000, 3, 7, 8, 0}}),
   };
   for (const std::string& C : Cases) {
-    EXPECT_FALSE(ImportPeerUsage(*DB, C, "PC3"));
+    EXPECT_EQ(ImportPeerUsage(*DB, C, "PC3"), piRefused);
     EXPECT_EQ(PeerRows(), Before);
   }
   EXPECT_FALSE(DB->InTransaction());
@@ -238,7 +270,7 @@ TEST_F(LanImportTest, ReplyCarriesEveryUsageRowOrNone) {
   TValueReader R(Reply);
   R.ReadSignature();
   EXPECT_EQ(R.ReadString(), "PC1");
-  ASSERT_TRUE(ImportPeerUsage(*DB, Reply, "PC1"));
+  ASSERT_EQ(piWritten, ImportPeerUsage(*DB, Reply, "PC1"));
   EXPECT_EQ(PeerRows(), "PC1:alice:45000:0:10:20:30 PC1:alice:45000:1:6000000000:1:0");
   EXPECT_EQ(BuildUsageReply(*DB, "PC1", false), EncodeUsageReply("PC1", {}));
 }

@@ -18,6 +18,8 @@
 #include "common/DateTime.h"
 #include "common/ReportCSV.h"
 #include "common/ReportHTML.h"
+#include "common/Socket.h"
+#include "common/Thread.h"
 #include "engine/DiskDB.h"
 #include "engine/Settings.h"
 #include "engine/SettingsKeys.h"
@@ -316,6 +318,33 @@ TEST_F(AutoReportsTest, TheSchedulerRunsEachDueReportOnceAndRecordsSuccess) {
     S.WaitForAll();
     EXPECT_EQ(Runs, 3);  // only the failed one again
   }
+  SetSettingsSaver(nullptr);
+  GuiCallQueue().SetGuiThread(std::thread::id());
+}
+
+// The program ends while a report's mail waits for a server that never answers: the end goes on at
+// once, the run is left to end alone, and the report is not taken for sent.
+TEST_F(AutoReportsTest, TheEndLeavesARunWhoseMailServerNeverAnswers) {
+  GuiCallQueue().SetGuiThread(std::this_thread::get_id());
+  int Saves = 0;
+  SetSettingsSaver([&] { ++Saves; });
+  TSocket Server(TSocket::skTcp);
+  Server.Bind({0x0100007F, 0});  // 127.0.0.1
+  Server.Listen(1);
+  Context.Account = {"127.0.0.1:" + std::to_string(Server.LocalAddress().Port), "", "", "", ecRegular};
+  AutoReportList = {Report(0, aoEmail, afCSV, "boss@x.lan")};
+  auto S = std::make_unique<TAutoReportScheduler>(nullptr, [&] { return Context; });
+  S->RunAsyncIfDue();
+  TSocket Held = Server.Accept(10000);
+  ASSERT_TRUE(Held.Valid());
+  S.reset();
+  // The run still waits for the greeting: its connection is open.
+  EXPECT_FALSE(Held.WaitReadable(0));
+  Held = TSocket();
+  EXPECT_TRUE(WaitForAbandonedThreads(10000));
+  GuiCallQueue().Process();
+  EXPECT_EQ(AutoReportList[0].LastRun, 0);
+  EXPECT_EQ(Saves, 0);
   SetSettingsSaver(nullptr);
   GuiCallQueue().SetGuiThread(std::thread::id());
 }

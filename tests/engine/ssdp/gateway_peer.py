@@ -2,14 +2,17 @@
 """A pretend Internet gateway for the multicast test: answers SSDP searches on the group
 239.255.255.250:1900 (joined on the loopback interface) and serves its description and the two
 byte counters over HTTP on 127.0.0.1. Only ever run inside a network namespace with no route out.
-    gateway_peer.py READY_FILE [ADDRESS [silent]]
+    gateway_peer.py READY_FILE [ADDRESS [silent | silent-soap]]
 ADDRESS (127.0.0.1 by default) is where the group is joined and the HTTP server listens; with
-"silent" the HTTP server takes connections and never answers (a hanging device)."""
+"silent" the HTTP server takes connections and never answers (a hanging device); with "silent-soap"
+it serves the description and takes each counter call without ever answering it (a device that
+hangs once it is polled)."""
 import http.server
 import socket
 import struct
 import sys
 import threading
+import time
 
 GROUP, SSDP_PORT = "239.255.255.250", 1900
 RECEIVED, SENT = 1234567890123, 987654321
@@ -25,6 +28,8 @@ DESCRIPTION = """<?xml version="1.0"?>
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
+    held_log = None  # set: counter calls are noted there and never answered
+
     def log_message(self, *args):
         pass
 
@@ -41,6 +46,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_POST(self):
         self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if self.held_log:
+            with open(self.held_log, "a") as f:
+                f.write(self.headers.get("SOAPAction", "") + "\n")
+            while True:
+                time.sleep(60)
         action = self.headers.get("SOAPAction", "").strip('"').split("#")[-1]
         values = {"GetTotalBytesReceived": RECEIVED, "GetTotalBytesSent": SENT}
         if self.path != "/ctl/CmnIfCfg" or action not in values:
@@ -64,11 +74,14 @@ def hold(server, log):
 def main():
     ready_file = sys.argv[1]
     address = sys.argv[2] if len(sys.argv) > 2 else "127.0.0.1"
-    if len(sys.argv) > 3 and sys.argv[3] == "silent":
+    mode = sys.argv[3] if len(sys.argv) > 3 else ""
+    if mode == "silent":
         httpd = socket.create_server((address, 0), backlog=64)
         port = httpd.getsockname()[1]
         threading.Thread(target=hold, args=(httpd, ready_file + ".held"), daemon=True).start()
     else:
+        if mode == "silent-soap":
+            Handler.held_log = ready_file + ".soap"
         httpd = http.server.ThreadingHTTPServer((address, 0), Handler)
         threading.Thread(target=httpd.serve_forever, daemon=True).start()
         port = httpd.server_address[1]
