@@ -461,6 +461,15 @@ TEST_F(UsageCommandsTest, TheHourlyExportIsMadeApartWithTheListsTexts) {
   EXPECT_NE(Read(ChosenFile).find(std::to_string(3 * 1048576 + 9)), std::string::npos);
   EXPECT_NE(Read(ChosenFile).find("123456789"), std::string::npos);
   EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[3], Shown);  // the list keeps its texts
+  // The window reads again when the dialog closes (its activation): the export waits for those rows.
+  Put("alice", Friday, 7, 987654321, 0);
+  UI.PromptForFile = [&](TFileDialogOptions& O, std::string& Name) {
+    Page.Refresh(false, "");
+    return Prompt(O, Name);
+  };
+  ExportPage(UI, Page.ListView(), "Hourly Rates", nullptr, [&] { return Page.ExportRows(); });
+  EXPECT_NE(Read(ChosenFile).find("987654321"), std::string::npos);
+  EXPECT_NE(Read(ChosenFile).find("123456789"), std::string::npos);
   EXPECT_TRUE(Errors.empty());
 }
 
