@@ -263,7 +263,9 @@ bool ChooseFile(HWND Dialog, const std::wstring& Name, int Type) {
     HWND Types = GetDlgItem(Dialog, 0x470);
     if (!Types) return false;
     SendMessageW(Types, CB_SETCURSEL, Type - 1, 0);
-    SendMessageW(Dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Types));
+    // Dialogs take the choice on either notification.
+    for (WORD Code : {CBN_SELCHANGE, CBN_SELENDOK})
+      SendMessageW(Dialog, WM_COMMAND, MAKEWPARAM(0x470, Code), reinterpret_cast<LPARAM>(Types));
   }
   HWND Edit = nullptr;
   EnumChildWindows(
@@ -469,7 +471,17 @@ int main(int Argc, char** Argv) {
   bool Ok = true;
   for (const std::string& S : Steps)
     if (!(Ok = RunStep(S))) {
-      EnumWindows(PrintWindow, 0);  // what was shown instead
+      EnumWindows(PrintWindow, 0);  // what was shown instead, with a dialog's texts
+      EnumWindows(
+          [](HWND Wnd, LPARAM) -> BOOL {
+            DWORD Pid = 0;
+            GetWindowThreadProcessId(Wnd, &Pid);
+            wchar_t Class[16] = L"";
+            GetClassNameW(Wnd, Class, 16);
+            if (Pid == ProgramPid && IsWindowVisible(Wnd) && wcscmp(Class, L"#32770") == 0) EnumChildWindows(Wnd, PrintControl, 0);
+            return TRUE;
+          },
+          0);
       break;
     }
   Sampling = false;

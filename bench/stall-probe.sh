@@ -158,8 +158,9 @@ case $scenario in
       done
       # The users menu: all users, then the names; the second item is the first user.
       steps+=("rows=$stats" phase=user-filter "button=$stats/Users" key=down key=down key=enter wait=5 "rows=$stats"
-              phase=export "button=$stats/Export" "until=Export Hourly Rates,10" "file=Export Hourly Rates/$(winpath "$work/app/hourly.htm"),1"
-              "gone=Export Hourly Rates,10" until=Export,10 click=Export/OK "busy=$stats,120" wait=2)
+              phase=export-dialog "button=$stats/Export" "until=Export Hourly Rates,10" wait=1
+              phase=export-unit "file=Export Hourly Rates/$(winpath "$work/app/hourly.htm"),1" "gone=Export Hourly Rates,10" until=Export,10 wait=1
+              phase=export-write click=Export/OK "busy=$stats,60" wait=2)
     else
       # A year of hours in the other meter's hourly backup form (YYYYMMDDHH, sent, received, dial-up
       # seconds), the last year of the database, so that every day of it is replaced.
@@ -172,10 +173,10 @@ with open(sys.argv[1], "w", newline="\r\n") as f:
             f.write("%s%02d,%d,%d,0\n" % (day.strftime("%Y%m%d"), h, 1000 + h, 50000 + day.toordinal() % 1000))
         day += datetime.timedelta(days=1)
 PY
-      steps+=(phase=import "button=$stats/Restore" until=Open,10 "file=Open/$(winpath "$work/app/year.sqbackup"),2" "busy=$stats,120" wait=2
-              phase=backup "button=$stats/Backup" "until=Save As,10" "file=Save As/$(winpath "$work/app/backup.DB")" "busy=$stats,120" wait=2
-              phase=reset "button=$stats/Reset" until=Trafnix,10 click=Trafnix/OK "busy=$stats,120" wait=2
-              phase=restore "button=$stats/Restore" until=Open,10 "file=Open/$(winpath "$work/app/backup.DB"),1" "busy=$stats,120" wait=2)
+      steps+=(phase=import "button=$stats/Restore" until=Open,10 "file=Open/$(winpath "$work/app/year.sqbackup"),2" "busy=$stats,60" wait=2
+              phase=backup "button=$stats/Backup" "until=Save As,10" "file=Save As/$(winpath "$work/app/backup.DB")" "busy=$stats,60" wait=2
+              phase=reset "button=$stats/Reset" until=Trafnix,10 click=Trafnix/OK "busy=$stats,60" wait=2
+              phase=restore "button=$stats/Restore" until=Open,10 "file=Open/$(winpath "$work/app/backup.DB"),1" "busy=$stats,60" wait=2)
     fi
     steps+=(phase=close "close=$stats" wait=3) ;;
   upnp)
