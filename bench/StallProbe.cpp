@@ -12,12 +12,21 @@
 //   gone=TITLE[,S]         wait until no window of the program has that title
 //   click=TITLE/TEXT       click the button, check box or link label TEXT in the window TITLE
 //   close=TITLE            post WM_CLOSE to the window TITLE
+//   button=TITLE/TEXT      click the toolbar button captioned TEXT in the window TITLE (a drop-down
+//                          button opens its menu; key steps then pick from it)
+//   file=TITLE/NAME[,TYPE] in the file dialog TITLE: choose the file type TYPE (1-based) when given,
+//                          type NAME as the file name and confirm
+//   busy=TITLE[,S]         wait until the window TITLE has been enabled for a second again (a command
+//                          that disables it meanwhile has ended); default 60 s
 //   phase=NAME             begin phase NAME (the longest answer is also printed per phase)
 //   windows                print the captions of the program's shown windows (to write steps)
+//   controls=TITLE         print the controls of the window TITLE: id, class and text
+//   rows=TITLE             print the row count of each shown list view in the window TITLE
 // TITLE is a window caption's beginning. With --ticks, TRACE is Wine's trace of the program with
 // WINEDEBUG=+timestamp,+msg: the gaps between the firings of its one-second timers (the sampling tick
 // among them) show the ticks that were missed while the probe ran.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -99,6 +108,13 @@ BOOL CALLBACK PrintWindow(HWND Wnd, LPARAM) {
   wchar_t Class[64] = L"";
   GetClassNameW(Wnd, Class, 64);
   if (Pid == ProgramPid && IsWindowVisible(Wnd)) std::printf("window \"%ls\" (%ls)\n", TextOf(Wnd).c_str(), Class);
+  return TRUE;
+}
+
+BOOL CALLBACK PrintControl(HWND Wnd, LPARAM) {
+  wchar_t Class[64] = L"";
+  GetClassNameW(Wnd, Class, 64);
+  std::printf("  control %#x (%ls) \"%ls\"%s\n", GetDlgCtrlID(Wnd), Class, TextOf(Wnd).c_str(), IsWindowVisible(Wnd) ? "" : " hidden");
   return TRUE;
 }
 
@@ -192,6 +208,109 @@ void PostKey(const std::string& Name, HWND Target) {
   PostMessageW(Target, WM_CHAR, static_cast<unsigned char>(Name[0]), 1);
 }
 
+// The program's memory for the toolbar's answers, which carry pointers and so cannot cross processes.
+class TRemoteBuffer {
+public:
+  TRemoteBuffer() : FProcess(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, ProgramPid)) {
+    if (FProcess) FAt = VirtualAllocEx(FProcess, nullptr, Size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~TRemoteBuffer() {
+    if (FAt) VirtualFreeEx(FProcess, FAt, 0, MEM_RELEASE);
+    if (FProcess) CloseHandle(FProcess);
+  }
+  bool Valid() const { return FAt != nullptr; }
+  LPARAM At() const { return reinterpret_cast<LPARAM>(FAt); }
+  bool Read(void* To, size_t Bytes) const { return ReadProcessMemory(FProcess, FAt, To, std::min(Bytes, Size), nullptr); }
+  static constexpr size_t Size = 4096;
+
+private:
+  HANDLE FProcess;
+  void* FAt = nullptr;
+};
+
+bool ClickToolbarButton(HWND Window, const std::wstring& Text) {
+  TFind F{L"ToolbarWindow32", false, nullptr};
+  if (Window) EnumChildWindows(Window, FindClass, reinterpret_cast<LPARAM>(&F));
+  TRemoteBuffer Buffer;
+  if (!F.Found || !Buffer.Valid()) return false;
+  const int Count = static_cast<int>(SendMessageW(F.Found, TB_BUTTONCOUNT, 0, 0));
+  for (int I = 0; I < Count; ++I) {
+    TBBUTTON B{};
+    if (!SendMessageW(F.Found, TB_GETBUTTON, I, Buffer.At()) || !Buffer.Read(&B, sizeof B) || (B.fsStyle & BTNS_SEP)) continue;
+    wchar_t Caption[256] = L"";
+    const LRESULT N = SendMessageW(F.Found, TB_GETBUTTONTEXTW, B.idCommand, Buffer.At());
+    if (N <= 0 || N >= 255 || !Buffer.Read(Caption, (N + 1) * sizeof(wchar_t))) continue;
+    std::wstring Plain;
+    for (int C = 0; C < N; ++C)
+      if (Caption[C] != L'&') Plain += Caption[C];
+    RECT R{};
+    if (Plain != Text || !SendMessageW(F.Found, TB_GETITEMRECT, I, Buffer.At()) || !Buffer.Read(&R, sizeof R)) continue;
+    const LPARAM Middle = MAKELPARAM((R.left + R.right) / 2, (R.top + R.bottom) / 2);
+    PostMessageW(F.Found, WM_LBUTTONDOWN, MK_LBUTTON, Middle);
+    // A drop-down button opens its menu on the press; the release would then reach the menu.
+    for (int Try = 0; Try < 20 && !OpenMenu(); ++Try) Sleep(50);
+    if (!OpenMenu()) PostMessageW(F.Found, WM_LBUTTONUP, 0, Middle);
+    return true;
+  }
+  return false;
+}
+
+// The system's file dialog: its file type list (cmb1), the file name (edt1, or the edit box inside
+// cmb13) and OK.
+bool ChooseFile(HWND Dialog, const std::wstring& Name, int Type) {
+  if (!Dialog) return false;
+  if (Type > 0) {
+    HWND Types = GetDlgItem(Dialog, 0x470);
+    if (!Types) return false;
+    SendMessageW(Types, CB_SETCURSEL, Type - 1, 0);
+    // Dialogs take the choice on either notification.
+    for (WORD Code : {CBN_SELCHANGE, CBN_SELENDOK})
+      SendMessageW(Dialog, WM_COMMAND, MAKEWPARAM(0x470, Code), reinterpret_cast<LPARAM>(Types));
+  }
+  HWND Edit = nullptr;
+  EnumChildWindows(
+      Dialog,
+      [](HWND Wnd, LPARAM Param) -> BOOL {
+        wchar_t Class[16] = L"";
+        GetClassNameW(Wnd, Class, 16);
+        const int Id = GetDlgCtrlID(Wnd);
+        if (_wcsicmp(Class, L"Edit") != 0 || (Id != 0x480 && Id != 0x47c)) return TRUE;
+        *reinterpret_cast<HWND*>(Param) = Wnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&Edit));
+  HWND OK = GetDlgItem(Dialog, IDOK);
+  if (!Edit || !OK) return false;
+  DWORD_PTR Result;
+  SendMessageTimeoutW(Edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Name.c_str()), SMTO_NORMAL, 5000, &Result);
+  PostMessageW(OK, BM_CLICK, 0, 0);
+  return true;
+}
+
+// True once the window TITLE has been enabled, and its thread answering, for a second without a break,
+// within Seconds: a command that disables the window, or holds its thread, has ended.
+bool WaitIdle(const std::wstring& Title, double Seconds) {
+  const DWORD Began = GetTickCount(), Deadline = Began + static_cast<DWORD>(Seconds * 1000);
+  DWORD EnabledSince = Began, Disabled = 0;
+  bool Was = true;
+  while (static_cast<LONG>(GetTickCount() - Deadline) <= 0) {
+    HWND W = ProgramWindow(Title);
+    const DWORD Now = GetTickCount();
+    DWORD_PTR Result;
+    const bool Enabled = W && IsWindowEnabled(W) && SendMessageTimeoutW(W, WM_NULL, 0, 0, SMTO_NORMAL, 100, &Result);
+    if (!Enabled) Disabled += GetTickCount() - Now + 50;
+    if (Enabled && !Was) EnabledSince = Now;
+    Was = Enabled;
+    if (Enabled && Now - EnabledSince >= 1000) {
+      std::printf("busy %ls: busy for about %.1f s, idle after %.1f s\n", Title.c_str(), Disabled / 1000.0,
+                  (EnabledSince - Began) / 1000.0);
+      return true;
+    }
+    Sleep(50);
+  }
+  return false;
+}
+
 void BeginPhase(const std::string& Name) {
   std::lock_guard G(PhaseLock);
   Phases.push_back({Name});
@@ -242,10 +361,39 @@ bool RunStep(const std::string& Step) {
       PostMessageW(F.Found, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
       PostMessageW(F.Found, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     }
+  } else if (Verb == "button" || Verb == "file") {
+    const size_t Slash = Arg.find('/');
+    HWND Window = ProgramWindow(Wide(Arg.substr(0, Slash)));
+    const bool Done = Verb == "button" ? ClickToolbarButton(Window, Wide(Arg.substr(Slash + 1)))
+                                       : ChooseFile(Window, Wide(Head.substr(Slash + 1)), Comma == std::string::npos ? 0 : static_cast<int>(Number));
+    if (!Done) {
+      std::fprintf(stderr, "stall_probe: %s %s: no such window or control\n", Verb.c_str(), Arg.c_str());
+      if (Window) EnumChildWindows(Window, PrintControl, 0);
+      return false;
+    }
+  } else if (Verb == "busy") {
+    if (!WaitIdle(Wide(Head), Comma == std::string::npos ? 60 : Number)) {
+      std::fprintf(stderr, "stall_probe: busy %s: still disabled\n", Head.c_str());
+      return false;
+    }
   } else if (Verb == "phase") {
     BeginPhase(Arg);
   } else if (Verb == "windows") {
     EnumWindows(PrintWindow, 0);
+  } else if (Verb == "rows") {
+    if (HWND Window = ProgramWindow(Wide(Arg)))
+      EnumChildWindows(
+          Window,
+          [](HWND Wnd, LPARAM) -> BOOL {
+            wchar_t Class[32] = L"";
+            GetClassNameW(Wnd, Class, 32);
+            if (_wcsicmp(Class, L"SysListView32") == 0 && IsWindowVisible(Wnd))
+              std::printf("list view %#x: %ld rows\n", GetDlgCtrlID(Wnd), static_cast<long>(SendMessageW(Wnd, LVM_GETITEMCOUNT, 0, 0)));
+            return TRUE;
+          },
+          0);
+  } else if (Verb == "controls") {
+    if (HWND Window = ProgramWindow(Wide(Arg))) EnumChildWindows(Window, PrintControl, 0);
   } else if (Verb == "close") {
     HWND Window = ProgramWindow(Wide(Arg));
     if (!Window) {
@@ -322,7 +470,20 @@ int main(int Argc, char** Argv) {
   std::thread Sampler(Sample);
   bool Ok = true;
   for (const std::string& S : Steps)
-    if (!(Ok = RunStep(S))) break;
+    if (!(Ok = RunStep(S))) {
+      EnumWindows(PrintWindow, 0);  // what was shown instead, with a dialog's texts
+      EnumWindows(
+          [](HWND Wnd, LPARAM) -> BOOL {
+            DWORD Pid = 0;
+            GetWindowThreadProcessId(Wnd, &Pid);
+            wchar_t Class[16] = L"";
+            GetClassNameW(Wnd, Class, 16);
+            if (Pid == ProgramPid && IsWindowVisible(Wnd) && wcscmp(Class, L"#32770") == 0) EnumChildWindows(Wnd, PrintControl, 0);
+            return TRUE;
+          },
+          0);
+      break;
+    }
   Sampling = false;
   Sampler.join();
   if (Phases.size() > 1)

@@ -10,8 +10,11 @@
 #   router-poller  the router poller on that address (the router is the monitored interface)
 #   dns-outage     the connection monitor's Ping Now while the name server does not answer
 #   silent-host    the connection monitor (window open, monitoring on) with a host that never answers
-#   statistics     the statistics window on ten years of five users: opened, every page shown, closed
+#   statistics     the statistics window on ten years of five users: opened, every page shown, the
+#                  user filter changed on the last page (Hourly Rates), its list exported, closed
 #                  (STATS_DB names the database; by default the statistics benchmark's)
+#   statistics-commands  the same database: a year of hours imported, a backup made, every user's usage
+#                  reset, the backup restored
 #   upnp           a UPnP device that answers SSDP and never answers HTTP; then the router dialog
 #   upnp-soap      a UPnP device that serves its description and never answers a counter call, chosen
 #                  as the monitored router (polled every second); then the router dialog
@@ -103,6 +106,8 @@ start_http_peer() {
   stall_host=127.0.0.1:$(cat "$work/http/port")
 }
 
+# A file of this run as the program sees it.
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 # The tray menu (graph hidden, not in the tray): Show Graph, Speed Meter, Usage Report, Quota,
 # Settings, Tools (Trace Route, Ping, NetStat, Connection Monitor), ...
 open_menu=(post=1428 wait=0.5)
@@ -138,7 +143,7 @@ case $scenario in
     sections="[ConnMon]\r\nEnabled=1\r\nCount=1\r\nHostName-0=10.9.0.3\r\nTimeOut=2\r\nRetries=2\r\n"
     steps=(wait=3 phase=open "${open_menu[@]}" key=t key=down key=down key=down key=enter "until=Connection Monitor,10"
            wait=10 phase=ping-now "click=Connection Monitor/Ping Now" wait=4 phase=close "close=Connection Monitor" wait=3) ;;
-  statistics)
+  statistics | statistics-commands)
     # Ten years of hourly rows of five users, made by the statistics benchmark (host lane).
     db=${STATS_DB:-/tmp/trafnix-stats-bench.db}
     if [ ! -f "$db" ]; then
@@ -147,11 +152,35 @@ case $scenario in
       "$root/build/host/bench/stats_bench" --benchmark_filter=none >/dev/null
     fi
     cp "$db" "$work/app/trafnix.db"
-    steps=(wait=3 phase=open post=786,2 "until=Usage Report,60" wait=3)
-    for page in per-day per-week per-month at-a-glance custom dial-up hourly-rates; do
-      steps+=(phase=$page "key=right@Usage Report/SysTabControl32" wait=3)
-    done
-    steps+=(phase=close "close=Usage Report" wait=3) ;;
+    stats="Usage Report"
+    steps=(wait=3 phase=open post=786,2 "until=$stats,60" wait=3)
+    if [ "$scenario" = statistics ]; then
+      for page in per-day per-week per-month at-a-glance custom dial-up hourly-rates; do
+        steps+=(phase=$page "key=right@$stats/SysTabControl32" wait=3)
+      done
+      # The users menu: all users, then the names; the second item is the first user.
+      steps+=("rows=$stats" phase=user-filter "button=$stats/Users" key=down key=down key=enter wait=5 "rows=$stats"
+              phase=export-dialog "button=$stats/Export" "until=Export Hourly Rates,10" wait=1
+              phase=export-unit "file=Export Hourly Rates/$(winpath "$work/app/hourly.htm"),1" "gone=Export Hourly Rates,10" until=Export,10 wait=1
+              phase=export-write click=Export/OK "busy=$stats,60" wait=2)
+    else
+      # A year of hours in the other meter's hourly backup form (YYYYMMDDHH, sent, received, dial-up
+      # seconds), the last year of the database, so that every day of it is replaced.
+      python3 - "$work/app/year.sqbackup" <<'PY'
+import datetime, sys
+with open(sys.argv[1], "w", newline="\r\n") as f:
+    day = datetime.date(2023, 6, 19)
+    while day <= datetime.date(2024, 6, 19):
+        for h in range(24):
+            f.write("%s%02d,%d,%d,0\n" % (day.strftime("%Y%m%d"), h, 1000 + h, 50000 + day.toordinal() % 1000))
+        day += datetime.timedelta(days=1)
+PY
+      steps+=(phase=import "button=$stats/Restore" until=Open,10 "file=Open/$(winpath "$work/app/year.sqbackup"),2" "busy=$stats,60" wait=2
+              phase=backup "button=$stats/Backup" "until=Save As,10" "file=Save As/$(winpath "$work/app/backup.DB")" "busy=$stats,60" wait=2
+              phase=reset "button=$stats/Reset" until=Trafnix,10 click=Trafnix/OK "busy=$stats,60" wait=2
+              phase=restore "button=$stats/Restore" until=Open,10 "file=Open/$(winpath "$work/app/backup.DB"),1" "busy=$stats,60" wait=2)
+    fi
+    steps+=(phase=close "close=$stats" wait=3) ;;
   upnp)
     peer "$B" "$root/tests/engine/ssdp/gateway_peer.py" "$work/location" 10.9.0.2 silent
     for _ in $(seq 100); do [ -s "$work/location" ] && break; sleep 0.05; done
@@ -178,6 +207,9 @@ wenv "$wine" "$work/stall_probe.exe" "--ticks=Z:$work/trace.txt" "${steps[@]}" |
 # Something sent to the silent address leaves a neighbour entry that never completed.
 neigh=$(ip -n $A neigh show 10.9.0.3)
 [ -z "$neigh" ] || echo "sent to the silent address 10.9.0.3: $neigh"
+for f in hourly.htm backup.DB; do
+  [ ! -e "$work/app/$f" ] || echo "written: $f, $(stat -c %s "$work/app/$f") bytes$([ $f = hourly.htm ] && echo ", $(grep -c '<tr' "$work/app/$f") table rows")"
+done
 [ ! -e "$work/location.held" ] || echo "the silent device took $(tail -1 "$work/location.held") connections"
 [ ! -e "$work/location.soap" ] || echo "the device held $(wc -l <"$work/location.soap") counter calls unanswered"
 exit $rc

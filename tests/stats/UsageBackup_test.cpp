@@ -4,7 +4,10 @@
 #include <fstream>
 #include <optional>
 
+#include <sqlite3.h>
+
 #include "StatsDBFixture.h"
+#include "common/SQLiteFunctions.h"
 #include "engine/ConfigStore.h"
 #include "engine/SNMPAuthInfo.h"
 #include "stats/UsageRestore.h"
@@ -93,6 +96,33 @@ TEST_F(UsageBackupTest, ABadBackupLeavesEverythingAsItWas) {
   }
   EXPECT_THROW(BackupUsage(*DB, DB->FileName()), Exception);
   EXPECT_EQ(Rows(), Before);
+}
+
+// A backup with pages of another size is copied in rollback mode, which needs the file to itself: it is
+// restored through the shared connection, and so is a database that no other connection reaches.
+TEST_F(UsageBackupTest, OnlyABackupOfTheDatabasesPageSizeIsRestoredApart) {
+  Usage("alice", Friday, 1, 10, 1);
+  const std::string Same = Temp.File("same.DB"), Small = Temp.File("small.DB");
+  BackupUsage(*DB, Same);
+  BackupUsage(*DB, Small);
+  sqlite3* H = nullptr;
+  ASSERT_EQ(sqlite3_open(Small.c_str(), &H), SQLITE_OK);
+  RegisterCollations(H);
+  RegisterFunctions(H);
+  EXPECT_EQ(sqlite3_exec(H, "PRAGMA page_size = 1024; VACUUM", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(H);
+  std::ofstream(Temp.File("junk.DB"), std::ios::binary) << "not a database";
+  EXPECT_TRUE(RestoresApart(*DB, Same));
+  EXPECT_FALSE(RestoresApart(*DB, Small));
+  EXPECT_TRUE(RestoresApart(*DB, Temp.File("junk.DB")));  // refused apart with the copy's own error
+  EXPECT_THROW(RestoreUsageFile(DB->FileName(), Temp.File("junk.DB")), Exception);
+  const std::string Saved = Rows();
+  Usage("bob", Friday, 2, 20, 2);
+  RestoreUsageFile(DB->FileName(), Same);
+  EXPECT_EQ(Rows(), Saved);
+  TDiskDB InMemory(":memory:");
+  InMemory.Open();
+  EXPECT_FALSE(RestoresApart(InMemory, Same));
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ public:
   // Plain integers in the rows' texts while set (an export in bytes); the rows are made on demand.
   void SetRawNumbers(bool Value);
   // The list's rows as it shows them (plain integers when Raw), made on any thread from a copy of
-  // the records: tens of thousands of rows are too many to read from the window.
+  // the records: tens of thousands of rows are too many to read from the window. While a read is
+  // under way the messages are handled until it has answered.
   std::function<TListViewModel(bool Raw)> ExportRows() const;
   TReportListView& ListView() { return FList; }
   THistogram& HourlyChart() { return FChart.Histogram(); }

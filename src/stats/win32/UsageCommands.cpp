@@ -139,7 +139,11 @@ void BackupUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks) {
   O.DefaultExt = ".DB";
   std::string Name;
   if (!UI.PromptForFile(O, Name)) return;
-  BackupUsage(*DiskDB, Name);
+  const std::string File = DiskDB->FileName();
+  if (!UI.RunApart || !TUsageReader::Reaches(File)) return BackupUsage(*DiskDB, Name);
+  // Copying and compacting years of rows takes seconds: read through a connection of its own on a
+  // worker, from the rows just written.
+  UI.RunApart([File, Name] { BackupUsageFile(File, Name); });
 }
 
 namespace {
@@ -159,6 +163,18 @@ void ImportCommand(TUsageCommandUI& UI, const std::string& Name, TImportKind Kin
   });
 }
 
+// The copy of a backup takes seconds too: the same way apart, the tick detached so that no flush lands
+// in the data being replaced; the shared connection's totals go and the settings come once it stands.
+std::optional<std::string> RestoreCommand(TUsageCommandUI& UI, const std::string& Name, const TUsageCommandHooks& Hooks) {
+  if (!UI.RunApart || !RestoresApart(*DiskDB, Name)) return RestoreUsage(*DiskDB, Name);
+  const std::string File = DiskDB->FileName();
+  {
+    const TSamplingPause Pause(Hooks);
+    UI.RunApart([File, Name] { RestoreUsageFile(File, Name); });
+  }
+  return TakeRestoredUsage(*DiskDB);
+}
+
 }  // namespace
 
 bool RestoreUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks) {
@@ -174,7 +190,7 @@ bool RestoreUsageCommand(TUsageCommandUI& UI, const TUsageCommandHooks& Hooks) {
   try {
     switch (O.FilterIndex) {
       case rfBackup: {
-        const std::optional<std::string> Language = RestoreUsage(*DiskDB, Name);
+        const std::optional<std::string> Language = RestoreCommand(UI, Name, Hooks);
         if (!Language) break;  // the backup held no settings: those in use stay
         if (!Language->empty()) ::Language().SetLanguage(*Language);
         if (Hooks.SettingsRestored) Hooks.SettingsRestored();

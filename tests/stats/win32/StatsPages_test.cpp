@@ -461,6 +461,15 @@ TEST_F(UsageCommandsTest, TheHourlyExportIsMadeApartWithTheListsTexts) {
   EXPECT_NE(Read(ChosenFile).find(std::to_string(3 * 1048576 + 9)), std::string::npos);
   EXPECT_NE(Read(ChosenFile).find("123456789"), std::string::npos);
   EXPECT_EQ(Page.ListView().Model().Items[0].SubItems[3], Shown);  // the list keeps its texts
+  // The window reads again when the dialog closes (its activation): the export waits for those rows.
+  Put("alice", Friday, 7, 987654321, 0);
+  UI.PromptForFile = [&](TFileDialogOptions& O, std::string& Name) {
+    Page.Refresh(false, "");
+    return Prompt(O, Name);
+  };
+  ExportPage(UI, Page.ListView(), "Hourly Rates", nullptr, [&] { return Page.ExportRows(); });
+  EXPECT_NE(Read(ChosenFile).find("987654321"), std::string::npos);
+  EXPECT_NE(Read(ChosenFile).find("123456789"), std::string::npos);
   EXPECT_TRUE(Errors.empty());
 }
 
@@ -494,6 +503,41 @@ TEST_F(UsageCommandsTest, AResetRunsApartAndDropsThePendingTotalsOnlyWhenDone) {
   EXPECT_EQ(MostLocks, 0);
   EXPECT_EQ(UsageRows(), "alice:45366:10:100:0:0 bob:45366:0:5:0:0");
   EXPECT_EQ(Pending(), 0u);
+}
+
+// A backup and its restore copy through connections of their own on a worker: the shared one is never
+// locked for them; the restore detaches the tick, and the shared totals and settings follow its end.
+TEST_F(UsageCommandsTest, ABackupAndItsRestoreRunApartFromTheSharedConnection) {
+  Put("alice", Friday, 10, 100, 0);
+  ShowTotalOnTop = true;
+  SaveConfig(csTable, "");
+  const std::string Before = UsageRows();
+  std::vector<std::string> Steps;
+  Hooks.SetSamplingEnabled = [&](bool On) { Steps.push_back(On ? "tick on" : "tick off"); };
+  Hooks.SettingsRestored = [&] { Steps.push_back("settings"); };
+  UI.RunApart = [&](const std::function<void()>& Job) {
+    Steps.push_back("apart");
+    if (const std::exception_ptr Error = RunOnAThread(Job)) std::rethrow_exception(Error);
+  };
+  ChosenFile = Temp.File("saved.DB");
+  BackupUsageCommand(UI, Hooks);
+  EXPECT_EQ(Steps, std::vector<std::string>{"apart"});
+  Put("bob", Friday, 10, 50, 0);
+  ShowTotalOnTop = false;
+  {
+    TSQLiteLock L(*DiskDB);
+    DiskDB->AddTraffic(7, 7, 0, true);
+  }
+  Steps.clear();
+  ChosenType = rfBackup;
+  ASSERT_TRUE(RestoreUsageCommand(UI, Hooks));
+  EXPECT_EQ(Steps, (std::vector<std::string>{"tick off", "apart", "tick on", "settings"}));
+  EXPECT_EQ(MostLocks, 0);
+  EXPECT_EQ(UsageRows(), Before);
+  EXPECT_TRUE(ShowTotalOnTop);
+  TSQLiteLock L(*DiskDB);
+  EXPECT_EQ(DiskDB->PendingIn(), 0u);
+  EXPECT_TRUE(Errors.empty());
 }
 
 // The program's way apart: the owner is disabled while the job runs, as under a modal dialog.
