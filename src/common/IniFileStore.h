@@ -4,6 +4,8 @@
 // blanks around a value dropped, one pair of quotes (double or single) enclosing a whole value
 // removed on reading, at most MaxIniValueLength UTF-16 units of a value returned. Every write goes
 // to the file at once.
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "common/IniFile.h"
@@ -30,7 +32,15 @@ public:
   void UpdateFile() override;
 
 private:
+  // Windows: each call of the system's functions opens and parses the file, so a save of every
+  // setting took over 100 ms; a write that would change nothing is skipped. The values are what this
+  // object last read or wrote of each section (names in upper case), trusted only while the file's
+  // time and size are those it saw.
+  bool Unchanged(const std::string& Section, const std::string& Ident, const std::string& Value);
+  void Remember(const std::string& Section, const std::string* Ident, const std::string* Value);
   std::string FFileName;
+  std::map<std::string, std::map<std::string, std::string>> FKnown;
+  uint64_t FKnownTime = 0, FKnownSize = 0;
 };
 
 // The text to write so that the private-profile reader gives Value back: a value that begins and ends

@@ -87,6 +87,34 @@ TEST_F(IniFileTest, KeysAndSectionsAreReplacedAndRemoved) {
   EXPECT_EQ(Ini.ReadString("B", "One", ""), "b");
 }
 
+// A write that would change nothing may be skipped; every other write must reach the file.
+TEST_F(IniFileTest, EveryWriteThatChangesWhatIsReadReachesTheFile) {
+  WriteRaw("[S]\r\nQuoted=\"x\"\r\nSpaced=  y  \r\nPlain=z\r\n");
+  TIniFile Ini(Path);
+  Ini.WriteString("S", "Quoted", "\"x\"");  // the file reads x
+  Ini.WriteString("S", "Spaced", " y ");
+  Ini.WriteString("s", "PLAIN", "z");        // unchanged
+  Ini.WriteString("S", "Plain", "Z");        // values compare with case
+  Ini.WriteString("S", "New", "n");
+  Ini.DeleteKey("S", "New");
+  Ini.WriteString("S", "New", "n");
+  Ini.WriteString("T", "Gone", "g");
+  Ini.EraseSection("T");
+  Ini.WriteString("T", "Gone", "g");
+  Ini.WriteString("U", "Other", "1");
+  {
+    TIniFile Other(Path);  // another writer between two writes of the same value
+    Other.WriteString("U", "Other", "22");
+  }
+  Ini.WriteString("U", "Other", "1");
+  TIniFile Again(Path);
+  const std::pair<const char*, const char*> Expected[] = {
+      {"Quoted", "\"x\""}, {"Spaced", " y "}, {"Plain", "Z"}, {"New", "n"}};
+  for (const auto& [Key, Value] : Expected) EXPECT_EQ(Again.ReadString("S", Key, "missing"), Value) << Key;
+  EXPECT_EQ(Again.ReadString("T", "Gone", "missing"), "g");
+  EXPECT_EQ(Again.ReadString("U", "Other", "missing"), "1");
+}
+
 TEST(IniValues, IntegersBooleansAndHex) {
   TMemIniFile Ini;
   struct TCase {

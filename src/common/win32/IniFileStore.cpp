@@ -43,6 +43,29 @@ TStrings ReadNullList(F Call) {
   }
 }
 
+// Names as the functions compare them: without regard to case.
+std::string Folded(const std::string& Name) {
+  std::wstring W = ToWide(Name);
+  if (!W.empty()) CharUpperBuffW(W.data(), static_cast<DWORD>(W.size()));
+  return FromWide(W);
+}
+
+std::string TrimmedName(const std::string& S) {
+  size_t B = 0, E = S.size();
+  while (B < E && (S[B] == ' ' || S[B] == '\t')) ++B;
+  while (E > B && (S[E - 1] == ' ' || S[E - 1] == '\t')) --E;
+  return S.substr(B, E - B);
+}
+
+// The file's last write time and size; false when it cannot be read (no file yet).
+bool FileStamp(const std::wstring& FileName, uint64_t& Time, uint64_t& Size) {
+  WIN32_FILE_ATTRIBUTE_DATA A;
+  if (!GetFileAttributesExW(FileName.c_str(), GetFileExInfoStandard, &A)) return false;
+  Time = uint64_t(A.ftLastWriteTime.dwHighDateTime) << 32 | A.ftLastWriteTime.dwLowDateTime;
+  Size = uint64_t(A.nFileSizeHigh) << 32 | A.nFileSizeLow;
+  return true;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& Path) {
@@ -66,12 +89,57 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
   return FromWide(std::wstring_view(Buf, N));
 }
 
+bool TIniFile::Unchanged(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  // Another writer in the same tick of the file clock with a file of the same size goes unseen; the
+  // save of one process is done long before that matters.
+  uint64_t Time = 0, Size = 0;
+  const bool Exists = FileStamp(ToWide(FFileName), Time, Size);
+  if (!Exists || Time != FKnownTime || Size != FKnownSize) {
+    FKnown.clear();
+    FKnownTime = Time;
+    FKnownSize = Size;
+  }
+  if (!Exists) return false;
+  // Only a value stored as it stands (no quotes added, no blanks trimmed away) compares as it reads
+  // back, whether the section's lines come with their quotes or without.
+  if (ProtectIniValue(Value) != Value || UnquoteIniValue(Value) != Value) return false;
+  const std::string S = Folded(Section);
+  auto Known = FKnown.find(S);
+  if (Known == FKnown.end()) {
+    Known = FKnown.emplace(S, std::map<std::string, std::string>()).first;
+    const std::wstring WS = ToWide(Section), File = ToWide(FFileName);
+    for (const std::string& Line : ReadNullList([&](wchar_t* B, DWORD N) {
+           return GetPrivateProfileSectionW(WS.c_str(), B, N, File.c_str());
+         })) {
+      const size_t Eq = Line.find('=');
+      // The first of two equal names is the one read and written.
+      if (Eq != std::string::npos) Known->second.emplace(Folded(TrimmedName(Line.substr(0, Eq))), Line.substr(Eq + 1));
+    }
+  }
+  const auto It = Known->second.find(Folded(Ident));
+  return It != Known->second.end() && It->second == Value;
+}
+
+void TIniFile::Remember(const std::string& Section, const std::string* Ident, const std::string* Value) {
+  const auto Known = FKnown.find(Folded(Section));
+  if (Known != FKnown.end()) {
+    if (!Ident) FKnown.erase(Known);
+    else if (!Value) Known->second.erase(Folded(*Ident));
+    // A value the reader would change is not one to compare with.
+    else if (ProtectIniValue(*Value) == *Value && UnquoteIniValue(*Value) == *Value) Known->second[Folded(*Ident)] = *Value;
+    else Known->second.erase(Folded(*Ident));
+  }
+  if (!FileStamp(ToWide(FFileName), FKnownTime, FKnownSize)) FKnown.clear();
+}
+
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  if (Unchanged(Section, Ident, Value)) return;
   const std::wstring File = ToWide(FFileName);
   EnsureUnicodeFile(File);
   if (!WritePrivateProfileStringW(ToWide(Section).c_str(), ToWide(Ident).c_str(),
                                   ToWide(ProtectIniValue(Value)).c_str(), File.c_str()))
     throw Exception("Unable to write to " + FFileName);
+  Remember(Section, &Ident, &Value);
 }
 
 void TIniFile::ReadSection(const std::string& Section, TStrings& Strings) {
@@ -95,12 +163,14 @@ void TIniFile::ReadSectionValues(const std::string& Section, TStrings& Strings) 
 }
 
 void TIniFile::EraseSection(const std::string& Section) {
-  if (!WritePrivateProfileStringW(ToWide(Section).c_str(), nullptr, nullptr, ToWide(FFileName).c_str()))
-    throw Exception("Unable to write to " + FFileName);
+  const bool Done = WritePrivateProfileStringW(ToWide(Section).c_str(), nullptr, nullptr, ToWide(FFileName).c_str());
+  Remember(Section, nullptr, nullptr);
+  if (!Done) throw Exception("Unable to write to " + FFileName);
 }
 
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
   WritePrivateProfileStringW(ToWide(Section).c_str(), ToWide(Ident).c_str(), nullptr, ToWide(FFileName).c_str());
+  Remember(Section, &Ident, nullptr);
 }
 
 void TIniFile::UpdateFile() {
