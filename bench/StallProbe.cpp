@@ -16,8 +16,8 @@
 //                          button opens its menu; key steps then pick from it)
 //   file=TITLE/NAME[,TYPE] in the file dialog TITLE: choose the file type TYPE (1-based) when given,
 //                          type NAME as the file name and confirm
-//   busy=TITLE[,S]         wait until the window TITLE has been enabled for a second again (a command
-//                          that disables it meanwhile has ended); default 60 s
+//   busy=TITLE[,S]         wait until the window TITLE has been enabled, and its thread answering, for
+//                          a second again (a command that disables or holds it has ended); default 60 s
 //   phase=NAME             begin phase NAME (the longest answer is also printed per phase)
 //   windows                print the captions of the program's shown windows (to write steps)
 //   controls=TITLE         print the controls of the window TITLE: id, class and text
