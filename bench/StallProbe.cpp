@@ -16,8 +16,8 @@
 //                          button opens its menu; key steps then pick from it)
 //   file=TITLE/NAME[,TYPE] in the file dialog TITLE: choose the file type TYPE (1-based) when given,
 //                          type NAME as the file name and confirm
-//   busy=TITLE[,S]         wait until the window TITLE has been enabled for a second again (a command
-//                          that disables it meanwhile has ended); default 60 s
+//   busy=TITLE[,S]         wait until the window TITLE has been enabled, and its thread answering, for
+//                          a second again (a command that disables or holds it has ended); default 60 s
 //   phase=NAME             begin phase NAME (the longest answer is also printed per phase)
 //   windows                print the captions of the program's shown windows (to write steps)
 //   controls=TITLE         print the controls of the window TITLE: id, class and text
@@ -115,6 +115,23 @@ BOOL CALLBACK PrintControl(HWND Wnd, LPARAM) {
   wchar_t Class[64] = L"";
   GetClassNameW(Wnd, Class, 64);
   std::printf("  control %#x (%ls) \"%ls\"%s\n", GetDlgCtrlID(Wnd), Class, TextOf(Wnd).c_str(), IsWindowVisible(Wnd) ? "" : " hidden");
+  return TRUE;
+}
+
+BOOL CALLBACK PrintDialogTexts(HWND Wnd, LPARAM) {
+  DWORD Pid = 0;
+  GetWindowThreadProcessId(Wnd, &Pid);
+  wchar_t Class[16] = L"";
+  GetClassNameW(Wnd, Class, 16);
+  if (Pid == ProgramPid && IsWindowVisible(Wnd) && wcscmp(Class, L"#32770") == 0) EnumChildWindows(Wnd, PrintControl, 0);
+  return TRUE;
+}
+
+BOOL CALLBACK PrintRows(HWND Wnd, LPARAM) {
+  wchar_t Class[32] = L"";
+  GetClassNameW(Wnd, Class, 32);
+  if (_wcsicmp(Class, L"SysListView32") == 0 && IsWindowVisible(Wnd))
+    std::printf("list view %#x: %ld rows\n", GetDlgCtrlID(Wnd), static_cast<long>(SendMessageW(Wnd, LVM_GETITEMCOUNT, 0, 0)));
   return TRUE;
 }
 
@@ -255,6 +272,15 @@ bool ClickToolbarButton(HWND Window, const std::wstring& Text) {
   return false;
 }
 
+BOOL CALLBACK FindFileNameEdit(HWND Wnd, LPARAM Param) {
+  wchar_t Class[16] = L"";
+  GetClassNameW(Wnd, Class, 16);
+  const int Id = GetDlgCtrlID(Wnd);
+  if (_wcsicmp(Class, L"Edit") != 0 || (Id != 0x480 && Id != 0x47c)) return TRUE;
+  *reinterpret_cast<HWND*>(Param) = Wnd;
+  return FALSE;
+}
+
 // The system's file dialog: its file type list (cmb1), the file name (edt1, or the edit box inside
 // cmb13) and OK.
 bool ChooseFile(HWND Dialog, const std::wstring& Name, int Type) {
@@ -268,17 +294,7 @@ bool ChooseFile(HWND Dialog, const std::wstring& Name, int Type) {
       SendMessageW(Dialog, WM_COMMAND, MAKEWPARAM(0x470, Code), reinterpret_cast<LPARAM>(Types));
   }
   HWND Edit = nullptr;
-  EnumChildWindows(
-      Dialog,
-      [](HWND Wnd, LPARAM Param) -> BOOL {
-        wchar_t Class[16] = L"";
-        GetClassNameW(Wnd, Class, 16);
-        const int Id = GetDlgCtrlID(Wnd);
-        if (_wcsicmp(Class, L"Edit") != 0 || (Id != 0x480 && Id != 0x47c)) return TRUE;
-        *reinterpret_cast<HWND*>(Param) = Wnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&Edit));
+  EnumChildWindows(Dialog, FindFileNameEdit, reinterpret_cast<LPARAM>(&Edit));
   HWND OK = GetDlgItem(Dialog, IDOK);
   if (!Edit || !OK) return false;
   DWORD_PTR Result;
@@ -381,17 +397,7 @@ bool RunStep(const std::string& Step) {
   } else if (Verb == "windows") {
     EnumWindows(PrintWindow, 0);
   } else if (Verb == "rows") {
-    if (HWND Window = ProgramWindow(Wide(Arg)))
-      EnumChildWindows(
-          Window,
-          [](HWND Wnd, LPARAM) -> BOOL {
-            wchar_t Class[32] = L"";
-            GetClassNameW(Wnd, Class, 32);
-            if (_wcsicmp(Class, L"SysListView32") == 0 && IsWindowVisible(Wnd))
-              std::printf("list view %#x: %ld rows\n", GetDlgCtrlID(Wnd), static_cast<long>(SendMessageW(Wnd, LVM_GETITEMCOUNT, 0, 0)));
-            return TRUE;
-          },
-          0);
+    if (HWND Window = ProgramWindow(Wide(Arg))) EnumChildWindows(Window, PrintRows, 0);
   } else if (Verb == "controls") {
     if (HWND Window = ProgramWindow(Wide(Arg))) EnumChildWindows(Window, PrintControl, 0);
   } else if (Verb == "close") {
@@ -472,16 +478,7 @@ int main(int Argc, char** Argv) {
   for (const std::string& S : Steps)
     if (!(Ok = RunStep(S))) {
       EnumWindows(PrintWindow, 0);  // what was shown instead, with a dialog's texts
-      EnumWindows(
-          [](HWND Wnd, LPARAM) -> BOOL {
-            DWORD Pid = 0;
-            GetWindowThreadProcessId(Wnd, &Pid);
-            wchar_t Class[16] = L"";
-            GetClassNameW(Wnd, Class, 16);
-            if (Pid == ProgramPid && IsWindowVisible(Wnd) && wcscmp(Class, L"#32770") == 0) EnumChildWindows(Wnd, PrintControl, 0);
-            return TRUE;
-          },
-          0);
+      EnumWindows(PrintDialogTexts, 0);
       break;
     }
   Sampling = false;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "common/IniFile.h"
+#include "common/IniFileStore.h"
 #include "engine/ConfigStore.h"
 #include "engine/SNMPAuthInfo.h"
 
@@ -61,8 +62,9 @@ std::optional<std::string> TakeRestoredUsage(TDiskDB& DB) {
   DB.ClearPending();
   if (!SettingsTableHoldsSettings()) {
     // Reading the empty table would reset every setting and drop the password; the settings in use
-    // go back into their store, which may be the table just replaced.
-    SaveConfig(csDefault, "");
+    // go back into the table just replaced when that is their store. An INI file beside the program
+    // was not touched (and writing it whole takes a tenth of a second).
+    if (!FileExists(ConfigIniPath())) SaveConfig(csDefault, "");
     return std::nullopt;
   }
   std::string Language;
