@@ -21,6 +21,29 @@ void TReportListView::SetVirtualCount(int Count) {
   InvalidateRect(Handle(), nullptr, TRUE);
 }
 
+void TReportListView::RowsReordered(const std::vector<int>& OldIndex) {
+  const HWND List = Handle();
+  const int Selected = SelectedIndex();
+  const int Focused = static_cast<int>(SendMessageW(List, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (Selected >= 0 || Focused >= 0) {
+    // Moving the focus may scroll to it; the view is put back.
+    const int Top = static_cast<int>(SendMessageW(List, LVM_GETTOPINDEX, 0, 0));
+    LVITEMW Off{};
+    Off.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(List, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&Off));
+    for (int I = 0; I < static_cast<int>(OldIndex.size()); ++I) {
+      LVITEMW On{};
+      On.stateMask = On.state = (OldIndex[I] == Focused ? LVIS_FOCUSED : 0u) | (OldIndex[I] == Selected ? LVIS_SELECTED : 0u);
+      if (On.state) SendMessageW(List, LVM_SETITEMSTATE, I, reinterpret_cast<LPARAM>(&On));
+    }
+    if (const int Moved = static_cast<int>(SendMessageW(List, LVM_GETTOPINDEX, 0, 0)) - Top) {
+      const RECT Row = ItemBounds(0);
+      SendMessageW(List, LVM_SCROLL, 0, -Moved * (Row.bottom - Row.top));
+    }
+  }
+  InvalidateRect(List, nullptr, FALSE);
+}
+
 HFONT TReportListView::NormalFont() const {
   auto Current = reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0));
   return Current ? Current : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
