@@ -436,20 +436,23 @@ TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
   int Count = 0;
   for (TForm* Form : Screen().Forms()) Count += dynamic_cast<TTotalsForm*>(Form) != nullptr;
   EXPECT_EQ(Count, 1);
+  // A page is made when it is first shown; the refresh of every page meanwhile has nothing to do there.
+  EXPECT_EQ(Hourly, nullptr);
+  Choose(F, tpHourly);
   ASSERT_NE(Hourly, nullptr);
   EXPECT_EQ(GetParent(Hourly->Page), F.Pages.Handle());
-  EXPECT_EQ(Hourly->Refreshes, 1);  // the refresh of every page
-  Choose(F, tpHourly);
   EXPECT_EQ(Hourly->Shown, 1);
   EXPECT_TRUE(F.acUsersEnabled());
   F.acRefreshExecute();
+  EXPECT_EQ(Hourly->Refreshes, 1);
+  F.RefreshPage(false);
   EXPECT_EQ(Hourly->Refreshes, 2);
   F.acChartExecute();
   EXPECT_FALSE(Hourly->Chart);
-  EXPECT_FALSE(F.DailyPanel.ChartShown());
   Choose(F, tpAtGlance);  // no content plugged in: a blank page
   EXPECT_FALSE(F.acUsersEnabled());
   Choose(F, tpDaily);
+  EXPECT_FALSE(F.DailyPanel.ChartShown());  // made after the change, as it stands
   // The refresh an activation posts reads the days again.
   Row("carol", EncodeDate(2024, 3, 1), 1, 1);
   PostMessageW(F.Handle(), TM_REFRESHSTATS, 0, 0);
@@ -458,6 +461,7 @@ TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
   EXPECT_TRUE(F.ToolBar.ButtonEnabled(tbExport));
   SendMessageW(F.Handle(), WM_COMMAND, MAKEWPARAM(tbExport, BN_CLICKED), reinterpret_cast<LPARAM>(F.ToolBar.Handle()));
   EXPECT_EQ(Exports, 1);
+  Choose(F, tpWeekly);
   F.WeeklyPanel.SetStacked(false);
   F.DateCustomFrom.SetDay(EncodeDate(2024, 1, 2));
   Choose(F, tpHourly);
@@ -472,6 +476,8 @@ TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
 
   TTotalsForm& Again = Open();
   EXPECT_EQ(Again.ActivePage(), tpHourly);
+  Choose(Again, tpDaily);
+  Choose(Again, tpWeekly);
   EXPECT_TRUE(Again.DailyPanel.IsStacked());
   EXPECT_FALSE(Again.WeeklyPanel.IsStacked());
 }
@@ -488,8 +494,8 @@ TEST_F(TotalsFormTest, ALastingRefreshErrorShowsOneBoxUntilTheUserRefreshes) {
   std::vector<std::string> Boxes;
   Application().OnException = [&](const std::string& Message) { Boxes.push_back(Message); };
   TTotalsForm& F = Open();
-  ASSERT_NE(Hourly, nullptr);
   Choose(F, tpHourly);
+  ASSERT_NE(Hourly, nullptr);
   Hourly->Failing = true;
   // Each closed box reactivates the window, which posts its refresh again.
   for (int I = 0; I < 3; ++I) PostMessageW(F.Handle(), TM_REFRESHSTATS, 0, 0);
@@ -540,6 +546,7 @@ TEST_F(TotalsFormTest, SettingsShapeTheWindow) {
   ShowPeakHrFeatures = false;
   HoursShown = 1;
   TTotalsForm& F = Open(true);
+  Choose(F, tpDaily);
   for (int C = 1; C < 4; ++C) EXPECT_EQ(ColumnFormat(F.DailyPanel.ListView().Handle(), C), LVCFMT_RIGHT) << C;
   EXPECT_EQ(ColumnFormat(F.DailyPanel.ListView().Handle(), 0), LVCFMT_LEFT);
   EXPECT_EQ(F.DailyPanel.ListView().ColumnCount(), 4);
