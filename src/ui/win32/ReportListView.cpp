@@ -44,6 +44,27 @@ void TReportListView::RowsReordered(const std::vector<int>& OldIndex) {
   InvalidateRect(List, nullptr, FALSE);
 }
 
+int TReportListView::FindCaption(const LVFINDINFOW& Find, int Start) {
+  if (!(Find.flags & (LVFI_STRING | LVFI_PARTIAL)) || !Find.psz) return -1;
+  auto Lower = [](std::wstring Text) {
+    if (!Text.empty()) CharLowerBuffW(Text.data(), static_cast<DWORD>(Text.size()));
+    return Text;
+  };
+  const std::wstring Wanted = Lower(Find.psz);
+  const int Count = ItemCount();
+  Start = std::clamp(Start, 0, std::max(Count, 0));
+  for (int Step = 0; Step < Count; ++Step) {
+    const int Index = Start + Step < Count ? Start + Step : Start + Step - Count;
+    if (Index < Start && !(Find.flags & LVFI_WRAP)) break;
+    TListItemModel Item;
+    int Image = 0;
+    OnGetItem(Index, Item, Image);
+    const std::wstring Caption = Lower(ToWide(Item.Caption));
+    if ((Find.flags & LVFI_PARTIAL) ? Caption.compare(0, Wanted.size(), Wanted) == 0 : Caption == Wanted) return Index;
+  }
+  return -1;
+}
+
 HFONT TReportListView::NormalFont() const {
   auto Current = reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0));
   return Current ? Current : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -76,6 +97,13 @@ bool TReportListView::Notify(NMHDR& Header, LRESULT& Result) {
       }
       if (Info.item.mask & LVIF_IMAGE) Info.item.iImage = Image;
       Result = 0;
+      return true;
+    }
+    case LVN_ODFINDITEMW: {
+      // Typing the first letters of a row selects it, as in a list of its own items.
+      if (!FVirtual || !OnGetItem) return false;
+      const auto& Find = reinterpret_cast<const NMLVFINDITEMW&>(Header);
+      Result = FindCaption(Find.lvfi, Find.iStart);
       return true;
     }
     case LVN_COLUMNCLICK:

@@ -35,6 +35,8 @@ public:
   bool Notify(NMHDR& Header, LRESULT& Result) override;
 
 private:
+  // The first row from Start (wrapping when asked) whose caption is, or begins with, the text; -1.
+  int FindCaption(const LVFINDINFOW& Find, int Start);
   HFONT NormalFont() const;
   HFONT BoldFont();
   bool FVirtual = false;

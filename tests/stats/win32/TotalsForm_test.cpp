@@ -150,6 +150,10 @@ TEST_F(UsagePanelTest, RowsOnDemandKeepSelectionScrollAndCellLooks) {
   EXPECT_EQ(List.ItemText(1, 0), "day 4");
   EXPECT_EQ(List.ItemText(200, 0), "Total");
 
+  // Typing a caption's first letters selects its row.
+  SendMessageW(H, WM_CHAR, L't', 1);  // a key's repeat count of 1
+  EXPECT_EQ(List.SelectedIndex(), 200);
+
   // A refill is a new list: nothing selected, the view at the top, still sorted.
   Fill();
   EXPECT_EQ(List.SelectedIndex(), -1);
