@@ -103,9 +103,7 @@ void TTotalsForm::FormCreate() {
   for (const char* Caption : PageCaptions) Pages.AddPage(Translate(Caption));
   Pages.OnChange = [this] { PagesChange(); };
   CreateGeneralPage(Pages.Page(tpGeneral).Handle());
-  DailyPanel.Create(Pages.Page(tpDaily).Handle(), {0, 0, 100, 100});
-  WeeklyPanel.Create(Pages.Page(tpWeekly).Handle(), {0, 0, 100, 100});
-  MonthlyPanel.Create(Pages.Page(tpMonthly).Handle(), {0, 0, 100, 100});
+  FBuilt[tpGeneral] = true;
   CreateCustomPage(Pages.Page(tpCustom).Handle());
 
   // Headings and pane titles bold; the left pane's values navy, the right pane's green.
@@ -125,15 +123,9 @@ void TTotalsForm::FormCreate() {
   InitControls();
   FUsersRead.SetOnError([this](std::exception_ptr Error) { ReadFailed(Error); });
   BuildUsersMenu();
-  // The pages another unit fills, on their blank windows.
-  const std::pair<int, TTotalsPageFactory*> Factories[] = {
-      {tpAtGlance, &FSeams.AtGlance}, {tpDialupSessions, &FSeams.DialupSessions}, {tpHourly, &FSeams.Hourly}};
-  for (const auto& [Page, Factory] : Factories)
-    if (*Factory) FContents[Page] = (*Factory)(*this, Pages.Page(Page).Handle());
   FCustomMonths = CustomMonthItems(DayNumberOf(GetAdjustedNow()), *Locale().Formats());
   TranslateTexts();
   SetActivePage(LastPage);
-  AlignNumberColumns();
   if (!ShowDialupFeatures) {
     RowHeadings[3].SetVisible(false);
     LeftValues[3].SetVisible(false);
@@ -196,7 +188,6 @@ void TTotalsForm::CreateCustomPage(HWND P) {
   lstrcpyW(Font.lfFaceName, L"Webdings");
   FArrowFont = CreateFontIndirectW(&Font);
   SendMessageW(ButtonCustomMonth.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(FArrowFont), TRUE);
-  CustomPanel.Create(P, {0, 0, 100, 100});
   DateCustomFrom.OnChange = [this] { RefreshCustom(); };
   DateCustomTo.OnChange = [this] { RefreshCustom(); };
   ButtonCustomMonth.OnClick = [this] { ButtonCustomMonthClick(); };
@@ -208,14 +199,42 @@ void TTotalsForm::InitControls() {
   FChartChecked = EnableChart;
   TFX_ASSERT(HoursShown <= 2);
   FHoursChecked = HoursShown;
-  TUsagePanel* Panels[] = {&DailyPanel, &WeeklyPanel, &MonthlyPanel, &CustomPanel};
-  const char* Titles[] = {"Date", "Week", "Month", "Date"};
-  for (int I = 0; I < 4; ++I) {
-    Panels[I]->Init();
-    Panels[I]->SetTitle(Translate(Titles[I]));
-    Panels[I]->ShowTotal = true;
-    Panels[I]->TotalOnTop = ShowTotalOnTop;
-    Panels[I]->SetStacked((StackedChart >> I) & 1);
+  FStackedAtOpen = StackedChart;
+}
+
+void TTotalsForm::BuildPage(int Page) {
+  if (Page < 0 || Page >= tpPageCount || FBuilt[Page]) return;
+  FBuilt[Page] = true;
+  const HWND Window = Pages.Page(Page).Handle();
+  if (TUsagePanel* Panel = PanelOfPage(Page)) {
+    const int N = PanelNumber(Page);
+    const char* const Titles[] = {"Date", "Week", "Month", "Date"};
+    Panel->Create(Window, {0, 0, 100, 100});
+    Panel->Init();
+    Panel->SetTitle(Translate(Titles[N]));
+    Panel->ShowTotal = true;
+    Panel->TotalOnTop = ShowTotalOnTop;
+    Panel->SetStacked((FStackedAtOpen >> N) & 1);
+    Panel->ShowChart(FChartChecked);
+  } else {
+    const TTotalsPageFactory* Factory = Page == tpAtGlance         ? &FSeams.AtGlance
+                                        : Page == tpDialupSessions ? &FSeams.DialupSessions
+                                        : Page == tpHourly         ? &FSeams.Hourly
+                                                                   : nullptr;
+    if (Factory && *Factory) FContents[Page] = (*Factory)(*this, Window);
+    if (FContents[Page]) FContents[Page]->ShowChart(FChartChecked);
+  }
+  if (VolumeUnit != 0) EnumChildWindows(Window, RightAlignList, 0);
+  LayoutPage(Page, Pages.PageSize());
+}
+
+int TTotalsForm::PanelNumber(int Page) {
+  switch (Page) {
+    case tpDaily: return 0;
+    case tpWeekly: return 1;
+    case tpMonthly: return 2;
+    case tpCustom: return 3;
+    default: return -1;
   }
 }
 
@@ -243,10 +262,6 @@ void TTotalsForm::TranslateTexts() {
   SetPaneTitles();
 }
 
-void TTotalsForm::AlignNumberColumns() {
-  if (VolumeUnit != 0) EnumChildWindows(Handle(), RightAlignList, 0);
-}
-
 void TTotalsForm::SetPaneTitles() {
   lblLeftPane.SetText(PaneLabelText(GeneralLeftPaneMode, QuotaSetup));
   lblRightPane.SetText(PaneLabelText(GeneralRightPaneMode, QuotaSetup));
@@ -259,13 +274,17 @@ void TTotalsForm::Layout() {
   GetClientRect(Handle(), &C);
   const int Border = ScaleByDPI(8);
   Pages.Place({Border, ToolBar.Height() + ScaleByDPI(10), C.right - Border, C.bottom - Border});
-  const SIZE Page = Pages.PageSize();
+  const SIZE Size = Pages.PageSize();
+  for (int Page = 0; Page < tpPageCount; ++Page) LayoutPage(Page, Size);
+}
+
+void TTotalsForm::LayoutPage(int Page, SIZE Size) {
+  if (!FBuilt[Page]) return;
   const int M = ScaleByDPI(4);
-  for (TUsagePanel* P : {&DailyPanel, &WeeklyPanel, &MonthlyPanel})
-    P->SetBounds({M, M, Page.cx - M, Page.cy - M});
-  CustomPanel.SetBounds({M, ScaleByDPI(58), Page.cx - M, Page.cy - M});
-  for (auto& Content : FContents)
-    if (Content) Content->Resize(Page.cx, Page.cy);
+  if (TUsagePanel* P = PanelOfPage(Page))
+    P->SetBounds({M, Page == tpCustom ? ScaleByDPI(58) : M, Size.cx - M, Size.cy - M});
+  else if (ITotalsPageContent* C = PageContent(Page))
+    C->Resize(Size.cx, Size.cy);
 }
 
 void TTotalsForm::WndProc(TMessage& M) {
@@ -354,6 +373,7 @@ void TTotalsForm::SetRawNumbers(bool Raw) {
 void TTotalsForm::SetActivePage(int Page) {
   Pages.SetActivePage(Page);
   const int Active = ActivePage();
+  BuildPage(Active);
   TUsagePanel* Panel = PanelOfPage(Active);
   ITotalsPageContent* Content = PageContent(Active);
   FExportList = Panel ? &Panel->ListView() : Content ? Content->ExportList() : nullptr;
@@ -426,9 +446,11 @@ void TTotalsForm::FormDestroy() {
   Application().RemoveIdleHandler(FIdleHandler);
   FIdleHandler = 0;
   int32_t Stacked = 0;
-  const TUsagePanel* Panels[] = {&DailyPanel, &WeeklyPanel, &MonthlyPanel, &CustomPanel};
-  for (int I = 0; I < 4; ++I)
-    if (Panels[I]->IsStacked()) Stacked |= 1 << I;
+  for (int Page : {tpDaily, tpWeekly, tpMonthly, tpCustom}) {
+    const int N = PanelNumber(Page);
+    // A page never shown keeps the mode it was opened with.
+    if (FBuilt[Page] ? PanelOfPage(Page)->IsStacked() : ((FStackedAtOpen >> N) & 1)) Stacked |= 1 << N;
+  }
   StackedChart = Stacked;
   CustomDateFrom = DateCustomFrom.Day();
   CustomDateTo = DateCustomTo.Day();
@@ -534,7 +556,8 @@ void TTotalsForm::acChartExecute() {
 }
 
 void TTotalsForm::ApplyChartVisibility() {
-  for (TUsagePanel* P : {&DailyPanel, &WeeklyPanel, &MonthlyPanel, &CustomPanel}) P->ShowChart(FChartChecked);
+  for (int Page : {tpDaily, tpWeekly, tpMonthly, tpCustom})
+    if (FBuilt[Page]) PanelOfPage(Page)->ShowChart(FChartChecked);
   for (auto& Content : FContents)
     if (Content) Content->ShowChart(FChartChecked);
 }
@@ -664,6 +687,7 @@ void TTotalsForm::FillDayPanel(TUsagePanel& Panel, const std::vector<TDayRecord>
 }
 
 void TTotalsForm::RefreshDaily() {
+  if (!FBuilt[tpDaily]) return;
   DailyPanel.BeginFill();
   SetQuotaThreshold(DailyPanel, qtDaily);
   FillDayPanel(DailyPanel, FDays);
@@ -683,10 +707,16 @@ void TTotalsForm::FillPeriodPanel(TUsagePanel& Panel, bool Monthly) {
   Panel.EndFill();
 }
 
-void TTotalsForm::RefreshWeekly() { FillPeriodPanel(WeeklyPanel, false); }
-void TTotalsForm::RefreshMonthly() { FillPeriodPanel(MonthlyPanel, true); }
+void TTotalsForm::RefreshWeekly() {
+  if (FBuilt[tpWeekly]) FillPeriodPanel(WeeklyPanel, false);
+}
+
+void TTotalsForm::RefreshMonthly() {
+  if (FBuilt[tpMonthly]) FillPeriodPanel(MonthlyPanel, true);
+}
 
 void TTotalsForm::RefreshCustom() {
+  if (!FBuilt[tpCustom]) return;
   CustomPanel.BeginFill();
   FillDayPanel(CustomPanel, DaysInRange(FDays, DateCustomFrom.Day(), DateCustomTo.Day()));
   CustomPanel.EndFill();

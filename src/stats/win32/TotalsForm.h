@@ -79,7 +79,7 @@ public:
   TLabel lbLeftPaneSub, lbRightPaneSub;
   std::array<TLabel, 4> RowHeadings;  // received, sent, total, dial-up duration
   std::array<TLabel, 4> LeftValues, RightValues;
-  // Report pages
+  // Report pages (the panels have windows once their page was shown)
   TUsagePanel DailyPanel, WeeklyPanel, MonthlyPanel, CustomPanel;
   TGroupBox gbDates;
   TLabel lblDateFrom, lblDateTo;
@@ -88,6 +88,7 @@ public:
   TTimer Timer;
 
   // --- window operations
+  // The active page, or every page shown so far (the others fill when first shown).
   void RefreshPage(bool OnlyActive);
   void RefreshDays();
   void RefreshGeneral();
@@ -155,8 +156,12 @@ private:
   void CreateCustomPage(HWND Page);
   void InitControls();
   void TranslateTexts();
-  void AlignNumberColumns();
+  // A page's contents are made when it is first shown (each is windows of lists and charts, and most
+  // are never looked at); until then it has nothing to refresh, and showing it fills it.
+  void BuildPage(int Page);
+  static int PanelNumber(int Page);  // 0 per day ... 3 custom, or -1
   void Layout();
+  void LayoutPage(int Page, SIZE Size);
   void PagesChange();
   void UpdateCaption();
   void FormActivate();
@@ -189,6 +194,8 @@ private:
   bool FAutoRefreshPaused = false;
   bool FCommandRunning = false;  // a data command of the toolbar
   uint8_t FHoursChecked = 0;
+  int32_t FStackedAtOpen = 0;  // the chart modes of the pages not shown yet
+  std::array<bool, tpPageCount> FBuilt{};
   std::array<std::unique_ptr<ITotalsPageContent>, tpPageCount> FContents;
   TTotalsSeams FSeams;
   TDerivedFont FBold{true, false}, FBoldUnderline{true, true};

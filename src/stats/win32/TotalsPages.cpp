@@ -15,14 +15,35 @@ TPanel& TTotalsPages::AddPage(const std::string& Caption) {
   P.Panel->Create(Handle(), 0, 0, 0, 0);
   P.Panel->SetVisible(false);
   FPages.push_back(std::move(P));
-  RebuildTabs();
+  // One tab more at the end; the pages move only when the tabs take another row.
+  const int Rows = TabCtrl_GetRowCount(Handle());
+  InsertTab(TabOfPage(PageCount() - 1), Caption);
+  if (TabCtrl_GetRowCount(Handle()) != Rows) LayoutPages();
+  else PlacePage(FPages.back());
   if (FActive < 0) SetActivePage(0);
   return *FPages.back().Panel;
 }
 
 void TTotalsPages::SetPageCaption(int Index, const std::string& Caption) {
   FPages.at(Index).Caption = Caption;
-  RebuildTabs();
+  const int Tab = TabOfPage(Index);
+  if (Tab < 0) return;
+  // Only the one tab: rebuilding them all moves every page, each a window of lists.
+  const int Rows = TabCtrl_GetRowCount(Handle());
+  std::wstring Text = ToWide(Caption);
+  TCITEMW Item{};
+  Item.mask = TCIF_TEXT;
+  Item.pszText = Text.data();
+  SendMessageW(Handle(), TCM_SETITEMW, Tab, reinterpret_cast<LPARAM>(&Item));
+  if (TabCtrl_GetRowCount(Handle()) != Rows) LayoutPages();
+}
+
+void TTotalsPages::InsertTab(int Tab, const std::string& Caption) {
+  std::wstring Text = ToWide(Caption);
+  TCITEMW Item{};
+  Item.mask = TCIF_TEXT;
+  Item.pszText = Text.data();
+  SendMessageW(Handle(), TCM_INSERTITEMW, Tab, reinterpret_cast<LPARAM>(&Item));
 }
 
 void TTotalsPages::SetPageVisible(int Index, bool Value) {
@@ -46,14 +67,8 @@ int TTotalsPages::TabOfPage(int Index) const {
 void TTotalsPages::RebuildTabs() {
   TabCtrl_DeleteAllItems(Handle());
   int Tab = 0;
-  for (const TPage& P : FPages) {
-    if (!P.Visible) continue;
-    std::wstring Text = ToWide(P.Caption);
-    TCITEMW Item{};
-    Item.mask = TCIF_TEXT;
-    Item.pszText = Text.data();
-    SendMessageW(Handle(), TCM_INSERTITEMW, Tab++, reinterpret_cast<LPARAM>(&Item));
-  }
+  for (const TPage& P : FPages)
+    if (P.Visible) InsertTab(Tab++, P.Caption);
   if (FActive >= 0 && TabOfPage(FActive) >= 0) TabCtrl_SetCurSel(Handle(), TabOfPage(FActive));
   LayoutPages();  // the rows of tabs may have changed
 }
@@ -71,17 +86,24 @@ void TTotalsPages::Place(const RECT& B) {
 }
 
 SIZE TTotalsPages::PageSize() const {
-  RECT R;
-  GetClientRect(Handle(), &R);
-  TabCtrl_AdjustRect(Handle(), FALSE, &R);
+  const RECT R = PageBounds();
   return SIZE{R.right - R.left, R.bottom - R.top};
 }
 
-void TTotalsPages::LayoutPages() {
+RECT TTotalsPages::PageBounds() const {
   RECT R;
   GetClientRect(Handle(), &R);
   TabCtrl_AdjustRect(Handle(), FALSE, &R);
-  for (const TPage& P : FPages) MoveWindow(P.Panel->Handle(), R.left, R.top, R.right - R.left, R.bottom - R.top, TRUE);
+  return R;
+}
+
+void TTotalsPages::PlacePage(const TPage& P) {
+  const RECT R = PageBounds();
+  MoveWindow(P.Panel->Handle(), R.left, R.top, R.right - R.left, R.bottom - R.top, TRUE);
+}
+
+void TTotalsPages::LayoutPages() {
+  for (const TPage& P : FPages) PlacePage(P);
 }
 
 bool TTotalsPages::Notify(NMHDR& Header, LRESULT& Result) {

@@ -38,6 +38,9 @@ private:
     bool Visible = true;
   };
   void RebuildTabs();
+  void InsertTab(int Tab, const std::string& Caption);
+  RECT PageBounds() const;
+  void PlacePage(const TPage& Page);
   int TabOfPage(int Index) const;
   void LayoutPages();
   std::vector<TPage> FPages;

@@ -1,5 +1,7 @@
 #include "stats/win32/UsageChartControl.h"
 
+#include <utility>
+
 #include "common/Exceptions.h"
 #include "platform/win32/OSError.h"
 #include "ui/HighDPI.h"
@@ -105,13 +107,23 @@ void TUsageChartControl::Create(HWND Parent, const TRect& Bounds) {
   FModeButton = MakeButton(idModeButton);
   FLeftButton = MakeButton(idLeftButton);
   FRightButton = MakeButton(idRightButton);
-  FChart.OnInvalidate = [this] { Invalidate(); };
+  FChart.OnInvalidate = [this] {
+    if (!FUpdating) Invalidate();
+  };
   FChart.OnScrollButtons = [this](bool Left, bool Right) {
-    EnableWindow(FLeftButton, Left);
-    EnableWindow(FRightButton, Right);
+    if (FUpdating) return;
+    // Each change goes to the window server: only a new state is sent.
+    for (const auto& [Button, Enabled] : {std::pair{FLeftButton, Left}, std::pair{FRightButton, Right}})
+      if (!IsWindowEnabled(Button) != !Enabled) EnableWindow(Button, Enabled);
   };
   AdjustClientRect();
   FChart.AddPlaceholderPoints();
+}
+
+void TUsageChartControl::EndUpdate() {
+  FUpdating = false;
+  FChart.UpdateScrollButtons();
+  Invalidate();
 }
 
 TRect TUsageChartControl::AdjustClientRect() {

@@ -31,6 +31,10 @@ public:
   // Makes the window, its buttons and glyphs, and fills the chart with placeholder points.
   void Create(HWND Parent, const TRect& Bounds);
   TUsageChart& Chart() { return FChart; }
+  // Between the two, the chart's changes (years of points added one by one) neither repaint nor
+  // touch the buttons; EndUpdate does both once.
+  void BeginUpdate() { FUpdating = true; }
+  void EndUpdate();
   uint8_t GetMode() const { return FChart.Mode(); }
   void SetMode(uint8_t Mode);
   // What WM_PAINT draws: the frame and the chart.
@@ -52,4 +56,5 @@ private:
   TUsageChart FChart;
   HBITMAP FStackedGlyph = nullptr, FRegularGlyph = nullptr;
   HWND FModeButton = nullptr, FLeftButton = nullptr, FRightButton = nullptr;
+  bool FUpdating = false;
 };

@@ -6,7 +6,6 @@
 
 #include "common/Exceptions.h"
 #include "common/Language.h"
-#include "common/win32/Wide.h"
 #include "engine/Settings.h"
 #include "engine/UnitFormat.h"
 #include "engine/win32/ShellRoutines.h"
@@ -55,13 +54,6 @@ HIMAGELIST MakeRowImages() {
   return List;
 }
 
-int CALLBACK CompareRows(LPARAM A, LPARAM B, LPARAM Tag) {
-  const auto* Left = reinterpret_cast<const TDataHolder*>(A);
-  const auto* Right = reinterpret_cast<const TDataHolder*>(B);
-  TFX_ASSERT(Left && Right);
-  return CompareUsageRows(*Left, *Right, static_cast<int>(Tag));
-}
-
 }  // namespace
 
 TUsagePanel::~TUsagePanel() {
@@ -70,8 +62,15 @@ TUsagePanel::~TUsagePanel() {
 
 void TUsagePanel::Create(HWND Parent, const TRect& Bounds) {
   CreateWnd(Parent, Bounds);
-  FListView.Create(Handle(), 0, 0, 100, 100);
+  FListView.CreateReport(Handle(), 0, 0, 100, 100, true);
   FListView.SetSmallImages(MakeRowImages(), true);
+  FListView.OnGetItem = [this](int Index, TListItemModel& Item, int& Image) {
+    if (Index < 0 || Index >= static_cast<int>(FShown.size())) return;
+    const TUsagePanelRow& Row = FShown[static_cast<size_t>(Index)];
+    Item.Caption = Row.Caption;
+    Item.SubItems.assign(Row.Values.begin(), Row.Values.end());
+    Image = Row.Image;
+  };
   for (int C = 0; C < 5; ++C) FListView.AddColumn(C == 0 ? "%TITLE%" : "", 80);
   FBottomHeight = ScaleByDPI(115);
   FBottomPanel.Create(Handle(), 0, 0, 100, 115);
@@ -105,42 +104,27 @@ void TUsagePanel::SetTitle(const std::string& Title) { FListView.SetColumnCaptio
 void TUsagePanel::BeginFill() {
   FRows.Units = CurrentUnitFormat(FRawNumbers);
   FRows.BeginFill();
-  SendMessageW(FListView.Handle(), WM_SETREDRAW, FALSE, 0);
-  FListView.Clear();
-  FData.clear();
+  // As deleting every row did: no selection, the view at the top.
+  FShown.clear();
+  FListView.SetVirtualCount(0);
+  FChart.BeginUpdate();
   FChart.Chart().Clear();
-}
-
-void TUsagePanel::AddListRow(const TUsagePanelRow& Row, bool AtTop) {
-  FData.push_back(std::make_unique<TDataHolder>(Row.Data));
-  std::wstring Caption = ToWide(Row.Caption);
-  LVITEMW Item{};
-  Item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-  Item.iItem = AtTop ? 0 : FListView.ItemCount();
-  Item.pszText = Caption.data();
-  Item.iImage = Row.Image;
-  Item.lParam = reinterpret_cast<LPARAM>(FData.back().get());
-  const int Index = static_cast<int>(SendMessageW(FListView.Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&Item)));
-  if (Index < 0) return;
-  for (size_t S = 0; S < Row.Values.size(); ++S) FListView.SetItemText(Index, static_cast<int>(S + 1), Row.Values[S]);
 }
 
 void TUsagePanel::AddRow(const std::string& Caption, const std::string& ChartCaption, uint64_t Received,
                          uint64_t Sent, int32_t DialupSeconds, const TDataHolder& Data) {
-  const TUsagePanelRow Row = FRows.AddRow(Caption, Received, Sent, DialupSeconds, Data);
-  AddListRow(Row, false);
+  FShown.push_back(FRows.AddRow(Caption, Received, Sent, DialupSeconds, Data));
   FChart.Chart().AddPoint(Received, Sent, ChartCaption.empty() ? Caption : ChartCaption);
 }
 
 void TUsagePanel::EndFill() {
   TFX_ASSERT(FRows.Updating());
-  FChart.Invalidate();
-  const TUsagePanelRow Total = FRows.EndFill();
-  if (ShowTotal) AddListRow(Total, TotalOnTop);
+  FChart.EndUpdate();
+  TUsagePanelRow Total = FRows.EndFill();
+  if (ShowTotal) FShown.insert(TotalOnTop ? FShown.begin() : FShown.end(), std::move(Total));
   // A column the user sorted by stays sorted through refills.
   if (FSortTag != 0) Sort();
-  SendMessageW(FListView.Handle(), WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(FListView.Handle(), nullptr, TRUE);
+  FListView.SetVirtualCount(static_cast<int>(FShown.size()));
   if (!FColumnsFitted) {
     FitListViewColumns(FListView.Handle());
     FColumnsFitted = true;
@@ -162,7 +146,19 @@ void TUsagePanel::SetThreshold(int Index, uint64_t Value) {
   InvalidateRect(FListView.Handle(), nullptr, FALSE);
 }
 
-void TUsagePanel::Sort() { SendMessageW(FListView.Handle(), LVM_SORTITEMS, FSortTag, reinterpret_cast<LPARAM>(CompareRows)); }
+void TUsagePanel::Sort() {
+  // Stable, as the list's own sort: rows that compare equal keep their order.
+  std::vector<int> Order(FShown.size());
+  for (size_t I = 0; I < Order.size(); ++I) Order[I] = static_cast<int>(I);
+  std::stable_sort(Order.begin(), Order.end(), [&](int A, int B) {
+    return CompareUsageRows(FShown[static_cast<size_t>(A)].Data, FShown[static_cast<size_t>(B)].Data, FSortTag) < 0;
+  });
+  std::vector<TUsagePanelRow> Sorted;
+  Sorted.reserve(FShown.size());
+  for (int From : Order) Sorted.push_back(std::move(FShown[static_cast<size_t>(From)]));
+  FShown = std::move(Sorted);
+  FListView.RowsReordered(Order);
+}
 
 void TUsagePanel::ListViewColumnClick(int Column) {
   FSortTag = NextUsageSortTag(FSortTag, Column);
@@ -170,11 +166,7 @@ void TUsagePanel::ListViewColumnClick(int Column) {
 }
 
 const TDataHolder* TUsagePanel::RowData(int Index) const {
-  LVITEMW Item{};
-  Item.mask = LVIF_PARAM;
-  Item.iItem = Index;
-  if (!SendMessageW(FListView.Handle(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&Item))) return nullptr;
-  return reinterpret_cast<const TDataHolder*>(Item.lParam);
+  return Index >= 0 && Index < static_cast<int>(FShown.size()) ? &FShown[static_cast<size_t>(Index)].Data : nullptr;
 }
 
 bool TUsagePanel::CellHighlighted(int Index, int SubItem) const {
@@ -187,7 +179,7 @@ LRESULT TUsagePanel::CustomDraw(NMLVCUSTOMDRAW& Draw) {
     case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-      const auto* Data = reinterpret_cast<const TDataHolder*>(Draw.nmcd.lItemlParam);
+      const TDataHolder* Data = RowData(static_cast<int>(Draw.nmcd.dwItemSpec));
       Draw.clrTextBk = GetSysColor(COLOR_WINDOW);
       Draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
       SelectObject(Draw.nmcd.hdc, Data && Data->IsTotal() ? FBoldFont : ControlFont());

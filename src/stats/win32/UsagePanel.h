@@ -2,7 +2,8 @@
 // One usage report of the statistics window: a list with a row per period and a total row, and the
 // usage chart of the same rows under it, behind a splitter the user drags. The owner fills it between
 // BeginFill and EndFill; the panel sums, formats, sorts on column clicks and marks the cells that
-// exceed a threshold.
+// exceed a threshold. The rows live here and the list makes only those on screen (years of days are
+// thousands of rows, which a list of its own items takes a long while to insert and to free).
 #include <windows.h>
 
 #include <memory>
@@ -12,7 +13,7 @@
 #include "stats/UsagePanelRows.h"
 #include "stats/win32/UsageChartControl.h"
 #include "ui/win32/Control.h"
-#include "ui/win32/ListView.h"
+#include "ui/win32/ReportListView.h"
 
 class TUsagePanel : public TWinControl {
 public:
@@ -40,7 +41,7 @@ public:
   bool ShowTotal = false;
   bool TotalOnTop = false;
 
-  TListView& ListView() { return FListView; }
+  TReportListView& ListView() { return FListView; }
   TUsageChartControl& ChartControl() { return FChart; }
   const TUsagePanelRows& Sums() const { return FRows; }
   int SortTag() const { return FSortTag; }
@@ -49,7 +50,7 @@ public:
 
   // Handlers of the list.
   void ListViewColumnClick(int Column);
-  // The row data of a list row (its lParam).
+  // The row data of a list row, or nullptr.
   const TDataHolder* RowData(int Index) const;
   // The colour and font a cell is drawn with; a highlighted cell is light red.
   bool CellHighlighted(int Index, int SubItem) const;
@@ -60,16 +61,15 @@ protected:
 
 private:
   void Layout();
-  void AddListRow(const TUsagePanelRow& Row, bool AtTop);
   void Sort();
   LRESULT CustomDraw(NMLVCUSTOMDRAW& Draw);
   bool InSplitter(int Y) const;
 
-  TListView FListView;
+  TReportListView FListView;
   TPanel FBottomPanel;
   TUsageChartControl FChart;
   TUsagePanelRows FRows;
-  std::vector<std::unique_ptr<TDataHolder>> FData;  // the rows' data, freed with the rows
+  std::vector<TUsagePanelRow> FShown;  // the list's rows, in the order shown
   TUsageThresholds FThresholds{};
   int FSortTag = 0;
   bool FColumnsFitted = false;

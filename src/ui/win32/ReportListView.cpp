@@ -21,6 +21,50 @@ void TReportListView::SetVirtualCount(int Count) {
   InvalidateRect(Handle(), nullptr, TRUE);
 }
 
+void TReportListView::RowsReordered(const std::vector<int>& OldIndex) {
+  const HWND List = Handle();
+  const int Selected = SelectedIndex();
+  const int Focused = static_cast<int>(SendMessageW(List, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (Selected >= 0 || Focused >= 0) {
+    // Moving the focus may scroll to it; the view is put back.
+    const int Top = static_cast<int>(SendMessageW(List, LVM_GETTOPINDEX, 0, 0));
+    LVITEMW Off{};
+    Off.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(List, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&Off));
+    for (int I = 0; I < static_cast<int>(OldIndex.size()); ++I) {
+      LVITEMW On{};
+      On.stateMask = On.state = (OldIndex[I] == Focused ? LVIS_FOCUSED : 0u) | (OldIndex[I] == Selected ? LVIS_SELECTED : 0u);
+      if (On.state) SendMessageW(List, LVM_SETITEMSTATE, I, reinterpret_cast<LPARAM>(&On));
+    }
+    if (const int Moved = static_cast<int>(SendMessageW(List, LVM_GETTOPINDEX, 0, 0)) - Top) {
+      const RECT Row = ItemBounds(0);
+      SendMessageW(List, LVM_SCROLL, 0, -Moved * (Row.bottom - Row.top));
+    }
+  }
+  InvalidateRect(List, nullptr, FALSE);
+}
+
+int TReportListView::FindCaption(const LVFINDINFOW& Find, int Start) {
+  if (!(Find.flags & (LVFI_STRING | LVFI_PARTIAL)) || !Find.psz) return -1;
+  auto Lower = [](std::wstring Text) {
+    if (!Text.empty()) CharLowerBuffW(Text.data(), static_cast<DWORD>(Text.size()));
+    return Text;
+  };
+  const std::wstring Wanted = Lower(Find.psz);
+  const int Count = ItemCount();
+  Start = std::clamp(Start, 0, std::max(Count, 0));
+  for (int Step = 0; Step < Count; ++Step) {
+    const int Index = Start + Step < Count ? Start + Step : Start + Step - Count;
+    if (Index < Start && !(Find.flags & LVFI_WRAP)) break;
+    TListItemModel Item;
+    int Image = 0;
+    OnGetItem(Index, Item, Image);
+    const std::wstring Caption = Lower(ToWide(Item.Caption));
+    if ((Find.flags & LVFI_PARTIAL) ? Caption.compare(0, Wanted.size(), Wanted) == 0 : Caption == Wanted) return Index;
+  }
+  return -1;
+}
+
 HFONT TReportListView::NormalFont() const {
   auto Current = reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0));
   return Current ? Current : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -53,6 +97,13 @@ bool TReportListView::Notify(NMHDR& Header, LRESULT& Result) {
       }
       if (Info.item.mask & LVIF_IMAGE) Info.item.iImage = Image;
       Result = 0;
+      return true;
+    }
+    case LVN_ODFINDITEMW: {
+      // Typing the first letters of a row selects it, as in a list of its own items.
+      if (!FVirtual || !OnGetItem) return false;
+      const auto& Find = reinterpret_cast<const NMLVFINDITEMW&>(Header);
+      Result = FindCaption(Find.lvfi, Find.iStart);
       return true;
     }
     case LVN_COLUMNCLICK:

@@ -2,6 +2,7 @@
 // The list view of the report pages: column clicks, the selected row, bold and coloured cells, and
 // optionally rows produced on demand (a virtual list: only the rows on screen are ever made).
 #include <functional>
+#include <vector>
 
 #include "ui/win32/ListView.h"
 
@@ -18,6 +19,10 @@ public:
   bool IsVirtual() const { return FVirtual; }
   // The number of rows of a virtual list; all rows are redrawn.
   void SetVirtualCount(int Count);
+  // The rows of a virtual list were put in a new order, row I being the one at OldIndex[I]: the
+  // selected and the focused row move with their rows, as in a list of its own items, and the view
+  // stays where it is. All rows are redrawn.
+  void RowsReordered(const std::vector<int>& OldIndex);
 
   // A virtual row's texts and image.
   std::function<void(int Index, TListItemModel& Item, int& ImageIndex)> OnGetItem;
@@ -30,6 +35,8 @@ public:
   bool Notify(NMHDR& Header, LRESULT& Result) override;
 
 private:
+  // The first row from Start (wrapping when asked) whose caption is, or begins with, the text; -1.
+  int FindCaption(const LVFINDINFOW& Find, int Start);
   HFONT NormalFont() const;
   HFONT BoldFont();
   bool FVirtual = false;

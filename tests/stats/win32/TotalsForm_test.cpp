@@ -115,6 +115,75 @@ TEST_F(UsagePanelTest, FillSortAndMarks) {
   EXPECT_EQ(R.bottom - R.top, 320);
 }
 
+// The list makes its rows from the panel's: what the old list of items did with them still holds.
+TEST_F(UsagePanelTest, RowsOnDemandKeepSelectionScrollAndCellLooks) {
+  TUsagePanel Panel;
+  Panel.Create(Host.Handle(), {0, 0, 480, 320});
+  Panel.Init();
+  Panel.ShowTotal = true;
+  Panel.SetThreshold(2, 500);
+  auto Fill = [&] {
+    Panel.BeginFill();
+    for (int I = 0; I < 200; ++I) {
+      const uint64_t Sent = static_cast<uint64_t>(I % 4) * 300;  // many rows of each value
+      Panel.AddRow("day " + std::to_string(I), "", 1, Sent, 0, {I, 1, Sent, 0});
+    }
+    Panel.EndFill();
+  };
+  Fill();
+  TReportListView& List = Panel.ListView();
+  const HWND H = List.Handle();
+  ASSERT_EQ(List.ItemCount(), 201);
+  auto Top = [&] { return static_cast<int>(SendMessageW(H, LVM_GETTOPINDEX, 0, 0)); };
+
+  // A sort keeps rows of equal value in their order, moves the selection with its row and leaves the
+  // view where it was. Day 150 sends 600: after the 100 rows of 0 and 300, the 38th of those of 600.
+  List.SetSelectedIndex(150);
+  SendMessageW(H, LVM_ENSUREVISIBLE, 150, FALSE);
+  const int Scrolled = Top();
+  ASSERT_GT(Scrolled, 0);
+  Panel.ListViewColumnClick(ucSent);
+  EXPECT_EQ(List.SelectedIndex(), 137);
+  EXPECT_EQ(List.ItemText(137, 0), "day 150");
+  EXPECT_EQ(Top(), Scrolled);
+  EXPECT_EQ(List.ItemText(0, 0), "day 0");
+  EXPECT_EQ(List.ItemText(1, 0), "day 4");
+  EXPECT_EQ(List.ItemText(200, 0), "Total");
+
+  // Typing a caption's first letters selects its row.
+  SendMessageW(H, WM_CHAR, L't', 1);  // a key's repeat count of 1
+  EXPECT_EQ(List.SelectedIndex(), 200);
+
+  // A refill is a new list: nothing selected, the view at the top, still sorted.
+  Fill();
+  EXPECT_EQ(List.SelectedIndex(), -1);
+  EXPECT_EQ(Top(), 0);
+  EXPECT_EQ(List.ItemText(1, 0), "day 4");
+
+  // The cells as the list paints them: a sent value over the threshold on light red, the total bold.
+  const HDC DC = CreateCompatibleDC(nullptr);
+  auto Draw = [&](int Row, int SubItem) {
+    NMLVCUSTOMDRAW D{};
+    D.nmcd.hdr = {H, 0, static_cast<UINT>(NM_CUSTOMDRAW)};
+    D.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    D.nmcd.dwItemSpec = static_cast<DWORD_PTR>(Row);
+    D.nmcd.hdc = DC;
+    D.iSubItem = SubItem;
+    SendMessageW(Panel.Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&D));
+    LOGFONTW F{};
+    GetObjectW(GetCurrentObject(DC, OBJ_FONT), sizeof F, &F);
+    return std::pair{D.clrTextBk, F.lfWeight >= FW_BOLD};
+  };
+  int Over = -1, Under = -1;
+  for (int I = 0; I < 200 && (Over < 0 || Under < 0); ++I) (Panel.RowData(I)->Sent > 500 ? Over : Under) = I;
+  EXPECT_EQ(Draw(Over, ucSent).first, RGB(0xFF, 0xCC, 0xCC));
+  EXPECT_EQ(Draw(Over, ucReceived).first, GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(Draw(Under, ucSent).first, GetSysColor(COLOR_WINDOW));
+  EXPECT_FALSE(Draw(Under, ucSent).second);
+  EXPECT_TRUE(Draw(200, ucPeriod).second);
+  DeleteDC(DC);
+}
+
 TEST_F(UsagePanelTest, WithoutDialupFeaturesTheListHasFourColumns) {
   ShowDialupFeatures = false;
   TUsagePanel Panel;
@@ -371,20 +440,23 @@ TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
   int Count = 0;
   for (TForm* Form : Screen().Forms()) Count += dynamic_cast<TTotalsForm*>(Form) != nullptr;
   EXPECT_EQ(Count, 1);
+  // A page is made when it is first shown; the refresh of every page meanwhile has nothing to do there.
+  EXPECT_EQ(Hourly, nullptr);
+  Choose(F, tpHourly);
   ASSERT_NE(Hourly, nullptr);
   EXPECT_EQ(GetParent(Hourly->Page), F.Pages.Handle());
-  EXPECT_EQ(Hourly->Refreshes, 1);  // the refresh of every page
-  Choose(F, tpHourly);
   EXPECT_EQ(Hourly->Shown, 1);
   EXPECT_TRUE(F.acUsersEnabled());
   F.acRefreshExecute();
+  EXPECT_EQ(Hourly->Refreshes, 1);
+  F.RefreshPage(false);
   EXPECT_EQ(Hourly->Refreshes, 2);
   F.acChartExecute();
   EXPECT_FALSE(Hourly->Chart);
-  EXPECT_FALSE(F.DailyPanel.ChartShown());
   Choose(F, tpAtGlance);  // no content plugged in: a blank page
   EXPECT_FALSE(F.acUsersEnabled());
   Choose(F, tpDaily);
+  EXPECT_FALSE(F.DailyPanel.ChartShown());  // made after the change, as it stands
   // The refresh an activation posts reads the days again.
   Row("carol", EncodeDate(2024, 3, 1), 1, 1);
   PostMessageW(F.Handle(), TM_REFRESHSTATS, 0, 0);
@@ -393,6 +465,7 @@ TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
   EXPECT_TRUE(F.ToolBar.ButtonEnabled(tbExport));
   SendMessageW(F.Handle(), WM_COMMAND, MAKEWPARAM(tbExport, BN_CLICKED), reinterpret_cast<LPARAM>(F.ToolBar.Handle()));
   EXPECT_EQ(Exports, 1);
+  Choose(F, tpWeekly);
   F.WeeklyPanel.SetStacked(false);
   F.DateCustomFrom.SetDay(EncodeDate(2024, 1, 2));
   Choose(F, tpHourly);
@@ -407,6 +480,8 @@ TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
 
   TTotalsForm& Again = Open();
   EXPECT_EQ(Again.ActivePage(), tpHourly);
+  Choose(Again, tpDaily);
+  Choose(Again, tpWeekly);
   EXPECT_TRUE(Again.DailyPanel.IsStacked());
   EXPECT_FALSE(Again.WeeklyPanel.IsStacked());
 }
@@ -423,8 +498,8 @@ TEST_F(TotalsFormTest, ALastingRefreshErrorShowsOneBoxUntilTheUserRefreshes) {
   std::vector<std::string> Boxes;
   Application().OnException = [&](const std::string& Message) { Boxes.push_back(Message); };
   TTotalsForm& F = Open();
-  ASSERT_NE(Hourly, nullptr);
   Choose(F, tpHourly);
+  ASSERT_NE(Hourly, nullptr);
   Hourly->Failing = true;
   // Each closed box reactivates the window, which posts its refresh again.
   for (int I = 0; I < 3; ++I) PostMessageW(F.Handle(), TM_REFRESHSTATS, 0, 0);
@@ -475,6 +550,7 @@ TEST_F(TotalsFormTest, SettingsShapeTheWindow) {
   ShowPeakHrFeatures = false;
   HoursShown = 1;
   TTotalsForm& F = Open(true);
+  Choose(F, tpDaily);
   for (int C = 1; C < 4; ++C) EXPECT_EQ(ColumnFormat(F.DailyPanel.ListView().Handle(), C), LVCFMT_RIGHT) << C;
   EXPECT_EQ(ColumnFormat(F.DailyPanel.ListView().Handle(), 0), LVCFMT_LEFT);
   EXPECT_EQ(F.DailyPanel.ListView().ColumnCount(), 4);
