@@ -12,6 +12,7 @@
 #   silent-host    the connection monitor (window open, monitoring on) with a host that never answers
 #   statistics     the statistics window on ten years of five users: opened, every page shown, closed
 #                  (STATS_DB names the database; by default the statistics benchmark's)
+#   settings       the settings window: opened, every page shown by the tab control, closed by Cancel
 #   upnp           a UPnP device that answers SSDP and never answers HTTP; then the router dialog
 # Goals: the longest answer at most 100 ms, no tick missed.
 # The program runs in network namespace A with one veth link to namespace B (10.9.0.1 and 10.9.0.2,
@@ -150,6 +151,12 @@ case $scenario in
       steps+=(phase=$page "key=right@Usage Report/SysTabControl32" wait=3)
     done
     steps+=(phase=close "close=Usage Report" wait=3) ;;
+  settings)
+    steps=(wait=3 "${open_settings[@]}")
+    for page in graph colours notifications advanced dial-up reports; do
+      steps+=(phase=$page "key=right@Settings/SysTabControl32" wait=2)
+    done
+    steps+=(phase=cancel click=Settings/Cancel "gone=Settings,10" wait=2) ;;
   upnp)
     peer "$B" "$root/tests/engine/ssdp/gateway_peer.py" "$work/location" 10.9.0.2 silent
     for _ in $(seq 100); do [ -s "$work/location" ] && break; sleep 0.05; done

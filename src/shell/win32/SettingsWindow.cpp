@@ -76,6 +76,33 @@ TSettingsPages::~TSettingsPages() {
 }
 
 void TSettingsPages::Create() {
+  while (CreateNextPart()) {
+  }
+}
+
+bool TSettingsPages::CreateNextPart() {
+  switch (FPartsMade) {
+    case 0:
+      CreatePageTabs();
+      CreateMainPage();
+      break;
+    case 1: CreateGraphPage(); break;
+    case 2: CreateColoursPage(); break;
+    case 3:
+      CreateAdvancedPage();
+      CreateButtons();
+      FApplyRule.Disable();
+      ButtonApply.SetEnabled(false);
+      // A double click on the window itself opens the hidden options.
+      SetWindowSubclass(FParent, ParentSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
+      break;
+    default: return false;
+  }
+  ++FPartsMade;
+  return true;
+}
+
+void TSettingsPages::CreatePageTabs() {
   pcPages.Create(FParent, 8, 8, SettingsClientWidth - 16, 380);
   Name("pcPages", pcPages);
   const char* Captions[PageCount] = {"Main", "Graph", "Graph Colours", "Notifications", "Advanced", "Dial-up", "Reports"};
@@ -86,15 +113,6 @@ void TSettingsPages::Create() {
     Name(Names[I], **Ordered[I]);
   }
   pcPages.OnChange = [this] { pcPagesChange(); };
-  CreateMainPage();
-  CreateGraphPage();
-  CreateColoursPage();
-  CreateAdvancedPage();
-  CreateButtons();
-  FApplyRule.Disable();
-  ButtonApply.SetEnabled(false);
-  // A double click on the window itself opens the hidden options.
-  SetWindowSubclass(FParent, ParentSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
 LRESULT CALLBACK TSettingsPages::ParentSubclass(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR,

@@ -99,6 +99,9 @@ public:
   TSettingsPages& operator=(const TSettingsPages&) = delete;
 
   void Create();
+  // The same in parts, each a fraction of the whole, so that a caller can serve its messages between
+  // them: makes the next part, false when every part was already made.
+  bool CreateNextPart();
   HWND Parent() const { return FParent; }
 
   // The blank page where a hosted page puts its controls; then HostPage hands the page over.
@@ -238,6 +241,7 @@ public:
   TCheckBox cbSyncInstances;
 
 private:
+  void CreatePageTabs();
   void CreateMainPage();
   void CreateGraphPage();
   void CreateColoursPage();
@@ -260,5 +264,6 @@ private:
   TSyncBoxRule FSyncRule;
   std::array<std::unique_ptr<ISettingsPage>, hpCount> FHosted;
   std::map<std::string, TControl*> FNames;
+  int FPartsMade = 0;
   bool FLoading = false;
 };
