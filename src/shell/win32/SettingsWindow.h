@@ -243,8 +243,11 @@ public:
 private:
   void CreatePageTabs();
   void CreateMainPage();
+  void CreateInterfaceGroup();
   void CreateGraphPage();
-  void CreateColoursPage();
+  // The lists From to To - 1, in their order.
+  void CreateColourLists(int From, int To);
+  void CreateColoursExtras();
   void CreateAdvancedPage();
   void CreateButtons();
   void Name(const std::string& N, TControl& C) { FNames[N] = &C; }

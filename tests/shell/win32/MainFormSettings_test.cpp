@@ -103,15 +103,7 @@ TEST_F(MainFormSettingsWin32, FirstShowMakesTheFixedSettingsWindow) {
 
 int TabControlsOn(HWND Parent) {
   int Count = 0;
-  EnumChildWindows(
-      Parent,
-      [](HWND W, LPARAM Data) {
-        wchar_t Class[64] = {};
-        GetClassNameW(W, Class, 64);
-        if (_wcsicmp(Class, WC_TABCONTROLW) == 0) ++*reinterpret_cast<int*>(Data);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&Count));
+  for (HWND W = nullptr; (W = FindWindowExW(Parent, W, WC_TABCONTROLW, nullptr));) ++Count;
   return Count;
 }
 
