@@ -15,6 +15,7 @@
 #                  (STATS_DB names the database; by default the statistics benchmark's)
 #   statistics-commands  the same database: a year of hours imported, a backup made, every user's usage
 #                  reset, the backup restored
+#   settings       the settings window: opened, every page shown by the tab control, closed by Cancel
 #   upnp           a UPnP device that answers SSDP and never answers HTTP; then the router dialog
 #   upnp-soap      a UPnP device that serves its description and never answers a counter call, chosen
 #                  as the monitored router (polled every second); then the router dialog
@@ -181,6 +182,12 @@ PY
               phase=restore "button=$stats/Restore" until=Open,10 "file=Open/$(winpath "$work/app/backup.DB"),1" "busy=$stats,60" wait=2)
     fi
     steps+=(phase=close "close=$stats" wait=3) ;;
+  settings)
+    steps=(wait=3 "${open_settings[@]}")
+    for page in graph colours notifications advanced dial-up reports; do
+      steps+=(phase=$page "key=right@Settings/SysTabControl32" wait=2)
+    done
+    steps+=(phase=cancel click=Settings/Cancel "gone=Settings,10" wait=2) ;;
   upnp)
     peer "$B" "$root/tests/engine/ssdp/gateway_peer.py" "$work/location" 10.9.0.2 silent
     for _ in $(seq 100); do [ -s "$work/location" ] && break; sleep 0.05; done

@@ -56,10 +56,6 @@ TDialupPage::TDialupPage(HWND Parent, std::function<void()> OnChange, const IRas
   // The shell's list of small icons is shared by every program: the list view must not free it.
   const HWND LV = DialupLaunchListView.Handle();
   SetWindowLongW(LV, GWL_STYLE, GetWindowLongW(LV, GWL_STYLE) | LVS_SHAREIMAGELISTS | LVS_EDITLABELS);
-  SHFILEINFOW Info{};
-  FSystemImages = reinterpret_cast<HIMAGELIST>(
-      SHGetFileInfoW(L"C:\\", 0, &Info, sizeof Info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
-  if (FSystemImages) DialupLaunchListView.SetSmallImages(FSystemImages, false);
 
   DialUpComboBox.OnChange = [this] {
     UpdateControlState();
@@ -120,6 +116,13 @@ void TDialupPage::UpdateControlState() {
 }
 
 void TDialupPage::RefreshList() {
+  // The shell's list is slow to get (tens of milliseconds under Wine): only once there is a line to show.
+  if (!FSystemImages && !FLines.empty()) {
+    SHFILEINFOW Info{};
+    FSystemImages = reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(L"C:\\", 0, &Info, sizeof Info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    if (FSystemImages) DialupLaunchListView.SetSmallImages(FSystemImages, false);
+  }
   const int Selected = DialupLaunchListView.SelectedIndex();
   DialupLaunchListView.Clear();
   for (const std::string& L : FLines) DialupLaunchListView.AddItem({L, {}}, SmallIconIndex(L));

@@ -246,6 +246,11 @@ private:
   std::unique_ptr<TAutoReportScheduler> FReports = std::make_unique<TAutoReportScheduler>();
   int FIconWidth = 16, FIconHeight = 16;
   void CreateSettingsPages();
+  // The settings window made part by part: the next part, false once it is whole.
+  bool CreateSettingsPart();
+  void ContinueSettingsWindow();
+  std::unique_ptr<TSettingsPages> NewSettingsPages();
+  void FinishSettingsPages();
   void RegisterSettingsTexts(class TDialupPage& Dialup);
   // The monitored-connection list and the settings window's interface box.
   void RefreshAdapters();
@@ -257,6 +262,7 @@ private:
   // The entry chosen in the interface box, or nullptr.
   const TAdapterEntry* SelectedInterfaceEntry() const;
   std::unique_ptr<TSettingsPages> FSettingsPages;
+  std::shared_ptr<struct TSettingsBuild> FSettingsBuild;  // while the first opening makes it
 
   TTrayClicks FClicks{*this};
   HICON FCustomIcon = nullptr;  // owned until the tray icon takes it

@@ -1,5 +1,6 @@
-// The main window as the settings window: its pages are made on its own window the first time it is
-// shown, and OK and Apply carry the controls into the settings, apply and save them.
+// The main window as the settings window: its pages are made on its own window, part by part, the
+// first time it is opened, and OK and Apply carry the controls into the settings, apply and save them.
+#include "common/CallQueue.h"
 #include "common/Format.h"
 #include "common/Language.h"
 #include "common/win32/Wide.h"
@@ -24,6 +25,7 @@
 #include "stats/win32/ReportsPage.h"
 #include "stats/win32/TotalsForm.h"
 #include "ui/win32/PasswordInput.h"
+#include "ui/win32/UtilWindow.h"
 
 namespace {
 TAdapterList* AdapterListOf(ITickAdapters* Adapters) {
@@ -32,9 +34,34 @@ TAdapterList* AdapterListOf(ITickAdapters* Adapters) {
 }
 }  // namespace
 
+// The window being made by the first opening, until it is whole.
+struct TSettingsBuild {
+  std::unique_ptr<TSettingsPages> Pages;
+  int HostedMade = 0;
+};
+
+// The first opening makes the window one part per message, so the tray, the graph and the tick are
+// served meanwhile (the parts together take a few hundred milliseconds under Wine); it shows whole.
+// A request while it is being made changes nothing: it shows when done.
 void TMainTrafnixForm::ShowSettingsWindow() {
+  if (!FSettingsPages) {
+    if (!FSettingsBuild) ContinueSettingsWindow();
+    return;
+  }
   Show();
   BringToFrontAndFlash();
+}
+
+void TMainTrafnixForm::ContinueSettingsWindow() {
+  if (CreateSettingsPart()) {
+    UtilWindow();  // the queue's wake
+    Queue([this, Build = std::weak_ptr<TSettingsBuild>(FSettingsBuild)] {
+      // Gone: the window was made meanwhile, its making failed, or the program ends.
+      if (Build.lock()) ContinueSettingsWindow();
+    });
+    return;
+  }
+  ShowSettingsWindow();
 }
 
 void TMainTrafnixForm::SettingsToControls() {
@@ -47,6 +74,37 @@ void TMainTrafnixForm::FormShow() {
 }
 
 void TMainTrafnixForm::CreateSettingsPages() {
+  while (CreateSettingsPart()) {
+  }
+}
+
+bool TMainTrafnixForm::CreateSettingsPart() {
+  if (!FSettingsBuild) FSettingsBuild = std::make_shared<TSettingsBuild>();
+  TSettingsBuild& Build = *FSettingsBuild;
+  try {
+    if (!Build.Pages) Build.Pages = NewSettingsPages();
+    TSettingsPages& P = *Build.Pages;
+    if (P.CreateNextPart()) return true;
+    switch (Build.HostedMade++) {
+      case 0: P.HostPage<TNotificationsPage>(hpNotifications); return true;
+      case 1:
+        P.HostPage<TDialupPage>(hpDialUp).OnDialNow = [this](const std::string& Entry) { DialAndLaunch(Entry); };
+        return true;
+      case 2: P.HostPage<TReportsPage>(hpReports); return true;
+      default: break;
+    }
+    FSettingsPages = std::move(Build.Pages);
+  } catch (...) {
+    // The next opening starts again.
+    FSettingsBuild.reset();
+    throw;
+  }
+  FSettingsBuild.reset();
+  FinishSettingsPages();
+  return false;
+}
+
+std::unique_ptr<TSettingsPages> TMainTrafnixForm::NewSettingsPages() {
   // A fixed dialog frame, centred on the screen.
   const HWND W = Handle();
   SetWindowLongPtrW(W, GWL_STYLE, (GetWindowLongPtrW(W, GWL_STYLE) & ~(WS_THICKFRAME | WS_MAXIMIZEBOX)) | WS_CAPTION |
@@ -133,19 +191,18 @@ void TMainTrafnixForm::CreateSettingsPages() {
     FSettingsPages->OnHiddenOptions();
     return true;
   };
-  P->Create();
-  P->HostPage<TNotificationsPage>(hpNotifications);
-  TDialupPage& Dialup = P->HostPage<TDialupPage>(hpDialUp);
-  Dialup.OnDialNow = [this](const std::string& Entry) { DialAndLaunch(Entry); };
-  P->HostPage<TReportsPage>(hpReports);
+  return P;
+}
+
+void TMainTrafnixForm::FinishSettingsPages() {
+  TSettingsPages& Pages = *FSettingsPages;
   // The interface box also shows the chosen entry's address.
-  P->cmbInterfaces.OnChange = [this, Changed = std::move(P->cmbInterfaces.OnChange)] {
+  Pages.cmbInterfaces.OnChange = [this, Changed = std::move(Pages.cmbInterfaces.OnChange)] {
     UpdateInterfaceInfo();
     if (Changed) Changed();
   };
-  FSettingsPages = std::move(P);
   OnClickThroughChanged = [this](bool On) { FSettingsPages->cbEnableClickThrough.SetChecked(On); };
-  RegisterSettingsTexts(Dialup);
+  RegisterSettingsTexts(static_cast<TSettingsPageOf<TDialupPage>&>(*Pages.HostedPage(hpDialUp)).Page);
   FSettingsPages->ShowFeatures(ShowDialupFeatures, ShowPeakHrFeatures);
   FillInterfaceCombo();
   if (SyncInstances && !SyncRunning && !SyncErrorText.empty()) FSettingsPages->cbSyncInstances.SetEnabled(false);

@@ -76,6 +76,37 @@ TSettingsPages::~TSettingsPages() {
 }
 
 void TSettingsPages::Create() {
+  while (CreateNextPart()) {
+  }
+}
+
+bool TSettingsPages::CreateNextPart() {
+  switch (FPartsMade) {
+    case 0:
+      CreatePageTabs();
+      CreateMainPage();
+      break;
+    case 1: CreateInterfaceGroup(); break;
+    case 2: CreateGraphPage(); break;
+    // Each colour list holds the whole palette.
+    case 3: CreateColourLists(0, 3); break;
+    case 4: CreateColourLists(3, 6); break;
+    case 5: CreateColoursExtras(); break;
+    case 6:
+      CreateAdvancedPage();
+      CreateButtons();
+      FApplyRule.Disable();
+      ButtonApply.SetEnabled(false);
+      // A double click on the window itself opens the hidden options.
+      SetWindowSubclass(FParent, ParentSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
+      break;
+    default: return false;
+  }
+  ++FPartsMade;
+  return true;
+}
+
+void TSettingsPages::CreatePageTabs() {
   pcPages.Create(FParent, 8, 8, SettingsClientWidth - 16, 380);
   Name("pcPages", pcPages);
   const char* Captions[PageCount] = {"Main", "Graph", "Graph Colours", "Notifications", "Advanced", "Dial-up", "Reports"};
@@ -86,15 +117,6 @@ void TSettingsPages::Create() {
     Name(Names[I], **Ordered[I]);
   }
   pcPages.OnChange = [this] { pcPagesChange(); };
-  CreateMainPage();
-  CreateGraphPage();
-  CreateColoursPage();
-  CreateAdvancedPage();
-  CreateButtons();
-  FApplyRule.Disable();
-  ButtonApply.SetEnabled(false);
-  // A double click on the window itself opens the hidden options.
-  SetWindowSubclass(FParent, ParentSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
 LRESULT CALLBACK TSettingsPages::ParentSubclass(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR,
@@ -145,7 +167,20 @@ void TSettingsPages::CreateMainPage() {
     if (UpdateHotKeyHints) UpdateHotKeyHints();
     OptionChanged();
   };
+  Name("cbEnableAutorun", cbEnableAutorun), Name("cbAutoCheck", cbAutoCheck), Name("GraphHotKey", GraphHotKey);
+  Name("UsageHotkey", UsageHotkey), Name("cmbVolumeUnit", cmbVolumeUnit), Name("cmbVolumeMult", cmbVolumeMult);
+  Name("TrayIconClickActionComboBox", TrayIconClickActionComboBox);
+  Name("TrayIconHoverActionComboBox", TrayIconHoverActionComboBox);
+  Name("TrayIconDoubleClickActionComboBox", TrayIconDoubleClickActionComboBox);
+  Name("lblGraphHotkey", lblGraphHotkey), Name("lblUsageHotkey", lblUsageHotkey);
+  Name("lblVolUnit", lblVolUnit), Name("lblVolMult", lblVolMult), Name("GroupTrayIconAction", GroupTrayIconAction);
+  Name("LabelTrayIconActionClick", LabelTrayIconActionClick);
+  Name("LabelTrayIconActionHover", LabelTrayIconActionHover);
+  Name("LabelTrayIconActionDoubleClick", LabelTrayIconActionDoubleClick);
+}
 
+void TSettingsPages::CreateInterfaceGroup() {
+  const HWND P = tsMainSettings->Handle();
   gbInterfaces.Create(P, Translate("Monitored interfaces"), 8, 182, 600, 158);
   cmbInterfaces.Create(P, 18, 202, 580, 200);
   cmbInterfaces.OnChange = [this] {
@@ -171,19 +206,9 @@ void TSettingsPages::CreateMainPage() {
   SetupLANButton.OnClick = [this] {
     if (OnSetupLAN) OnSetupLAN();
   };
-  Name("cbEnableAutorun", cbEnableAutorun), Name("cbAutoCheck", cbAutoCheck), Name("GraphHotKey", GraphHotKey);
-  Name("UsageHotkey", UsageHotkey), Name("cmbVolumeUnit", cmbVolumeUnit), Name("cmbVolumeMult", cmbVolumeMult);
-  Name("TrayIconClickActionComboBox", TrayIconClickActionComboBox);
-  Name("TrayIconHoverActionComboBox", TrayIconHoverActionComboBox);
-  Name("TrayIconDoubleClickActionComboBox", TrayIconDoubleClickActionComboBox);
   Name("gbInterfaces", gbInterfaces), Name("cmbInterfaces", cmbInterfaces), Name("lblIfInfo", lblIfInfo);
   Name("lblMonitorRouter", lblMonitorRouter), Name("ButtonNetworks", ButtonNetworks);
   Name("SetupLANButton", SetupLANButton), Name("cbIgnoreLAN", cbIgnoreLAN);
-  Name("lblGraphHotkey", lblGraphHotkey), Name("lblUsageHotkey", lblUsageHotkey);
-  Name("lblVolUnit", lblVolUnit), Name("lblVolMult", lblVolMult), Name("GroupTrayIconAction", GroupTrayIconAction);
-  Name("LabelTrayIconActionClick", LabelTrayIconActionClick);
-  Name("LabelTrayIconActionHover", LabelTrayIconActionHover);
-  Name("LabelTrayIconActionDoubleClick", LabelTrayIconActionDoubleClick);
 }
 
 void TSettingsPages::CreateGraphPage() {
@@ -266,7 +291,7 @@ std::array<TColorBox*, 6> TSettingsPages::ColorBoxes() {
   return {&GraphBackColor, &GraphDataInColor, &GraphDataOutColor, &GraphDataBothColor, &GraphTextColor, &GraphFrameColor};
 }
 
-void TSettingsPages::CreateColoursPage() {
+void TSettingsPages::CreateColourLists(int From, int To) {
   const HWND P = tsColours->Handle();
   const char* Captions[6] = {"Background", "Data in", "Data out", "Data both", "Text", "Frame"};
   const char* Names[6] = {"GraphBackColor", "GraphDataInColor", "GraphDataOutColor", "GraphDataBothColor",
@@ -274,15 +299,21 @@ void TSettingsPages::CreateColoursPage() {
   const char* LabelNames[6] = {"lblBgGraphColor",       "lblDataGraphColorIn", "lblDataGraphColorOut",
                                "lblDataGraphColorBoth", "lblDataGraphText",    "lblDataGraphFrame"};
   const auto Boxes = ColorBoxes();
-  gbColors.Create(P, Translate("Colours"), 8, 4, 300, 180);
-  for (int I = 0; I < 6; ++I) {
+  if (From == 0) {
+    gbColors.Create(P, Translate("Colours"), 8, 4, 300, 180);
+    Name("gbColors", gbColors);
+  }
+  for (int I = From; I < To; ++I) {
     ColorLabels[I].Create(P, Translate(Captions[I]), 18, 26 + I * 26, 146, 17);
     Boxes[I]->Create(P, 168, 22 + I * 26, 130);
     Boxes[I]->OnChange = [this] { UpdateGraphSample(); };
     Name(Names[I], *Boxes[I]);
     Name(LabelNames[I], ColorLabels[I]);
   }
-  Name("gbColors", gbColors);
+}
+
+void TSettingsPages::CreateColoursExtras() {
+  const HWND P = tsColours->Handle();
   ExtraStuffGroupBox.Create(P, Translate("Extra stuff"), 316, 4, 292, 150);
   cbEnableGradient.Create(P, Translate("&Gradient background"), 326, 24, 272);
   cbEnableGradient.OnClick = [this] { UpdateGraphSample(); };

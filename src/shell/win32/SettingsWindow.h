@@ -99,6 +99,9 @@ public:
   TSettingsPages& operator=(const TSettingsPages&) = delete;
 
   void Create();
+  // The same in parts, each a fraction of the whole, so that a caller can serve its messages between
+  // them: makes the next part, false when every part was already made.
+  bool CreateNextPart();
   HWND Parent() const { return FParent; }
 
   // The blank page where a hosted page puts its controls; then HostPage hands the page over.
@@ -238,9 +241,13 @@ public:
   TCheckBox cbSyncInstances;
 
 private:
+  void CreatePageTabs();
   void CreateMainPage();
+  void CreateInterfaceGroup();
   void CreateGraphPage();
-  void CreateColoursPage();
+  // The lists From to To - 1, in their order.
+  void CreateColourLists(int From, int To);
+  void CreateColoursExtras();
   void CreateAdvancedPage();
   void CreateButtons();
   void Name(const std::string& N, TControl& C) { FNames[N] = &C; }
@@ -260,5 +267,6 @@ private:
   TSyncBoxRule FSyncRule;
   std::array<std::unique_ptr<ISettingsPage>, hpCount> FHosted;
   std::map<std::string, TControl*> FNames;
+  int FPartsMade = 0;
   bool FLoading = false;
 };

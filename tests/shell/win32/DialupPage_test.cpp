@@ -1,5 +1,6 @@
 // The Dial-up page of the settings window in a window of its own, over a scripted phone book.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,23 @@ TEST_F(DialupPageWin32, WithNoneChosenTheButtonsDoNothingAndTheListIsOff) {
   Page.DialPropButton.Click();
   EXPECT_EQ(Dialled, std::vector<std::string>{"Home"});
   EXPECT_EQ(Ras.Log(), std::vector<std::string>{"entry dialog Home"});
+}
+
+// The shell's icon list is fetched only for lines: the first line added to an empty list has it.
+TEST_F(DialupPageWin32, TheFirstLineOfAnEmptyLaunchListGetsTheShellsIcons) {
+  DialRasEntry = true;
+  DialRasName = "Work";
+  DialLaunchApps = {};
+  TDialupPage Page(Host.Handle(), [&] { ++Changes; }, Ras);
+  Page.LoadFromSettings();
+  const HWND List = Page.DialupLaunchListView.Handle();
+  Page.ChooseProgram = [](std::string& F) {
+    F = "C:\\windows\\notepad.exe";
+    return true;
+  };
+  Page.ActionDialupLaunchAdd.Click();
+  ASSERT_EQ(Page.DialupLaunchListView.ItemCount(), 1);
+  EXPECT_NE(ListView_GetImageList(List, LVSIL_SMALL), nullptr);
 }
 
 TEST_F(DialupPageWin32, TheLaunchListAddsDeletesAndEditsLines) {

@@ -13,6 +13,7 @@
 
 #include "../../common/TempFolder.h"
 
+#include "common/CallQueue.h"
 #include "common/Language.h"
 #include "common/win32/Wide.h"
 #include "engine/ConfigStore.h"
@@ -98,6 +99,37 @@ TEST_F(MainFormSettingsWin32, FirstShowMakesTheFixedSettingsWindow) {
   EXPECT_FALSE(IsWindowVisible(Main->Handle()));
   Open();
   EXPECT_EQ(Main->SettingsPages(), P);
+}
+
+int TabControlsOn(HWND Parent) {
+  int Count = 0;
+  for (HWND W = nullptr; (W = FindWindowExW(Parent, W, WC_TABCONTROLW, nullptr));) ++Count;
+  return Count;
+}
+
+// The first opening makes the window over several messages: calls queued meanwhile are served
+// before it is whole, a second request makes nothing twice, and it shows only whole, with the
+// settings in every page.
+TEST_F(MainFormSettingsWin32, TheFirstOpeningServesTheThreadBetweenItsPartsAndShowsWhole) {
+  VolumeUnit = 5;
+  TransparentValue = 70;
+  Main->ShowSettingsWindow();
+  EXPECT_EQ(Main->SettingsPages(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(Main->Handle()));
+  bool ServedBeforeWhole = false;
+  Queue([&] { ServedBeforeWhole = Main->SettingsPages() == nullptr && !IsWindowVisible(Main->Handle()); });
+  Main->ShowSettingsWindow();
+  Application().ProcessMessages();
+  EXPECT_TRUE(ServedBeforeWhole);
+  TSettingsPages* P = Main->SettingsPages();
+  ASSERT_NE(P, nullptr);
+  EXPECT_TRUE(IsWindowVisible(Main->Handle()));
+  EXPECT_EQ(TabControlsOn(Main->Handle()), 1);
+  EXPECT_EQ(P->cmbVolumeUnit.ItemIndex(), 1);  // Terabyte
+  EXPECT_EQ(P->udTransparent.Position(), 70);
+  for (THostedPage H : {hpNotifications, hpDialUp, hpReports}) EXPECT_NE(P->HostedPage(H), nullptr);
+  EXPECT_NE(P->HourDisplay.Handle(), nullptr);
+  EXPECT_FALSE(P->ButtonApply.Enabled());
 }
 
 TEST_F(MainFormSettingsWin32, AnExchangeThatDidNotStartSaysWhyOnItsGroup) {
