@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <span>
 #include <thread>
 
@@ -51,6 +52,8 @@ bool ReadApart(TSQLiteDB& DB, F&& Read) {
     Read(Reader);
     return true;
   } catch (const Exception&) {
+    return false;
+  } catch (const std::bad_alloc&) {
     return false;
   }
 }
@@ -246,23 +249,23 @@ void TSyncProcess::FetchFromPeer(const THostEntry& Peer) {
   // shared lock is held only for what is written (unreadable apart, every row is written).
   ReadApart(*FConfig.DB, [&](TSQLiteDB& Reader) { DropUnchangedPeerRows(Reader, Rows, Peer.Name); });
   // Filed under the name this peer was learned by, whatever name the reply claims.
-  const auto Older = std::find_if(FKept.begin(), FKept.end(), [&](const auto& K) { return K.first == Peer.Name; });
+  const auto Older = std::find_if(FKept.begin(), FKept.end(), [&](const TKept& K) { return K.Name == Peer.Name; });
   if (Older != FKept.end()) FKept.erase(Older);
-  FKept.emplace_back(Peer.Name, std::move(Rows));
+  FKept.push_back({Peer.Name, std::move(Rows)});
   ImportKept();
 }
 
 void TSyncProcess::ImportKept() {
   while (!FKept.empty() && FConfig.Ready() && !Terminated()) {
-    std::vector<TPeerUsageRow>& Rows = FKept.front().second;
-    // A part at a time, the lock let go between: the years of rows of a new peer would otherwise hold
-    // it for seconds. Rows of distinct hours, so the order of the parts does not matter.
-    const size_t N = std::min(Rows.size(), PeerRowsPerWrite);
-    const std::span<const TPeerUsageRow> Part(Rows.data() + Rows.size() - N, N);
-    if (StorePeerUsage(*FConfig.DB, Part, FKept.front().first, FConfig.ImportWaitMs) == piBusy)
+    TKept& K = FKept.front();
+    // A part at a time, in the reply's order (a later row of one hour replaces an earlier one), the
+    // lock let go between: the years of rows of a new peer would otherwise hold it for seconds.
+    const size_t N = std::min(K.Rows.size() - K.Written, PeerRowsPerWrite);
+    const std::span<const TPeerUsageRow> Part(K.Rows.data() + K.Written, N);
+    if (StorePeerUsage(*FConfig.DB, Part, K.Name, FConfig.ImportWaitMs) == piBusy)
       return;  // another connection is writing: again at the next pass
-    Rows.resize(Rows.size() - N);
-    if (Rows.empty()) {
+    K.Written += N;
+    if (K.Written == K.Rows.size()) {
       FKept.erase(FKept.begin());
     } else {
       // The GUI thread, waiting for the lock, gets it before the next part.

@@ -129,7 +129,12 @@ protected:
 
 private:
   // Rows not yet written, by the name their peer is known by; the fetcher's thread only.
-  std::vector<std::pair<std::string, std::vector<TPeerUsageRow>>> FKept;
+  struct TKept {
+    std::string Name;
+    std::vector<TPeerUsageRow> Rows;
+    size_t Written = 0;  // the rows before this one are stored
+  };
+  std::vector<TKept> FKept;
 };
 
 // One select loop over the listening socket and at most 62 clients.
