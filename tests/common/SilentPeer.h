@@ -11,9 +11,8 @@ public:
     FListener.Bind({LoopbackAddress(), 0});
     FListener.Listen();
   }
-  std::string Url(const std::string& Path) const {
-    return "http://127.0.0.1:" + std::to_string(FListener.LocalAddress().Port) + Path;
-  }
+  int Port() const { return FListener.LocalAddress().Port; }
+  std::string Url(const std::string& Path) const { return "http://127.0.0.1:" + std::to_string(Port()) + Path; }
   // Whether somebody connected and now waits for an answer.
   bool Connected() const { return FListener.WaitReadable(0); }
 

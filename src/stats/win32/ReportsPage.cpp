@@ -1,5 +1,9 @@
 #include "stats/win32/ReportsPage.h"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include "common/FormatDateTime.h"
 #include "common/Language.h"
 #include "common/win32/Wide.h"
@@ -7,6 +11,7 @@
 #include "stats/win32/DocumentsFolder.h"
 #include "stats/win32/EmailSettingsForm.h"
 #include "ui/win32/MessageBox.h"
+#include "ui/win32/ModalJob.h"
 
 namespace {
 
@@ -210,10 +215,57 @@ void TReportsPage::TestReport() {
   const int I = lvReports.SelectedIndex();
   const auto Items = CopySetting(AutoReportList);
   if (I < 0 || I >= static_cast<int>(Items.size())) return;
-  std::string Error;
+  // The run may wait on a mail server for a minute: it runs apart while the window is disabled, as
+  // under a modal dialog, and the tray, the graph and the tick go on.
+  struct TTestRun {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool PastDatabase = false, Ok = false;
+    std::string Error;
+    void LeaveDatabase() {
+      std::lock_guard<std::mutex> G(Lock);
+      PastDatabase = true;
+      Changed.notify_all();
+    }
+  };
+  const auto Run = std::make_shared<TTestRun>();
+  TAutoReportContext Context = TestContext();
+  Context.Delivering = [Run, Then = std::move(Context.Delivering)] {
+    if (Then) Then();
+    Run->LeaveDatabase();
+  };
+  const HWND Owner = GetAncestor(Page.Handle(), GA_ROOT);
+  const bool Enabled = IsWindowEnabled(Owner);
+  EnableWindow(Owner, FALSE);
   HCURSOR Old = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
-  const bool Ok = RunAutoReport(Items[static_cast<size_t>(I)], TestContext(), &Error);
+  bool Ended = false;
+  try {
+    Ended = RunModalJob([Item = Items[static_cast<size_t>(I)], Context = std::move(Context), Run] {
+      bool Ok = false;
+      try {
+        Ok = RunAutoReport(Item, Context, &Run->Error);
+      } catch (...) {
+        Run->LeaveDatabase();
+        throw;
+      }
+      Run->Ok = Ok;
+      Run->LeaveDatabase();
+    }, nullptr, nullptr);
+  } catch (...) {
+    SetCursor(Old);
+    EnableWindow(Owner, Enabled);
+    throw;
+  }
   SetCursor(Old);
+  EnableWindow(Owner, Enabled);
+  if (!Ended) {
+    // The program is ending: the run may go on sending alone, but not past the usage database's end.
+    std::unique_lock<std::mutex> G(Run->Lock);
+    Run->Changed.wait(G, [&] { return Run->PastDatabase; });
+    return;
+  }
+  const bool Ok = Run->Ok;
+  const std::string& Error = Run->Error;
   // The reason goes on a line of its own, so that a bad path or a refused login can be put right.
   if (OnMessage)
     OnMessage(Ok ? Translate("The report has been run")

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../../common/SilentPeer.h"
 #include "../../common/TempFolder.h"
 #include "../../ui/win32/PageHostForm.h"
 #include "../ReportWorld.h"
@@ -156,6 +160,45 @@ TEST_F(ReportsPageWin32, TestRunsTheSelectedReportAndSaysHowItWent) {
   ASSERT_EQ(Shown.size(), 2u);
   EXPECT_EQ(Shown[1].rfind("Error running this report\r\n", 0), 0u) << Shown[1];
   EXPECT_GT(Shown[1].size(), std::string("Error running this report\r\n").size());
+}
+
+// While Test waits on a mail server that never answers, the program goes on (the tray, the graph,
+// the tick) and the settings window is disabled; a server that then drops the line is an error.
+std::function<void()> WhileTesting;
+void CALLBACK TestingTimer(HWND, UINT, UINT_PTR, DWORD) {
+  if (WhileTesting) WhileTesting();
+}
+
+TEST_F(ReportsPageWin32, TestWaitsForTheMailServerApartFromTheWindow) {
+  TReportsPage P(Host.PageParent(), nullptr);
+  Open(P);
+  auto Peer = std::make_unique<TSilentPeer>();
+  const std::string Server = "127.0.0.1:" + std::to_string(Peer->Port());
+  P.TestContext = [Base = P.TestContext, Server] {
+    TAutoReportContext C = Base();
+    C.Account = {Server, "", "", "", 0};
+    return C;
+  };
+  P.lvReports.SetSelectedIndex(0);  // the e-mail report
+  bool SawWait = false, WindowDisabled = false;
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  WhileTesting = [&] {
+    if (!Peer) return;
+    const bool Waiting = Peer->Connected();
+    if (!Waiting && std::chrono::steady_clock::now() < Deadline) return;
+    SawWait = Waiting;
+    WindowDisabled = !IsWindowEnabled(GetAncestor(P.Page.Handle(), GA_ROOT));
+    Peer.reset();  // the waiting connection is reset
+  };
+  const UINT_PTR Timer = SetTimer(nullptr, 0, 20, TestingTimer);
+  P.TestReport();
+  KillTimer(nullptr, Timer);
+  WhileTesting = nullptr;
+  EXPECT_TRUE(SawWait) << "the program did not go on while the mail server was waited for";
+  EXPECT_TRUE(WindowDisabled);
+  EXPECT_TRUE(IsWindowEnabled(GetAncestor(P.Page.Handle(), GA_ROOT)));
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Shown[0].rfind("Error running this report", 0), 0u) << Shown[0];
 }
 
 }  // namespace
