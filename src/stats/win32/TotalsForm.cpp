@@ -349,6 +349,13 @@ ITotalsPageContent* TTotalsForm::PageContent(int Page) const {
   return Page >= 0 && Page < tpPageCount ? FContents[Page].get() : nullptr;
 }
 
+std::function<TListViewModel(bool Raw)> TTotalsForm::ExportRows() {
+  const int Page = ActivePage();
+  if (const TUsagePanel* Panel = PanelOfPage(Page)) return Panel->ExportRows();
+  const ITotalsPageContent* Content = PageContent(Page);
+  return Content ? Content->ExportRows() : nullptr;
+}
+
 TUsagePanel* TTotalsForm::PanelOfPage(int Page) {
   switch (Page) {
     case tpDaily: return &DailyPanel;

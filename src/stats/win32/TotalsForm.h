@@ -108,6 +108,8 @@ public:
   void SetActivePage(int Page);
   // The page's contents built by another unit, or nullptr.
   ITotalsPageContent* PageContent(int Page) const;
+  // The rows of the page in view for an export made apart, or nullptr (the list is read instead).
+  std::function<TListViewModel(bool Raw)> ExportRows();
   // The list of the page in view refilled with plain byte counts while set (an export in bytes).
   void SetRawNumbers(bool Raw);
 

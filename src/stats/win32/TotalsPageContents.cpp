@@ -59,9 +59,8 @@ private:
 void ExportActivePage(TTotalsForm& Form, TUsageCommandUI& UI) {
   TListView* List = Form.ExportList();
   if (!List) return;
-  const ITotalsPageContent* Content = Form.PageContent(Form.ActivePage());
   ExportPage(UI, *List, Form.Pages.PageCaption(Form.ActivePage()), [&Form](bool Raw) { Form.SetRawNumbers(Raw); },
-             [Content] { return Content ? Content->ExportRows() : nullptr; });
+             [&Form] { return Form.ExportRows(); });
 }
 
 TTotalsSeams ProgramTotalsSeams(std::function<void()> SaveSettings, TUsageCommandHooks Hooks) {

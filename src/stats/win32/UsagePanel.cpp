@@ -9,6 +9,8 @@
 #include "engine/Settings.h"
 #include "engine/UnitFormat.h"
 #include "engine/win32/ShellRoutines.h"
+#include "stats/win32/UsageCommands.h"
+#include "ui/win32/ListViewRead.h"
 #include "ui/HighDPI.h"
 
 namespace {
@@ -129,6 +131,21 @@ void TUsagePanel::EndFill() {
     FitListViewColumns(FListView.Handle());
     FColumnsFitted = true;
   }
+}
+
+std::function<TListViewModel(bool Raw)> TUsagePanel::ExportRows() const {
+  std::vector<std::string> Columns = ReadListViewColumns(FListView.Handle());
+  const size_t SubItems = Columns.empty() ? 0 : Columns.size() - 1;
+  return ExportRowsOf(FShown, std::move(Columns),
+                      [SubItems, Sums = FRows](const TUsagePanelRow& R, const TUnitFormat& Units) {
+                        const TDataHolder& D = R.Data;
+                        const TUsagePanelRow Row =
+                            D.IsTotal() ? TUsagePanelRows::MakeRow(Units, R.Caption, Sums.SumReceived, Sums.SumSent, Sums.SumDialup)
+                                        : TUsagePanelRows::MakeRow(Units, R.Caption, D.Received, D.Sent, D.DialupSeconds);
+                        TListItemModel Item{Row.Caption, {}};
+                        for (size_t I = 0; I < SubItems; ++I) Item.SubItems.push_back(I < Row.Values.size() ? Row.Values[I] : "");
+                        return Item;
+                      });
 }
 
 bool TUsagePanel::IsStacked() const { return FChart.GetMode() == cmStacked; }

@@ -6,6 +6,7 @@
 // thousands of rows, which a list of its own items takes a long while to insert and to free).
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ public:
   void ListViewColumnClick(int Column);
   // The row data of a list row, or nullptr.
   const TDataHolder* RowData(int Index) const;
+  // The list's rows as it shows them (plain integers when Raw), made on any thread from a copy of the
+  // rows: reading thousands of rows back from the list cell by cell takes a long while.
+  std::function<TListViewModel(bool Raw)> ExportRows() const;
   // The colour and font a cell is drawn with; a highlighted cell is light red.
   bool CellHighlighted(int Index, int SubItem) const;
 

@@ -52,10 +52,17 @@ std::string ItemText(HWND ListView, int Item, int SubItem) {
 
 }  // namespace
 
+std::vector<std::string> ReadListViewColumns(HWND ListView) {
+  std::vector<std::string> Captions;
+  const int Columns = ColumnCount(ListView);
+  for (int C = 0; C < Columns; ++C) Captions.push_back(ColumnCaption(ListView, C));
+  return Captions;
+}
+
 TListViewModel ReadListView(HWND ListView) {
   TListViewModel M;
-  const int Columns = ColumnCount(ListView);
-  for (int C = 0; C < Columns; ++C) M.Columns.push_back(ColumnCaption(ListView, C));
+  M.Columns = ReadListViewColumns(ListView);
+  const int Columns = static_cast<int>(M.Columns.size());
   const LRESULT Count = SendMessageW(ListView, LVM_GETITEMCOUNT, 0, 0);
   for (int I = 0; I < Count; ++I) {
     TListItemModel Item;

@@ -7,3 +7,5 @@
 // Every column (in column order, not display order) and every item with one sub-item per further
 // column; the control keeps no sub-items beyond its columns, and one never set reads as empty.
 TListViewModel ReadListView(HWND ListView);
+// The column captions alone.
+std::vector<std::string> ReadListViewColumns(HWND ListView);

@@ -636,6 +636,20 @@ TEST_F(TotalsFormTest, AnExportInBytesOfAPeriodPageWritesPlainCounts) {
     EXPECT_NE(Text.str().find(std::to_string(Received)), std::string::npos) << Text.str();
     EXPECT_EQ(Text.str().find(Shown), std::string::npos) << Text.str();
     EXPECT_EQ(F.ExportList()->ItemText(0, 1), Shown);
+    // The rows an export writes apart are the list's own, in both units.
+    const auto Rows = F.ExportRows();
+    ASSERT_TRUE(Rows);
+    for (const bool Raw : {false, true}) {
+      F.SetRawNumbers(Raw);
+      const TListViewModel Listed = F.ExportList()->Model(), Made = Rows(Raw);
+      F.SetRawNumbers(false);
+      EXPECT_EQ(Made.Columns, Listed.Columns);
+      ASSERT_EQ(Made.Items.size(), Listed.Items.size()) << Raw;
+      for (size_t I = 0; I < Made.Items.size(); ++I) {
+        EXPECT_EQ(Made.Items[I].Caption, Listed.Items[I].Caption) << Raw << " " << I;
+        EXPECT_EQ(Made.Items[I].SubItems, Listed.Items[I].SubItems) << Raw << " " << I;
+      }
+    }
   }
   EXPECT_TRUE(Errors.empty());
 }
