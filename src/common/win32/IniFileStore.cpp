@@ -57,6 +57,10 @@ std::string TrimmedName(const std::string& S) {
   return S.substr(B, E - B);
 }
 
+// A value stored as it stands (no quotes added, no blanks trimmed away), so that it compares as it
+// reads back whether a section's lines come with their quotes or without.
+bool StoredAsItStands(const std::string& Value) { return ProtectIniValue(Value) == Value && UnquoteIniValue(Value) == Value; }
+
 // The file's last write time and size; false when it cannot be read (no file yet).
 bool FileStamp(const std::wstring& FileName, uint64_t& Time, uint64_t& Size) {
   WIN32_FILE_ATTRIBUTE_DATA A;
@@ -100,9 +104,7 @@ bool TIniFile::Unchanged(const std::string& Section, const std::string& Ident, c
     FKnownSize = Size;
   }
   if (!Exists) return false;
-  // Only a value stored as it stands (no quotes added, no blanks trimmed away) compares as it reads
-  // back, whether the section's lines come with their quotes or without.
-  if (ProtectIniValue(Value) != Value || UnquoteIniValue(Value) != Value) return false;
+  if (!StoredAsItStands(Value)) return false;
   const std::string S = Folded(Section);
   auto Known = FKnown.find(S);
   if (Known == FKnown.end()) {
@@ -126,7 +128,7 @@ void TIniFile::Remember(const std::string& Section, const std::string* Ident, co
     if (!Ident) FKnown.erase(Known);
     else if (!Value) Known->second.erase(Folded(*Ident));
     // A value the reader would change is not one to compare with.
-    else if (ProtectIniValue(*Value) == *Value && UnquoteIniValue(*Value) == *Value) Known->second[Folded(*Ident)] = *Value;
+    else if (StoredAsItStands(*Value)) Known->second[Folded(*Ident)] = *Value;
     else Known->second.erase(Folded(*Ident));
   }
   if (!FileStamp(ToWide(FFileName), FKnownTime, FKnownSize)) FKnown.clear();
