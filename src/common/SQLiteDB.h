@@ -29,6 +29,8 @@ private:
 constexpr int SQLiteOk = 0, SQLiteRow = 100, SQLiteDone = 101;
 // Another connection holds the lock that a statement needs (primary code of the extended ones).
 constexpr int SQLiteBusy = 5;
+// Whether the statement failed because another connection held that lock.
+inline bool IsBusy(const ESQLiteException& E) { return (E.ErrorCode() & 0xFF) == SQLiteBusy; }
 
 // "Unknown DB error (n)" for a code the table does not hold.
 std::string ErrorCodeText(int Code);

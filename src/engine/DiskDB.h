@@ -171,6 +171,20 @@ private:
 // A second connection to a usage database's file, for reading on a worker thread: no set-up, nothing
 // written, and none of the shared connection's lock (WAL lets it read while that one writes). Not for
 // an in-memory database, which another connection cannot reach.
+// While it lives, DB waits at most Ms for another connection's write (negative: the usage database's
+// own wait stays), then TDiskDB::BusyTimeoutMs again.
+class TBusyWait {
+public:
+  TBusyWait(TSQLiteDB& DB, int Ms);
+  ~TBusyWait();
+  TBusyWait(const TBusyWait&) = delete;
+  TBusyWait& operator=(const TBusyWait&) = delete;
+
+private:
+  TSQLiteDB& FDB;
+  bool FSet;
+};
+
 class TUsageReader : public TSQLiteDB {
 public:
   explicit TUsageReader(std::string FileName) : TSQLiteDB(std::move(FileName), false) {}

@@ -69,20 +69,27 @@ void TDiskDB::FlushUsage() {
   ClearPending();
 }
 
+TBusyWait::TBusyWait(TSQLiteDB& DB, int Ms) : FDB(DB), FSet(Ms >= 0) {
+  if (FSet) FDB.SetBusyTimeout(Ms);
+}
+
+TBusyWait::~TBusyWait() {
+  try {
+    if (FSet) FDB.SetBusyTimeout(TDiskDB::BusyTimeoutMs);
+  } catch (const Exception&) {
+    // nothing to report from here; the next statement's wait is the one set
+  }
+}
+
 bool TDiskDB::TryFlushUsage(int BusyWaitMs) {
   TSQLiteLock Guard(*this);
-  SetBusyTimeout(BusyWaitMs);
+  const TBusyWait Wait(*this, BusyWaitMs);
   try {
     FlushUsage();
   } catch (const ESQLiteException& E) {
-    SetBusyTimeout(BusyTimeoutMs);
-    if ((E.ErrorCode() & 0xFF) == SQLiteBusy) return false;
-    throw;
-  } catch (...) {
-    SetBusyTimeout(BusyTimeoutMs);
+    if (IsBusy(E)) return false;
     throw;
   }
-  SetBusyTimeout(BusyTimeoutMs);
   return true;
 }
 
@@ -93,14 +100,8 @@ void TDiskDB::FlushUsageInSteps(int AttemptWaitMs, const std::function<void()>& 
       TSQLiteLock Guard(*this);
       if (std::chrono::steady_clock::now() >= Deadline) {
         // The last attempt raises busy as a plain flush would have.
-        SetBusyTimeout(AttemptWaitMs);
-        try {
-          FlushUsage();
-        } catch (...) {
-          SetBusyTimeout(BusyTimeoutMs);
-          throw;
-        }
-        SetBusyTimeout(BusyTimeoutMs);
+        const TBusyWait Wait(*this, AttemptWaitMs);
+        FlushUsage();
         return;
       }
       if (TryFlushUsage(AttemptWaitMs)) return;

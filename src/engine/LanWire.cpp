@@ -242,17 +242,7 @@ void DropUnchangedPeerRows(TSQLiteDB& Reader, std::vector<TPeerUsageRow>& Rows, 
 TPeerImport StorePeerUsage(TSQLiteDB& DB, std::span<const TPeerUsageRow> Rows, const std::string& ComputerName,
                            int BusyWaitMs) {
   TSQLiteLock L(DB);
-  struct TWait {
-    TSQLiteDB& DB;
-    const bool Brief;
-    ~TWait() {
-      try {
-        if (Brief) DB.SetBusyTimeout(TDiskDB::BusyTimeoutMs);
-      } catch (const Exception&) {
-      }
-    }
-  } Wait{DB, BusyWaitMs >= 0};
-  if (Wait.Brief) DB.SetBusyTimeout(BusyWaitMs);
+  const TBusyWait Wait(DB, BusyWaitMs);
   DB.BeginTrans();
   try {
     DB.OpenQuery(
@@ -275,7 +265,7 @@ TPeerImport StorePeerUsage(TSQLiteDB& DB, std::span<const TPeerUsageRow> Rows, c
     if (DB.QueryOpen()) DB.FreeQuery();
     DB.RollbackTrans();
     const auto* Failure = dynamic_cast<const ESQLiteException*>(&E);
-    return Failure && (Failure->ErrorCode() & 0xFF) == SQLiteBusy ? piBusy : piRefused;
+    return Failure && IsBusy(*Failure) ? piBusy : piRefused;
   }
 }
 
