@@ -11,6 +11,7 @@
 #include "stats/win32/StatsRowImages.h"
 #include "stats/win32/UsageCommands.h"
 #include "ui/win32/Application.h"
+#include "ui/win32/ModalJob.h"
 #include "ui/HighDPI.h"
 
 int32_t HourlySortState = 0;
@@ -193,11 +194,8 @@ std::function<TListViewModel(bool Raw)> THourlyRatesPage::ExportRows() const {
   // The window reads the rows again whenever it is activated, so also when the export's file dialog
   // closes: the rows are taken once they are in, the window disabled meanwhile as under a dialog.
   if (FRead.Busy()) {
-    const HWND Owner = GetAncestor(FParent, GA_ROOT);
-    const bool Enabled = IsWindowEnabled(Owner);
-    EnableWindow(Owner, FALSE);
+    const TWindowDisabled Disabled(GetAncestor(FParent, GA_ROOT));
     while (FRead.Busy() && !Application().Terminated()) Application().HandleMessage();
-    EnableWindow(Owner, Enabled);
   }
   return ExportRowsOf(FRecords, FColumns, [RateUnit = Unit](const THourlyRecord& R, const TUnitFormat& F) {
     return HourlyRowTexts(R, F, RateUnit);

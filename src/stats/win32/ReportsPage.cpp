@@ -234,30 +234,28 @@ void TReportsPage::TestReport() {
     if (Then) Then();
     Run->LeaveDatabase();
   };
-  const HWND Owner = GetAncestor(Page.Handle(), GA_ROOT);
-  const bool Enabled = IsWindowEnabled(Owner);
-  EnableWindow(Owner, FALSE);
-  HCURSOR Old = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
   bool Ended = false;
-  try {
-    Ended = RunModalJob([Item = Items[static_cast<size_t>(I)], Context = std::move(Context), Run] {
-      bool Ok = false;
-      try {
-        Ok = RunAutoReport(Item, Context, &Run->Error);
-      } catch (...) {
+  {
+    const TWindowDisabled Disabled(GetAncestor(Page.Handle(), GA_ROOT));
+    const HCURSOR Old = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+    try {
+      Ended = RunModalJob([Item = Items[static_cast<size_t>(I)], Context = std::move(Context), Run] {
+        bool Ok = false;
+        try {
+          Ok = RunAutoReport(Item, Context, &Run->Error);
+        } catch (...) {
+          Run->LeaveDatabase();
+          throw;
+        }
+        Run->Ok = Ok;
         Run->LeaveDatabase();
-        throw;
-      }
-      Run->Ok = Ok;
-      Run->LeaveDatabase();
-    }, nullptr, nullptr);
-  } catch (...) {
+      }, nullptr, nullptr);
+    } catch (...) {
+      SetCursor(Old);
+      throw;
+    }
     SetCursor(Old);
-    EnableWindow(Owner, Enabled);
-    throw;
   }
-  SetCursor(Old);
-  EnableWindow(Owner, Enabled);
   if (!Ended) {
     // The program is ending: the run may go on sending alone, but not past the usage database's end.
     std::unique_lock<std::mutex> G(Run->Lock);

@@ -84,15 +84,8 @@ TUsageCommandUI WindowCommandUI(HWND Owner) {
                           mtConfirmation, MB_YESNO) == IDYES;
   };
   UI.RunApart = [Owner](const std::function<void()>& Job) {
-    const bool Enabled = IsWindowEnabled(Owner);
-    EnableWindow(Owner, FALSE);
-    try {
-      RunModalJob(Job, nullptr, nullptr);
-    } catch (...) {
-      EnableWindow(Owner, Enabled);
-      throw;
-    }
-    EnableWindow(Owner, Enabled);
+    const TWindowDisabled Disabled(Owner);
+    RunModalJob(Job, nullptr, nullptr);
   };
   return UI;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Work that may wait on the network, run on a worker thread while the GUI thread goes on handling
 // its messages, as under a modal dialog: the tick, the tray and the windows stay alive.
+#include <windows.h>
+
 #include <functional>
 
 // Runs Job on a worker until it ends, Cancelled() holds or the application ends. Job must own what
@@ -9,3 +11,19 @@
 // True when Job ran to its end; an exception it raised is raised again here.
 bool RunModalJob(std::function<void()> Job, const std::function<bool()>& Cancelled,
                  const std::function<void()>& Cancel);
+
+// While it lives, Window is disabled as under a modal dialog (its messages still handled); then it is
+// enabled or disabled as it was before.
+class TWindowDisabled {
+public:
+  explicit TWindowDisabled(HWND Window) : FWindow(Window), FWasEnabled(IsWindowEnabled(Window) != FALSE) {
+    EnableWindow(FWindow, FALSE);
+  }
+  ~TWindowDisabled() { EnableWindow(FWindow, FWasEnabled); }
+  TWindowDisabled(const TWindowDisabled&) = delete;
+  TWindowDisabled& operator=(const TWindowDisabled&) = delete;
+
+private:
+  HWND FWindow;
+  bool FWasEnabled;
+};
