@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "common/win32/Wide.h"
+#include "ui/win32/PageControl.h"
 
 void TTotalsPages::Create(HWND Parent) {
   CreateHandle(Parent, WC_TABCONTROLW, TCS_MULTILINE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0, 0, "");
@@ -30,21 +30,11 @@ void TTotalsPages::SetPageCaption(int Index, const std::string& Caption) {
   if (Tab < 0) return;
   // Only the one tab: rebuilding them all moves every page, each a window of lists.
   const int Rows = TabCtrl_GetRowCount(Handle());
-  std::wstring Text = ToWide(Caption);
-  TCITEMW Item{};
-  Item.mask = TCIF_TEXT;
-  Item.pszText = Text.data();
-  SendMessageW(Handle(), TCM_SETITEMW, Tab, reinterpret_cast<LPARAM>(&Item));
+  SendTabCaption(Handle(), TCM_SETITEMW, Tab, Caption);
   if (TabCtrl_GetRowCount(Handle()) != Rows) LayoutPages();
 }
 
-void TTotalsPages::InsertTab(int Tab, const std::string& Caption) {
-  std::wstring Text = ToWide(Caption);
-  TCITEMW Item{};
-  Item.mask = TCIF_TEXT;
-  Item.pszText = Text.data();
-  SendMessageW(Handle(), TCM_INSERTITEMW, Tab, reinterpret_cast<LPARAM>(&Item));
-}
+void TTotalsPages::InsertTab(int Tab, const std::string& Caption) { SendTabCaption(Handle(), TCM_INSERTITEMW, Tab, Caption); }
 
 void TTotalsPages::SetPageVisible(int Index, bool Value) {
   FPages.at(Index).Visible = Value;

@@ -21,6 +21,14 @@ void TPageControl::Create(HWND Parent, int X, int Y, int Width, int Height) {
   FPageHeight = MulDivRound(R.bottom - R.top, 96, ScreenPixelsPerInch());
 }
 
+void SendTabCaption(HWND TabControl, UINT Message, int Tab, const std::string& Caption) {
+  std::wstring Text = ToWide(Caption);
+  TCITEMW Item{};
+  Item.mask = TCIF_TEXT;
+  Item.pszText = Text.data();
+  SendMessageW(TabControl, Message, Tab, reinterpret_cast<LPARAM>(&Item));
+}
+
 int TPageControl::TabOf(int Page) const {
   if (Page < 0 || Page >= static_cast<int>(FVisible.size()) || !FVisible[Page]) return -1;
   int Tab = 0;
@@ -35,13 +43,7 @@ int TPageControl::PageOfTab(int Tab) const {
   return -1;
 }
 
-void TPageControl::InsertTab(int Page) {
-  const std::wstring W = ToWide(FCaptions[Page]);
-  TCITEMW Item{};
-  Item.mask = TCIF_TEXT;
-  Item.pszText = const_cast<wchar_t*>(W.c_str());
-  SendMessageW(Handle(), TCM_INSERTITEMW, TabOf(Page), reinterpret_cast<LPARAM>(&Item));
-}
+void TPageControl::InsertTab(int Page) { SendTabCaption(Handle(), TCM_INSERTITEMW, TabOf(Page), FCaptions[Page]); }
 
 TPanel& TPageControl::AddPage(const std::string& Caption) {
   FCaptions.push_back(Caption);
@@ -60,12 +62,7 @@ TPanel& TPageControl::AddPage(const std::string& Caption) {
 void TPageControl::SetPageCaption(int Index, const std::string& Caption) {
   FCaptions.at(Index) = Caption;
   const int Tab = TabOf(Index);
-  if (Tab < 0) return;
-  const std::wstring W = ToWide(Caption);
-  TCITEMW Item{};
-  Item.mask = TCIF_TEXT;
-  Item.pszText = const_cast<wchar_t*>(W.c_str());
-  SendMessageW(Handle(), TCM_SETITEMW, Tab, reinterpret_cast<LPARAM>(&Item));
+  if (Tab >= 0) SendTabCaption(Handle(), TCM_SETITEMW, Tab, Caption);
 }
 
 void TPageControl::SetPageVisible(int Index, bool Visible) {

@@ -7,6 +7,9 @@
 
 #include "ui/win32/Controls.h"
 
+// Sends a tab control TCM_INSERTITEMW or TCM_SETITEMW for Tab with Caption as its text.
+void SendTabCaption(HWND TabControl, UINT Message, int Tab, const std::string& Caption);
+
 class TPageControl : public TControl {
 public:
   // The pages are siblings of the tab control on Parent.
