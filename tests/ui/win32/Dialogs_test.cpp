@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/CallQueue.h"
 #include "common/DateTime.h"
 #include "common/Exceptions.h"
 #include "common/win32/Wide.h"
@@ -18,6 +19,7 @@
 #include "ui/HighDPI.h"
 #include "ui/SettingsSaver.h"
 #include "ui/win32/Application.h"
+#include "ui/win32/FileDialogs.h"
 #include "ui/win32/Frames.h"
 #include "ui/win32/PasswordInput.h"
 #include "ui/win32/ProgressWindow.h"
@@ -25,6 +27,7 @@
 #include "ui/win32/TimedMessageForm.h"
 
 #include "MessagePump.h"
+#include "OwnDialog.h"
 
 namespace {
 
@@ -318,22 +321,6 @@ TEST_F(DialogsTest, PasswordDialogReturnsTheTextOnOkOnly) {
   EXPECT_EQ(Password, "by enter");
 }
 
-namespace {
-BOOL CALLBACK FindVisibleMessageBox(HWND W, LPARAM P) {
-  wchar_t Class[16];
-  GetClassNameW(W, Class, 16);
-  if (std::wstring(Class) != L"#32770" || !IsWindowVisible(W)) return TRUE;
-  *reinterpret_cast<HWND*>(P) = W;
-  return FALSE;
-}
-// The program's message box or common dialog now on screen, if any.
-HWND FindMessageBox() {
-  HWND Found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindVisibleMessageBox, reinterpret_cast<LPARAM>(&Found));
-  return Found;
-}
-}  // namespace
-
 TEST_F(DialogsTest, CheckPasswordThroughTheDialogs) {
   std::string Stored = "clear";
   auto Type = [](const std::string& Text) {
@@ -351,7 +338,7 @@ TEST_F(DialogsTest, CheckPasswordThroughTheDialogs) {
 
   std::string BoxText;
   Drive({Type("wrong"), [&] {
-           HWND Box = FindMessageBox();
+           HWND Box = FindOwnDialog();
            ASSERT_TRUE(Box);
            wchar_t T[128] = {};
            GetDlgItemTextW(Box, 0xFFFF, T, 128);
@@ -404,8 +391,8 @@ TEST_F(DialogsTest, FileChooserQuotesWhenAskedAndReportsChanges) {
   F.Chooser.SetFilter("Text files", "*.txt");
   Senders.clear();
   Drive({[&] {
-    HWND Dialog = FindMessageBox();
-    ASSERT_TRUE(Dialog);
+    HWND Dialog = FindOwnDialog();
+    if (!Dialog) return Again();  // the dialog builds itself on a thread of its own
     for (int Id : {0x47c, 0x480}) SetDlgItemTextW(Dialog, Id, ToWide(Existing).c_str());
     PostMessageW(Dialog, WM_COMMAND, IDOK, 0);
   }});
@@ -420,6 +407,72 @@ TEST_F(DialogsTest, FileChooserQuotesWhenAskedAndReportsChanges) {
   F.Chooser.SetFileName(Existing + ".missing");
   EXPECT_FALSE(F.Chooser.FileExists());
   DeleteFileW(ToWide(Existing).c_str());
+}
+
+TEST_F(DialogsTest, FileDialogRunsApartFromTheCallersThreadAndReturnsTheChoice) {
+  TFramesForm Owner;
+  Owner.Create();
+  Owner.Show();
+  wchar_t Temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, Temp);
+  const std::string Typed = FromWide(Temp) + "trafnix dialog";
+  struct {
+    bool Apart = false, OwnerDisabled = false, FocusInside = false, Handled = false;
+  } Seen;
+  bool Handled = false;
+  // Finds the dialog, notes what holds while it is up, then types Typed (when given) and presses Button.
+  auto Press = [&](int Button, const std::string& Name) {
+    return [&, Button, Name] {
+      const HWND Dialog = FindOwnDialog();
+      if (!Dialog) return Again();
+      GUITHREADINFO Info{};
+      Info.cbSize = sizeof Info;
+      const DWORD Thread = GetWindowThreadProcessId(Dialog, nullptr);
+      if (!GetGUIThreadInfo(Thread, &Info) || !Info.hwndFocus) return Again();  // still building itself
+      Seen = {Thread != GetCurrentThreadId(), !IsWindowEnabled(Owner.Handle()), IsChild(Dialog, Info.hwndFocus) != FALSE,
+              Handled};
+      if (!Name.empty())
+        for (int Id : {0x47c, 0x480}) SetDlgItemTextW(Dialog, Id, ToWide(Name).c_str());
+      PostMessageW(Dialog, WM_COMMAND, Button, 0);
+    };
+  };
+  const struct {
+    int Button;
+    bool Chosen;
+    std::string Expected;  // the name afterwards
+  } Cases[] = {{IDOK, true, Typed + ".csv"}, {IDCANCEL, false, "kept"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Button);
+    TFileDialogOptions O;
+    O.Save = true;
+    O.Filter = "Plain text|*.txt|CSV|*.csv";
+    O.DefaultExt = ".txt";
+    O.FilterIndex = 2;
+    std::string Name = "kept";
+    Handled = false;
+    Queue([&] { Handled = true; });  // the caller's own message, posted just before
+    Drive({Press(C.Button, C.Chosen ? Typed : "")});
+    EXPECT_EQ(PromptForFile(Owner.Handle(), O, Name), C.Chosen);
+    EXPECT_EQ(Name, C.Expected);
+    EXPECT_EQ(O.FilterIndex, 2);
+    EXPECT_TRUE(Seen.Apart);
+    EXPECT_TRUE(Seen.OwnerDisabled);
+    EXPECT_TRUE(Seen.FocusInside);
+    EXPECT_TRUE(Seen.Handled);
+    EXPECT_TRUE(IsWindowEnabled(Owner.Handle()));
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == Owner.Handle(); }));
+  }
+}
+
+TEST_F(DialogsTest, FileDialogIsCancelledWhenTheApplicationEnds) {
+  Drive({[&] {
+    if (!FindOwnDialog()) return Again();
+    Application().Terminate();
+  }});
+  std::string Name = "kept";
+  EXPECT_FALSE(PromptForOpenFile(nullptr, "All files|*.*", Name));
+  EXPECT_EQ(Name, "kept");
+  EXPECT_TRUE(PumpUntil([] { return !FindOwnDialog(); }));
 }
 
 TEST_F(DialogsTest, SpinEditorHoldsSixteenBitValuesAndAsksBeforeArrowSteps) {
