@@ -2,6 +2,8 @@
 // both must give the same answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +46,7 @@ TEST_F(IniFileTest, WrittenValuesComeBackUnchanged) {
   const TStrings Values = {"\"C:\\Program Files\\App\\app.exe\"", "'x'", "  lead", "trail ", "\"", "plain",
                            "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", ""};
   for (size_t I = 0; I < Values.size(); ++I) Ini.WriteString("S", "K" + std::to_string(I), Values[I]);
+  Ini.UpdateFile();
   TIniFile Again(Path);
   for (size_t I = 0; I < Values.size(); ++I)
     EXPECT_EQ(Again.ReadString("S", "K" + std::to_string(I), "default"), Values[I]) << I;
@@ -53,6 +56,7 @@ TEST_F(IniFileTest, ALineBreakInAValueMakesNoKeyOrSectionOfItsOwn) {
   TIniFile Ini(Path);
   Ini.WriteString("Main", "Host", "a\r\n[Main]\r\nUserPass=x\n[Other]\rKey=1");
   Ini.WriteString("Main", "After", "kept");
+  Ini.UpdateFile();
   TIniFile Again(Path);
   EXPECT_EQ(Again.ReadString("Main", "UserPass", "none"), "none");
   EXPECT_EQ(Again.ReadString("Other", "Key", "none"), "none");
@@ -107,12 +111,88 @@ TEST_F(IniFileTest, EveryWriteThatChangesWhatIsReadReachesTheFile) {
     Other.WriteString("U", "Other", "22");
   }
   Ini.WriteString("U", "Other", "1");
+  Ini.UpdateFile();
   TIniFile Again(Path);
   const std::pair<const char*, const char*> Expected[] = {
       {"Quoted", "\"x\""}, {"Spaced", " y "}, {"Plain", "Z"}, {"New", "n"}};
   for (const auto& [Key, Value] : Expected) EXPECT_EQ(Again.ReadString("S", Key, "missing"), Value) << Key;
   EXPECT_EQ(Again.ReadString("T", "Gone", "missing"), "g");
   EXPECT_EQ(Again.ReadString("U", "Other", "missing"), "1");
+}
+
+// Keys of a section the file lacks may wait in the object; any other call, and UpdateFile for
+// another reader, finds the file as if each write had gone to it alone.
+TEST_F(IniFileTest, WritesIntoNewSectionsAreInTheFileBeforeAnyOtherCall) {
+  struct TStep {
+    // w: write, r: read (expects Value), l: ReadSectionValues (expects "Key=Value"), e: erase, d: delete,
+    // s: ReadSections (expects Section last), o: another object writes
+    char Op;
+    const char *Section, *Key, *Value;
+  };
+  struct TCase {
+    const char* Name;
+    const char* File;  // nullptr: no file yet
+    std::vector<TStep> Steps;
+    // Every section in order, its values in the order of their names (the keys another writer adds
+    // meanwhile may come first).
+    std::vector<std::pair<std::string, TStrings>> Expected;
+  } Cases[] = {
+      {"a new file", nullptr,
+       {{'w', "A", "K1", "v1"}, {'w', "B", "K1", "b"}, {'w', "a", "K1", "V1"}, {'w', "A", "K2", ""},
+        {'w', "C", "K", "x=y"}, {'w', "B", "Q", "\"q\""}, {'w', "C", "L", " spaced "}},
+       {{"A", {"K1=V1", "K2="}}, {"B", {"K1=b", "Q=\"q\""}}, {"C", {"K=x=y", "L= spaced "}}}},
+      {"some sections present", "[Main]\r\nOld=1\r\n[Tail]\r\nT=t\r\n",
+       {{'w', "New", "K", "n"}, {'w', "Main", "Old", "2"}, {'w', "Main", "Added", "a"}, {'w', "Tail", "T", "u"},
+        {'w', "New", "L", "\xC3\xA9t\xC3\xA9"}, {'w', "Last", "Z", "z"}},
+       {{"Main", {"Added=a", "Old=2"}}, {"Tail", {"T=u"}}, {"New", {"K=n", "L=\xC3\xA9t\xC3\xA9"}}, {"Last", {"Z=z"}}}},
+      {"reads between writes", nullptr,
+       {{'w', "A", "K1", "1"}, {'r', "A", "K1", "1"}, {'w', "A", "K2", "2"}, {'w', "B", "K", "b"},
+        {'l', "B", "K", "b"}, {'w', "B", "K", "c"}, {'w', "C", "K", "c"}, {'s', "C", nullptr, nullptr}},
+       {{"A", {"K1=1", "K2=2"}}, {"B", {"K=c"}}, {"C", {"K=c"}}}},
+      {"an erase and a delete between writes", "[Main]\r\nX=1\r\n",
+       {{'w', "A", "K1", "1"}, {'w', "A", "K2", "2"}, {'d', "A", "K1", nullptr}, {'w', "A", "K3", "3"},
+        {'w', "B", "K", "b"}, {'e', "B", nullptr, nullptr}, {'w', "C", "K", "c"}},
+       {{"Main", {"X=1"}}, {"A", {"K2=2", "K3=3"}}, {"C", {"K=c"}}}},
+      {"another writer makes the section meanwhile", nullptr,
+       {{'w', "A", "K1", "1"}, {'o', "A", "Other", "x"}, {'w', "A", "K2", "2"}},
+       {{"A", {"K1=1", "K2=2", "Other=x"}}}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::remove(Path.c_str());
+    if (C.File) WriteRaw(C.File);
+    TIniFile Ini(Path);
+    for (const TStep& S : C.Steps) {
+      TStrings Values;
+      switch (S.Op) {
+        case 'w': Ini.WriteString(S.Section, S.Key, S.Value); break;
+        case 'r': EXPECT_EQ(Ini.ReadString(S.Section, S.Key, "missing"), S.Value); break;
+        case 'e': Ini.EraseSection(S.Section); break;
+        case 'd': Ini.DeleteKey(S.Section, S.Key); break;
+        case 's':
+          Ini.ReadSections(Values);
+          EXPECT_EQ(Values.empty() ? "" : Values.back(), S.Section);
+          break;
+        case 'o': TIniFile(Path).WriteString(S.Section, S.Key, S.Value); break;
+        case 'l':
+          Ini.ReadSectionValues(S.Section, Values);
+          EXPECT_EQ(Values, TStrings{std::string(S.Key) + "=" + S.Value});
+          break;
+      }
+    }
+    Ini.UpdateFile();
+    TIniFile Reader(Path);
+    TStrings Sections, ExpectedSections;
+    Reader.ReadSections(Sections);
+    for (const auto& [Section, Values] : C.Expected) {
+      ExpectedSections.push_back(Section);
+      TStrings Read;
+      Reader.ReadSectionValues(Section, Read);
+      std::sort(Read.begin(), Read.end());
+      EXPECT_EQ(Read, Values) << Section;
+    }
+    EXPECT_EQ(Sections, ExpectedSections);
+  }
 }
 
 TEST(IniValues, IntegersBooleansAndHex) {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/Exceptions.h"
@@ -80,12 +81,18 @@ bool FileExists(const std::string& Path) {
 TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
 
 TIniFile::~TIniFile() {
-  // Flush the system's cache of the file; nothing to report from a destructor.
+  // Write what is gathered and flush the system's cache of the file; nothing to report from a
+  // destructor.
+  try {
+    WritePending();
+  } catch (...) {
+  }
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, ToWide(FFileName).c_str());
 }
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                  const std::string& Default) {
+  WritePending();
   wchar_t Buf[MaxIniValueLength + 1];
   const DWORD N = GetPrivateProfileStringW(ToWide(Section).c_str(), ToWide(Ident).c_str(),
                                            ToWide(Default).c_str(), Buf, MaxIniValueLength + 1,
@@ -93,17 +100,68 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
   return FromWide(std::wstring_view(Buf, N));
 }
 
-bool TIniFile::Unchanged(const std::string& Section, const std::string& Ident, const std::string& Value) {
+bool TIniFile::CheckStamp() {
   // Another writer in the same tick of the file clock with a file of the same size goes unseen; the
   // save of one process is done long before that matters.
   uint64_t Time = 0, Size = 0;
   const bool Exists = FileStamp(ToWide(FFileName), Time, Size);
   if (!Exists || Time != FKnownTime || Size != FKnownSize) {
     FKnown.clear();
+    FSections.clear();
+    FSectionsRead = false;
     FKnownTime = Time;
     FKnownSize = Size;
   }
-  if (!Exists) return false;
+  return Exists;
+}
+
+bool TIniFile::SectionInFile(const std::string& Section) {
+  if (!CheckStamp()) return false;
+  if (!FSectionsRead) {
+    const std::wstring File = ToWide(FFileName);
+    FSections.clear();
+    for (const std::string& Name : ReadNullList([&](wchar_t* B, DWORD N) {
+           return GetPrivateProfileSectionNamesW(B, N, File.c_str());
+         }))
+      FSections.insert(Folded(TrimmedName(Name)));
+    FSectionsRead = true;
+  }
+  return FSections.count(Folded(TrimmedName(Section))) != 0;
+}
+
+void TIniFile::WritePending() {
+  if (FPending.empty()) return;
+  std::vector<TPendingSection> Pending;
+  Pending.swap(FPending);
+  const std::wstring File = ToWide(FFileName);
+  for (const TPendingSection& P : Pending) {
+    const std::wstring Section = ToWide(P.Name);
+    bool Done = true;
+    if (SectionInFile(P.Name)) {
+      // Made by another writer meanwhile: one call would replace its keys.
+      for (const auto& [Key, Text] : P.Lines)
+        Done = Done && WritePrivateProfileStringW(Section.c_str(), ToWide(Key).c_str(), ToWide(Text).c_str(), File.c_str());
+    } else {
+      std::wstring Lines;
+      for (const auto& [Key, Text] : P.Lines) {
+        Lines += ToWide(Key + "=" + Text);
+        Lines += L'\0';
+      }
+      EnsureUnicodeFile(File);
+      Done = WritePrivateProfileSectionW(Section.c_str(), Lines.c_str(), File.c_str());
+    }
+    FKnown.erase(P.Upper);
+    if (!Done || !FileStamp(File, FKnownTime, FKnownSize)) {
+      FKnown.clear();
+      FSectionsRead = false;
+    } else if (FSectionsRead) {
+      FSections.insert(P.Upper);
+    }
+    if (!Done) throw Exception("Unable to write to " + FFileName);
+  }
+}
+
+bool TIniFile::Unchanged(const std::string& Section, const std::string& Ident, const std::string& Value) {
   if (!StoredAsItStands(Value)) return false;
   const std::string S = Folded(Section);
   auto Known = FKnown.find(S);
@@ -131,10 +189,26 @@ void TIniFile::Remember(const std::string& Section, const std::string* Ident, co
     else if (StoredAsItStands(*Value)) Known->second[Folded(*Ident)] = *Value;
     else Known->second.erase(Folded(*Ident));
   }
-  if (!FileStamp(ToWide(FFileName), FKnownTime, FKnownSize)) FKnown.clear();
+  // An erased section is read again from the file's list rather than guessed.
+  if (!Ident) FSectionsRead = false;
+  if (!FileStamp(ToWide(FFileName), FKnownTime, FKnownSize)) {
+    FKnown.clear();
+    FSectionsRead = false;
+  }
 }
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+  const std::string Upper = Folded(TrimmedName(Section));
+  auto P = std::find_if(FPending.begin(), FPending.end(),
+                        [&](const TPendingSection& S) { return S.Upper == Upper; });
+  if (P == FPending.end() && !SectionInFile(Section))
+    P = FPending.insert(FPending.end(), TPendingSection{Section, Upper, {}, {}});
+  if (P != FPending.end()) {
+    const auto [Line, New] = P->Index.emplace(Folded(TrimmedName(Ident)), P->Lines.size());
+    if (New) P->Lines.emplace_back(Ident, ProtectIniValue(Value));
+    else P->Lines[Line->second].second = ProtectIniValue(Value);
+    return;
+  }
   if (Unchanged(Section, Ident, Value)) return;
   const std::wstring File = ToWide(FFileName);
   EnsureUnicodeFile(File);
@@ -145,6 +219,7 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
 }
 
 void TIniFile::ReadSection(const std::string& Section, TStrings& Strings) {
+  WritePending();
   const std::wstring S = ToWide(Section), File = ToWide(FFileName);
   for (auto& K : ReadNullList([&](wchar_t* B, DWORD N) {
          return GetPrivateProfileStringW(S.c_str(), nullptr, L"", B, N, File.c_str());
@@ -153,6 +228,7 @@ void TIniFile::ReadSection(const std::string& Section, TStrings& Strings) {
 }
 
 void TIniFile::ReadSections(TStrings& Strings) {
+  WritePending();
   const std::wstring File = ToWide(FFileName);
   for (auto& K : ReadNullList([&](wchar_t* B, DWORD N) { return GetPrivateProfileSectionNamesW(B, N, File.c_str()); }))
     Strings.push_back(std::move(K));
@@ -165,16 +241,19 @@ void TIniFile::ReadSectionValues(const std::string& Section, TStrings& Strings) 
 }
 
 void TIniFile::EraseSection(const std::string& Section) {
+  WritePending();
   const bool Done = WritePrivateProfileStringW(ToWide(Section).c_str(), nullptr, nullptr, ToWide(FFileName).c_str());
   Remember(Section, nullptr, nullptr);
   if (!Done) throw Exception("Unable to write to " + FFileName);
 }
 
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+  WritePending();
   WritePrivateProfileStringW(ToWide(Section).c_str(), ToWide(Ident).c_str(), nullptr, ToWide(FFileName).c_str());
   Remember(Section, &Ident, nullptr);
 }
 
 void TIniFile::UpdateFile() {
+  WritePending();
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, ToWide(FFileName).c_str());
 }
