@@ -6,6 +6,7 @@
 
 void TTotalsPages::Create(HWND Parent) {
   CreateHandle(Parent, WC_TABCONTROLW, TCS_MULTILINE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0, 0, "");
+  PaintTabsAroundPages(Handle());
 }
 
 TPanel& TTotalsPages::AddPage(const std::string& Caption) {

@@ -6,6 +6,7 @@
 void TPageControl::Create(HWND Parent, int X, int Y, int Width, int Height) {
   FParent = Parent;
   CreateHandle(Parent, WC_TABCONTROLW, WS_CLIPSIBLINGS | WS_TABSTOP, 0, X, Y, Width, Height, "");
+  PaintTabsAroundPages(Handle());
   // The display area needs a tab row to be measured; the row's height does not depend on the texts.
   TCITEMW Probe{};
   Probe.mask = TCIF_TEXT;
@@ -28,6 +29,65 @@ void SendTabCaption(HWND TabControl, UINT Message, int Tab, const std::string& C
   Item.pszText = Text.data();
   SendMessageW(TabControl, Message, Tab, reinterpret_cast<LPARAM>(&Item));
 }
+
+namespace {
+
+// The visible parts of a paint are the tabs' row and the three edges of the pane around a page; a
+// few more come from windows laid over the control.
+constexpr DWORD MostPaintParts = 8;
+
+// A themed tab control draws its pane over its whole client area on every full paint, stretched
+// from a small picture with HALFTONE. Under Wine's 32-bit GDI that stretch costs about half a
+// microsecond per pixel, over 100 ms for a settings-sized control, though the page hides nearly
+// all of it. The stretch covers the bounding box of the clip, so the parts are painted one by one.
+LRESULT CALLBACK TabPaintProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR Id, DWORD_PTR) {
+  if (Msg == WM_NCDESTROY) RemoveWindowSubclass(Wnd, TabPaintProc, Id);
+  // A paint into a given DC (WM_PRINTCLIENT's way) draws everything, as asked.
+  if (Msg != WM_PAINT || WParam) return DefSubclassProc(Wnd, Msg, WParam, LParam);
+  PAINTSTRUCT Paint;
+  const HDC DC = BeginPaint(Wnd, &Paint);
+  // The update region as far as it shows, windows over the control left out; screen coordinates.
+  struct {
+    RGNDATAHEADER Header;
+    RECT Parts[MostPaintParts];
+  } Shown{};
+  const HRGN Region = CreateRectRgn(0, 0, 0, 0);
+  bool Split = false;
+  if (Region && GetRandomRgn(DC, Region, SYSRGN) == 1) {
+    POINT Origin{0, 0};
+    ClientToScreen(Wnd, &Origin);
+    OffsetRgn(Region, -Origin.x, -Origin.y);
+    // A region of more parts than the buffer holds is not read (and painted whole).
+    if (GetRegionData(Region, sizeof Shown, reinterpret_cast<RGNDATA*>(&Shown)) && Shown.Header.nCount > 1) {
+      const RECT& Box = Shown.Header.rcBound;
+      long long Area = 0;
+      for (DWORD I = 0; I < Shown.Header.nCount; ++I) {
+        const RECT& P = Shown.Parts[I];
+        Area += static_cast<long long>(P.right - P.left) * (P.bottom - P.top);
+      }
+      // Each part repeats the drawing of the tabs: worth it only where most of the box is hidden.
+      Split = 2 * Area < static_cast<long long>(Box.right - Box.left) * (Box.bottom - Box.top);
+    }
+  }
+  if (Region) DeleteObject(Region);
+  if (Split) {
+    for (DWORD I = 0; I < Shown.Header.nCount; ++I) {
+      const RECT& Part = Shown.Parts[I];
+      const int Saved = SaveDC(DC);
+      IntersectClipRect(DC, Part.left, Part.top, Part.right, Part.bottom);
+      DefSubclassProc(Wnd, WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+      RestoreDC(DC, Saved);
+    }
+  } else {
+    DefSubclassProc(Wnd, WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+  }
+  EndPaint(Wnd, &Paint);
+  return 0;
+}
+
+}  // namespace
+
+void PaintTabsAroundPages(HWND TabControl) { SetWindowSubclass(TabControl, TabPaintProc, 1, 0); }
 
 int TPageControl::TabOf(int Page) const {
   if (Page < 0 || Page >= static_cast<int>(FVisible.size()) || !FVisible[Page]) return -1;

@@ -10,9 +10,12 @@
 // Sends a tab control TCM_INSERTITEMW or TCM_SETITEMW for Tab with Caption as its text.
 void SendTabCaption(HWND TabControl, UINT Message, int Tab, const std::string& Caption);
 
+// Has a tab control whose pages cover its display area paint only the parts of it that show.
+void PaintTabsAroundPages(HWND TabControl);
+
 class TPageControl : public TControl {
 public:
-  // The pages are siblings of the tab control on Parent.
+  // The pages are siblings of the tab control on Parent, above it.
   void Create(HWND Parent, int X, int Y, int Width, int Height);
   // A new last page; the first one added becomes the active one.
   TPanel& AddPage(const std::string& Caption);

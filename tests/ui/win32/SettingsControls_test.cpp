@@ -80,6 +80,39 @@ TEST_F(SettingsControlsWin32, OnlyTheActivePageShowsAndAUserChoiceIsReported) {
   DestroyWindow(Parent);
 }
 
+// The tab control's own paint of everything into a bitmap, against what its window shows after a
+// full repaint, which paints only around the page: the tabs and the edges must be the same.
+TEST_F(SettingsControlsWin32, AFullRepaintAroundThePageDrawsTheTabsAndEdgesAsTheControlDoes) {
+  const HWND Parent = MakeReflectingParent();
+  ShowWindow(Parent, SW_SHOW);
+  TPageControl Pages;
+  Pages.Create(Parent, 8, 8, 400, 300);
+  Pages.AddPage("Main");
+  TPanel& Second = Pages.AddPage("Second page");
+  Pages.SetActivePageIndex(1);
+  RECT Client, Page;
+  GetClientRect(Pages.Handle(), &Client);
+  GetWindowRect(Second.Handle(), &Page);
+  MapWindowPoints(nullptr, Pages.Handle(), reinterpret_cast<POINT*>(&Page), 2);
+  InvalidateRect(Pages.Handle(), nullptr, TRUE);
+  UpdateWindow(Pages.Handle());
+
+  TDIBBitmap Shown, Whole;
+  for (TDIBBitmap* B : {&Shown, &Whole}) B->SetSize(Client.right, Client.bottom);
+  const HDC DC = GetDC(Pages.Handle());
+  BitBlt(Shown.DC(), 0, 0, Client.right, Client.bottom, DC, 0, 0, SRCCOPY);
+  ReleaseDC(Pages.Handle(), DC);
+  SendMessageW(Pages.Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(Whole.DC()), 0);
+  SendMessageW(Pages.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Whole.DC()), PRF_CLIENT);
+  int Differ = 0, Outside = 0;
+  for (int Y = 0; Y < Client.bottom; ++Y)
+    for (int X = 0; X < Client.right; ++X)
+      if (!PtInRect(&Page, POINT{X, Y})) ++Outside, Differ += Shown.PixelColor(X, Y) != Whole.PixelColor(X, Y);
+  EXPECT_GT(Outside, 0);
+  EXPECT_EQ(Differ, 0);
+  DestroyWindow(Parent);
+}
+
 TEST_F(SettingsControlsWin32, HotKeyEditKeepsTheShortCutItIsGiven) {
   THotKeyEdit E;
   E.Create(Host.Handle(), 8, 8, 120);
