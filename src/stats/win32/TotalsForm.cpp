@@ -102,6 +102,9 @@ void TTotalsForm::FormCreate() {
   Pages.Create(H);
   for (const char* Caption : PageCaptions) Pages.AddPage(Translate(Caption));
   Pages.OnChange = [this] { PagesChange(); };
+  // A page's windows are made while it is still hidden: made in view, its list scrolls and redraws its
+  // scroll bars at every column added and every move (under Wine, half of the Per Day page's first showing).
+  Pages.OnShowing = [this](int Page) { BuildPage(Page); };
   CreateGeneralPage(Pages.Page(tpGeneral).Handle());
   FBuilt[tpGeneral] = true;
   CreateCustomPage(Pages.Page(tpCustom).Handle());
@@ -380,7 +383,6 @@ void TTotalsForm::SetRawNumbers(bool Raw) {
 void TTotalsForm::SetActivePage(int Page) {
   Pages.SetActivePage(Page);
   const int Active = ActivePage();
-  BuildPage(Active);
   TUsagePanel* Panel = PanelOfPage(Active);
   ITotalsPageContent* Content = PageContent(Active);
   FExportList = Panel ? &Panel->ListView() : Content ? Content->ExportList() : nullptr;

@@ -68,6 +68,7 @@ void TTotalsPages::SetActivePage(int Index) {
   if (Index < 0 || Index >= PageCount() || !FPages[Index].Visible) return;
   FActive = Index;
   TabCtrl_SetCurSel(Handle(), TabOfPage(Index));
+  if (OnShowing) OnShowing(Index);
   for (int I = 0; I < PageCount(); ++I) FPages[I].Panel->SetVisible(I == Index);
 }
 

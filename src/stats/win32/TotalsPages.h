@@ -25,6 +25,8 @@ public:
   void SetActivePage(int Index);
   // The user chose another tab.
   std::function<void()> OnChange;
+  // A page is chosen and its panel is about to be shown; the panel is still hidden.
+  std::function<void(int Index)> OnShowing;
   // Pixel bounds in the holder's client area; the pages fill the display area.
   void Place(const RECT& Bounds);
   // The pages' size in pixels.

@@ -421,11 +421,13 @@ TEST_F(TotalsFormTest, GeneralPanesAndTheSessionReset) {
 
 TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
   TCountingPage* Hourly = nullptr;
+  bool MadeInView = false;
   int Saves = 0, Exports = 0;
   TTotalsSeams S;
   S.Hourly = [&](TTotalsForm&, HWND Page) {
     auto P = std::make_unique<TCountingPage>();
     P->Page = Page;
+    MadeInView = IsWindowVisible(Page);
     Hourly = P.get();
     return P;
   };
@@ -445,6 +447,8 @@ TEST_F(TotalsFormTest, OneWindowRemembersItsPageAndSavesWhenItGoes) {
   Choose(F, tpHourly);
   ASSERT_NE(Hourly, nullptr);
   EXPECT_EQ(GetParent(Hourly->Page), F.Pages.Handle());
+  EXPECT_FALSE(MadeInView);  // made before its page shows, then shown
+  EXPECT_TRUE(IsWindowVisible(Hourly->Page));
   EXPECT_EQ(Hourly->Shown, 1);
   EXPECT_TRUE(F.acUsersEnabled());
   F.acRefreshExecute();
