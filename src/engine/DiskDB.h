@@ -168,9 +168,6 @@ private:
   bool FSummary = false;  // the summed tables exist (not in a file of a later version)
 };
 
-// A second connection to a usage database's file, for reading on a worker thread: no set-up, nothing
-// written, and none of the shared connection's lock (WAL lets it read while that one writes). Not for
-// an in-memory database, which another connection cannot reach.
 // While it lives, DB waits at most Ms for another connection's write (negative: the usage database's
 // own wait stays), then TDiskDB::BusyTimeoutMs again.
 class TBusyWait {
@@ -185,6 +182,9 @@ private:
   bool FSet;
 };
 
+// A second connection to a usage database's file, for reading on a worker thread: no set-up, nothing
+// written, and none of the shared connection's lock (WAL lets it read while that one writes). Not for
+// an in-memory database, which another connection cannot reach.
 class TUsageReader : public TSQLiteDB {
 public:
   explicit TUsageReader(std::string FileName) : TSQLiteDB(std::move(FileName), false) {}
