@@ -10,6 +10,7 @@
 #include "stats/EmailSettings.h"
 #include "ui/HighDPI.h"
 #include "ui/win32/MessageBox.h"
+#include "ui/win32/ModalJob.h"
 
 namespace {
 
@@ -132,15 +133,11 @@ void TfmEmailSettings::TestButtonClick() {
     Message(Translate("Please specify your SMTP server and an e-mail address"), mtInformation);
     return;
   }
-  const HCURSOR Old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   bool Sent;
-  try {
+  {
+    const TWaitCursor Hourglass;
     Sent = SendTestEmail(A);
-  } catch (...) {
-    SetCursor(Old);
-    throw;
   }
-  SetCursor(Old);
   if (Sent) Message(Translate("E-mail sent successfully"), mtInformation);
   else Message(Translate("E-mail sending failed"), mtError);
 }

@@ -237,24 +237,18 @@ void TReportsPage::TestReport() {
   bool Ended = false;
   {
     const TWindowDisabled Disabled(GetAncestor(Page.Handle(), GA_ROOT));
-    const HCURSOR Old = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
-    try {
-      Ended = RunModalJob([Item = Items[static_cast<size_t>(I)], Context = std::move(Context), Run] {
-        bool Ok = false;
-        try {
-          Ok = RunAutoReport(Item, Context, &Run->Error);
-        } catch (...) {
-          Run->LeaveDatabase();
-          throw;
-        }
-        Run->Ok = Ok;
+    const TWaitCursor Hourglass;
+    Ended = RunModalJob([Item = Items[static_cast<size_t>(I)], Context = std::move(Context), Run] {
+      bool Ok = false;
+      try {
+        Ok = RunAutoReport(Item, Context, &Run->Error);
+      } catch (...) {
         Run->LeaveDatabase();
-      }, nullptr, nullptr);
-    } catch (...) {
-      SetCursor(Old);
-      throw;
-    }
-    SetCursor(Old);
+        throw;
+      }
+      Run->Ok = Ok;
+      Run->LeaveDatabase();
+    }, nullptr, nullptr);
   }
   if (!Ended) {
     // The program is ending: the run may go on sending alone, but not past the usage database's end.

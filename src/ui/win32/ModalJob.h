@@ -27,3 +27,15 @@ private:
   HWND FWindow;
   bool FWasEnabled;
 };
+
+// While it lives, the mouse shows the hourglass; then the cursor it showed before.
+class TWaitCursor {
+public:
+  TWaitCursor() : FBefore(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~TWaitCursor() { SetCursor(FBefore); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+  HCURSOR FBefore;
+};

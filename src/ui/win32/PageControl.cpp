@@ -46,7 +46,8 @@ LRESULT CALLBACK TabPaintProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, 
   if (Msg != WM_PAINT || WParam) return DefSubclassProc(Wnd, Msg, WParam, LParam);
   PAINTSTRUCT Paint;
   const HDC DC = BeginPaint(Wnd, &Paint);
-  // The update region as far as it shows, windows over the control left out; screen coordinates.
+  // The update region as far as it shows, windows over the control left out (the system gives it in
+  // screen coordinates; moved to the client area below).
   struct {
     RGNDATAHEADER Header;
     RECT Parts[MostPaintParts];
